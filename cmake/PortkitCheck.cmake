@@ -1,0 +1,98 @@
+# portkit_check(<program>
+#   SUBSYSTEM <label>        harness hash printf time numeric text random
+#                            stream-reading safe-fd links file-calls sysinfo headers
+#   [SOURCES <file>...]      default: <program>.cc in this directory
+#   [LIBS <lib>...]          linked beside portkit
+#   [CASE <word>]            an extra driver case of an already declared
+#                            program: the test is <program>.<word>, nothing built
+#   [ARGS <arg>...]          command-line arguments
+#   [STDIN <file>]           standard input, redirected from the file
+#   [STDIN_PIPE]             ... fed through a pipe instead
+#   [SCRIPT <file>]          run this driver script (with srcdir, EXEEXT) instead
+#                            of the program; the program is linked into the
+#                            scratch directory as ./<program>
+#   [SETUP <file>]           shell script run in the scratch directory first
+#   [EXPECT_STDOUT <file>]   standard output must equal the file byte for byte
+#   [EXPECT_STDERR <file>]   likewise for standard error
+#   [STDOUT_REGEX <ere>]     standard output is not empty and every line matches
+#   [EXPECT_STATUS <n|abort>] exit status of the case (default 0)
+#   [ENV <VAR=value>...]     environment of the case
+#   [TIMEOUT <seconds>]      default 60)
+#
+# Files are named relative to this directory and copied into the build tree,
+# so the suite runs from a copy of the build tree alone. Every case runs in a
+# fresh, empty scratch directory of its own; 77 means skipped.
+set(PORTKIT_RUN_CHECK ${CMAKE_BINARY_DIR}/scripts/run-check.sh)
+configure_file(${PROJECT_SOURCE_DIR}/scripts/run-check.sh ${PORTKIT_RUN_CHECK} COPYONLY)
+
+function(_portkit_check_data out file)
+  set(dest ${CMAKE_CURRENT_BINARY_DIR}/data/${file})
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file} ${dest} COPYONLY)
+  set(${out} ${dest} PARENT_SCOPE)
+endfunction()
+
+function(portkit_check program)
+  cmake_parse_arguments(PARSE_ARGV 1 C "STDIN_PIPE"
+    "SUBSYSTEM;CASE;STDIN;SCRIPT;SETUP;EXPECT_STDOUT;EXPECT_STDERR;STDOUT_REGEX;EXPECT_STATUS;TIMEOUT"
+    "SOURCES;LIBS;ARGS;ENV")
+  if(C_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "portkit_check(${program}): unknown arguments ${C_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT C_SUBSYSTEM)
+    message(FATAL_ERROR "portkit_check(${program}): SUBSYSTEM is required")
+  endif()
+
+  if(C_CASE)
+    set(test_name ${program}.${C_CASE})
+  else()
+    set(test_name ${program})
+    if(NOT C_SOURCES)
+      set(C_SOURCES ${program}.cc)
+    endif()
+    add_executable(${program} ${C_SOURCES})
+    target_link_libraries(${program} PRIVATE portkit ${C_LIBS})
+    target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY PORTKIT_CHECK_PROGRAMS ${program})
+  endif()
+
+  set(cmd sh ${PORTKIT_RUN_CHECK}
+      --name ${test_name}
+      --prog $<TARGET_FILE:${program}>
+      --scratch ${CMAKE_BINARY_DIR}/scratch/${test_name}
+      --results ${CMAKE_BINARY_DIR}/check-results/${test_name})
+  foreach(opt STDIN SCRIPT SETUP EXPECT_STDOUT EXPECT_STDERR)
+    if(C_${opt})
+      _portkit_check_data(path ${C_${opt}})
+      string(TOLOWER ${opt} flag)
+      string(REPLACE "_" "-" flag ${flag})
+      list(APPEND cmd --${flag} ${path})
+    endif()
+  endforeach()
+  if(C_STDIN_PIPE)
+    list(APPEND cmd --stdin-pipe)
+  endif()
+  if(DEFINED C_STDOUT_REGEX)
+    list(APPEND cmd --stdout-regex ${C_STDOUT_REGEX})
+  endif()
+  if(DEFINED C_EXPECT_STATUS)
+    list(APPEND cmd --status ${C_EXPECT_STATUS})
+  endif()
+  list(APPEND cmd -- ${C_ARGS})
+
+  add_test(NAME ${test_name} COMMAND ${cmd})
+  if(NOT C_TIMEOUT)
+    set(C_TIMEOUT 60)
+  endif()
+  set_tests_properties(${test_name} PROPERTIES
+    LABELS "check;${C_SUBSYSTEM}"
+    SKIP_RETURN_CODE 77
+    TIMEOUT ${C_TIMEOUT})
+  # Several check programs end without freeing what main allocated, as
+  # their scenarios say; leaks are the unit tests' business.
+  if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+    list(APPEND C_ENV "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  if(C_ENV)
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${C_ENV}")
+  endif()
+endfunction()

@@ -1,0 +1,23 @@
+/* fclose: stream close that leaves a seekable input descriptor positioned
+   after what was consumed. */
+#ifndef PORTKIT_FCLOSE_H
+#define PORTKIT_FCLOSE_H
+
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Closes and frees STREAM in every case, as fclose does. A stream with a
+   seekable descriptor is flushed with rpl_fflush first (so a shared
+   descriptor's position matches what was read); input streams on pipes and
+   terminals are not. Returns 0, or EOF with errno set; a failed flush wins
+   over the close: its errno is reported and the result is EOF. */
+int rpl_fclose(FILE *stream);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

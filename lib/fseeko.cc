@@ -1,0 +1,19 @@
+#include "fseeko.h"
+
+#include <unistd.h>
+
+#include "stdio-impl.h"
+
+int rpl_fseeko(FILE *stream, off_t offset, int whence) {
+  namespace s = portkit::stream;
+  const bool empty = s::read_ptr(stream) == s::read_end(stream) &&
+                     s::write_ptr(stream) == s::write_base(stream) &&
+                     s::save_base(stream) == nullptr;
+  if (!empty) return fseeko(stream, offset, whence);
+
+  const off_t pos = lseek(fileno(stream), offset, whence);
+  if (pos == -1) return -1;
+  s::clear_flag_bits(stream, s::kEofSeen);
+  s::set_cached_offset(stream, pos);
+  return 0;
+}

@@ -1,0 +1,24 @@
+/* fseeko: stream seek that goes straight to the descriptor when the
+   stream's buffers are empty. */
+#ifndef PORTKIT_FSEEKO_H
+#define PORTKIT_FSEEKO_H
+
+#include <stdio.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As fseeko(STREAM, OFFSET, WHENCE). When nothing is buffered for reading or
+   writing and the stream has no push-back area, seeks the descriptor with
+   lseek, clears the end-of-file indicator and updates the stream's cached
+   offset (the error indicator is left alone). Returns 0, or -1 with errno
+   set; a failed lseek leaves the stream untouched. Not locked. */
+int rpl_fseeko(FILE *stream, off_t offset, int whence);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,36 @@
+/* rand-isaac: the ISAAC-64 pseudo-random generator.
+
+   No allocation and no global state: the caller owns the state record.
+   Not cryptographically vetted; use it where speed and a long period matter.
+   Safe for concurrent use on distinct states. */
+#ifndef PORTKIT_RAND_ISAAC_H
+#define PORTKIT_RAND_ISAAC_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { ISAAC_WORDS = 256 };
+
+typedef struct isaac_state {
+  uint64_t m[ISAAC_WORDS]; /* generator memory; before seeding, the seed */
+  uint64_t a;              /* accumulator */
+  uint64_t b;              /* previous result */
+  uint64_t c;              /* counter, one step per refill */
+} isaac_state;
+
+/* Mixes the seed material in S->m into a ready state and clears a, b, c. */
+void isaac_seed(isaac_state *s);
+
+/* Writes the next 256 output words to RESULT (which is only written, never
+   read) and advances S. The state may be copied bit for bit: copies produce
+   the same stream. */
+void isaac_refill(isaac_state *s, uint64_t result[ISAAC_WORDS]);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

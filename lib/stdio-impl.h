@@ -1,0 +1,56 @@
+// Internal: the C library's stream object, as laid out by glibc on Linux.
+//
+// This is the one place that knows the fields of FILE. Every module that
+// inspects or adjusts a stream's buffers goes through these accessors, so a
+// port to another C library changes this file and nothing else.
+#ifndef PORTKIT_STDIO_IMPL_H
+#define PORTKIT_STDIO_IMPL_H
+
+#include <stdio.h>
+#include <sys/types.h>
+
+#if !defined(__GLIBC__) || !defined(__x86_64__)
+#error "stdio-impl.h knows only the glibc stream object on x86-64"
+#endif
+
+namespace portkit::stream {
+
+// Bits of the flags word.
+inline constexpr int kEofSeen = 0x10;  // end-of-file indicator
+inline constexpr int kErrSeen = 0x20;  // error indicator
+inline constexpr int kInBackup = 0x100; // reading from the push-back area
+
+inline int flags(const FILE *fp) { return fp->_flags; }
+inline void set_flag_bits(FILE *fp, int bits) { fp->_flags |= bits; }
+inline void clear_flag_bits(FILE *fp, int bits) { fp->_flags &= ~bits; }
+
+// Input buffer: [read_base, read_end), with read_ptr the next byte to read.
+// While kInBackup is set these describe the push-back area instead.
+inline char *read_base(const FILE *fp) { return fp->_IO_read_base; }
+inline char *read_ptr(const FILE *fp) { return fp->_IO_read_ptr; }
+inline char *read_end(const FILE *fp) { return fp->_IO_read_end; }
+inline void set_read_ptr(FILE *fp, char *p) { fp->_IO_read_ptr = p; }
+
+// Output buffer: [write_base, write_ptr) is written but not yet flushed.
+inline char *write_base(const FILE *fp) { return fp->_IO_write_base; }
+inline char *write_ptr(const FILE *fp) { return fp->_IO_write_ptr; }
+inline char *write_end(const FILE *fp) { return fp->_IO_write_end; }
+
+// The whole buffer the stream owns.
+inline char *buf_base(const FILE *fp) { return fp->_IO_buf_base; }
+inline char *buf_end(const FILE *fp) { return fp->_IO_buf_end; }
+
+// Push-back save area: while reading from it, the main buffer's read pointer
+// and end are kept in save_end / backup_base; save_base is null when the
+// stream has never had one.
+inline char *save_base(const FILE *fp) { return fp->_IO_save_base; }
+inline char *save_end(const FILE *fp) { return fp->_IO_save_end; }
+inline char *backup_base(const FILE *fp) { return fp->_IO_backup_base; }
+
+// The cached descriptor offset that ftello trusts.
+inline off_t cached_offset(const FILE *fp) { return fp->_offset; }
+inline void set_cached_offset(FILE *fp, off_t off) { fp->_offset = off; }
+
+} // namespace portkit::stream
+
+#endif

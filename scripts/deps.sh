@@ -1,0 +1,30 @@
+#!/bin/sh
+# deps.sh [test]: makes sure the tools and Debian packages the build needs are
+# present. As root with apt-get, installs what is missing; otherwise prints
+# the exact command and stops.
+. "$(dirname "$0")/common.sh"
+
+for tool in cmake ninja c++ cc python3; do
+  command -v "$tool" >/dev/null 2>&1 || missing_tools="$missing_tools $tool"
+done
+[ -z "$missing_tools" ] || die "missing tools:$missing_tools (Debian: apt-get install cmake ninja-build g++ python3)"
+
+pkgs=
+have_file() { [ -e "$1" ]; }
+have_file /usr/include/sys/acl.h || pkgs="$pkgs libacl1-dev"
+command -v setfacl >/dev/null 2>&1 || pkgs="$pkgs acl"
+{ command -v localedef >/dev/null 2>&1 && have_file /usr/share/i18n/locales/en_US; } || pkgs="$pkgs locales"
+if [ "${1-}" = test ]; then
+  have_file /usr/include/gtest/gtest.h || pkgs="$pkgs libgtest-dev libgmock-dev"
+  command -v pkg-config >/dev/null 2>&1 || pkgs="$pkgs pkgconf"
+fi
+[ -z "$pkgs" ] && exit 0
+
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "portkit: installing$pkgs"
+  export DEBIAN_FRONTEND=noninteractive
+  { apt-get update -q && apt-get install -y -q --no-install-recommends $pkgs; } </dev/null >/tmp/portkit-apt.log 2>&1 ||
+    die "apt-get could not install$pkgs (log: /tmp/portkit-apt.log)"
+  exit 0
+fi
+die "missing packages:$pkgs; install them with: sudo apt-get install$pkgs"

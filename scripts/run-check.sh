@@ -1,0 +1,84 @@
+#!/bin/sh
+# Runs one case of a check program in a fresh scratch directory and judges it.
+#
+#   run-check.sh --name N --prog P --scratch DIR --results DIR
+#                [--stdin F [--stdin-pipe]] [--script F] [--setup F]
+#                [--expect-stdout F] [--expect-stderr F] [--stdout-regex ERE]
+#                [--status N|abort] -- ARGS...
+#
+# Exits 0 when the case held, 77 when the program skipped, 1 otherwise. The
+# program's standard output and error are kept in the results directory (the
+# host report reads a skip's reason from there) and echoed for CTest's log.
+name= prog= scratch= results= stdin= pipe=0 script= setup=
+expect_stdout= expect_stderr= regex= status=0 have_regex=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --name) name=$2; shift 2 ;;
+    --prog) prog=$2; shift 2 ;;
+    --scratch) scratch=$2; shift 2 ;;
+    --results) results=$2; shift 2 ;;
+    --stdin) stdin=$2; shift 2 ;;
+    --stdin-pipe) pipe=1; shift ;;
+    --script) script=$2; shift 2 ;;
+    --setup) setup=$2; shift 2 ;;
+    --expect-stdout) expect_stdout=$2; shift 2 ;;
+    --expect-stderr) expect_stderr=$2; shift 2 ;;
+    --stdout-regex) regex=$2; have_regex=1; shift 2 ;;
+    --status) status=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "run-check: unknown option $1" >&2; exit 1 ;;
+  esac
+done
+
+verdict() { [ -n "$results" ] && [ -d "$results" ] && printf '%s\n' "$*" >"$results/verdict"; }
+fail() { echo "run-check: $name: $*" >&2; verdict "FAIL $*"; exit 1; }
+
+rm -rf "$scratch" "$results" && mkdir -p "$scratch" "$results" || fail "cannot prepare $scratch"
+verdict "FAIL did not finish (timed out or killed)"
+cd "$scratch" || fail "cannot enter $scratch"
+out=$results/stdout err=$results/stderr
+
+if [ -n "$setup" ]; then
+  sh "$setup" >"$results/setup.log" 2>&1 || { cat "$results/setup.log" >&2; fail "set-up failed"; }
+fi
+
+if [ -n "$script" ]; then
+  ln -s "$prog" "./$(basename "$prog")" || fail "cannot link the program"
+  srcdir=$(dirname "$script") EXEEXT= sh "$script" "$@" </dev/null >"$out" 2>"$err"
+elif [ -n "$stdin" ] && [ "$pipe" = 1 ]; then
+  cat "$stdin" | "$prog" "$@" >"$out" 2>"$err"
+elif [ -n "$stdin" ]; then
+  "$prog" "$@" <"$stdin" >"$out" 2>"$err"
+else
+  "$prog" "$@" </dev/null >"$out" 2>"$err"
+fi
+rc=$?
+echo "$rc" >"$results/status"
+cat "$out"
+cat "$err" >&2
+
+if [ "$rc" = 77 ]; then
+  verdict "SKIP $(grep -v '^[[:space:]]*$' "$err" | tail -n 1)"
+  exit 77
+fi
+case $status in
+  abort) [ "$rc" = 134 ] || fail "exit status $rc, expected an abort (134)" ;;
+  *) [ "$rc" = "$status" ] || fail "exit status $rc, expected $status" ;;
+esac
+if [ -n "$expect_stdout" ] && ! cmp -s "$expect_stdout" "$out"; then
+  diff "$expect_stdout" "$out" >&2
+  fail "standard output differs from $(basename "$expect_stdout")"
+fi
+if [ -n "$expect_stderr" ] && ! cmp -s "$expect_stderr" "$err"; then
+  diff "$expect_stderr" "$err" >&2
+  fail "standard error differs from $(basename "$expect_stderr")"
+fi
+if [ "$have_regex" = 1 ]; then
+  [ -s "$out" ] || fail "standard output is empty"
+  if grep -Evq -- "$regex" "$out"; then
+    grep -Ev -- "$regex" "$out" >&2
+    fail "these lines of standard output do not match /$regex/"
+  fi
+fi
+verdict PASS
+exit 0

@@ -1,0 +1,59 @@
+// The allocation-failure wrappers themselves.
+#include "support/alloc-fail.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+namespace {
+
+// Allocates three blocks; returns how many it got, freeing them all.
+int three_allocations() {
+  void *p[3];
+  int got = 0;
+  p[0] = malloc(8);
+  p[1] = calloc(2, 8);
+  p[2] = realloc(nullptr, 8);
+  for (void *q : p) {
+    got += q != nullptr;
+    free(q);
+  }
+  return got;
+}
+
+TEST(AllocFail, FailsExactlyTheNthAllocation) {
+  alloc_fail::fail_nth(2);
+  errno = 0;
+  void *a = malloc(1);
+  void *b = calloc(1, 1);
+  const int err = errno;
+  void *c = realloc(nullptr, 1);
+  const bool hit = alloc_fail::injected();
+  const long n = alloc_fail::count();
+  alloc_fail::reset();
+  EXPECT_NE(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(err, ENOMEM);
+  EXPECT_NE(c, nullptr);
+  EXPECT_TRUE(hit);
+  EXPECT_EQ(n, 3);
+  free(a);
+  free(c);
+}
+
+TEST(AllocFail, FailFromFailsEveryLaterAllocation) {
+  alloc_fail::fail_from(2);
+  const int got = three_allocations();
+  alloc_fail::reset();
+  EXPECT_EQ(got, 1);
+}
+
+TEST(AllocFail, SweepVisitsEveryAllocationPoint) {
+  int failures_seen = 0;
+  const long runs = alloc_fail::sweep([&] { failures_seen += 3 - three_allocations(); });
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(failures_seen, 3);
+  EXPECT_FALSE(alloc_fail::injected());
+}
+
+} // namespace
