@@ -13,7 +13,7 @@ trap 'rm -rf "$copy"' EXIT
 # CMake's own state are not needed.
 tar -C "$build" --exclude=CMakeFiles --exclude='*.o' --exclude='*.a' -cf - . | tar -C "$copy" -xf - ||
   die "copying $build failed"
-find "$copy" -name '*.cmake' -type f -exec sed -i "s|$build|$copy|g" {} +
+find "$copy" \( -name '*.cmake' -o -name '*.tcl' \) -type f -exec sed -i "s|$build|$copy|g" {} +
 chown -R 65534:65534 "$copy"
 chmod 755 "$copy"
 
