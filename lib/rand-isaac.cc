@@ -17,23 +17,37 @@ inline u64 ind(const u64 *m, u64 x) {
 
 // One output step. MIX is A's scramble for this position modulo 4; MM points
 // at m[i], OTHER at m[(i + 128) % 256].
+//
+// The result B = LOAD + X of each step feeds the next step's address, and
+// that chain (add, shift, mask, load) bounds the generator's speed. The
+// state carries LOAD and X apart so that X joins the off-chain sum of the
+// next step and the chain loses one add.
+struct chain {
+  u64 load; // ind(y >> 8) of the previous step
+  u64 x;    // m[i] of the previous step, before it was replaced
+};
+
 template <int Step>
-inline void step(const u64 *m, u64 *mm, const u64 *other, u64 &a, u64 &b, u64 *out) {
+inline void step(const u64 *m, u64 *mm, const u64 *other, u64 &a, chain &b, u64 *out) {
   if constexpr (Step == 0) a = ~(a ^ (a << 21));
   else if constexpr (Step == 1) a ^= a >> 5;
   else if constexpr (Step == 2) a ^= a << 12;
   else a ^= a >> 33;
   a += *other;
   const u64 x = *mm;
-  const u64 y = ind(m, x) + a + b;
+  u64 off_chain = ind(m, x) + a + b.x;
+  // Keeps the compiler from folding the sum back into the chain.
+  __asm__("" : "+r"(off_chain));
+  const u64 y = off_chain + b.load;
   *mm = y;
-  b = ind(m, y >> 8) + x;
-  *out = b;
+  b.load = ind(m, y >> 8);
+  b.x = x;
+  *out = b.load + x;
 }
 
 // Steps over m[first, first + 128) with the second operand 128 words away
 // (wrapping), four at a time so the scramble needs no branch.
-inline void half(u64 *m, u64 *mm, const u64 *other, u64 &a, u64 &b, u64 *out) {
+inline void half(u64 *m, u64 *mm, const u64 *other, u64 &a, chain &b, u64 *out) {
   for (int i = 0; i < ISAAC_WORDS / 2; i += 4) {
     step<0>(m, mm + i, other + i, a, b, out + i);
     step<1>(m, mm + i + 1, other + i + 1, a, b, out + i + 1);
@@ -78,9 +92,9 @@ void isaac_seed(isaac_state *s) {
 void isaac_refill(isaac_state *s, uint64_t result[ISAAC_WORDS]) {
   u64 *m = s->m;
   u64 a = s->a;
-  u64 b = s->b + ++s->c;
+  chain b = {s->b + ++s->c, 0};
   half(m, m, m + ISAAC_WORDS / 2, a, b, result);
   half(m, m + ISAAC_WORDS / 2, m, a, b, result + ISAAC_WORDS / 2);
   s->a = a;
-  s->b = b;
+  s->b = b.load + b.x;
 }
