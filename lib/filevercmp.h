@@ -1,0 +1,27 @@
+/* filevercmp: file name comparison that orders embedded version numbers by
+   value.
+
+   Numbers compare by value ("9" before "10"), '~' sorts before everything
+   (so "a~" and "a.~1~" come before "a"), "." and ".." come first and
+   hidden names before the rest, and a file-type suffix such as ".tar.gz"
+   does not disturb the comparison of the version in front of it. Bytes are
+   classed by ASCII only: the result does not depend on the locale. No
+   memory is allocated and no state is kept; safe to call from any thread. */
+#ifndef PORTKIT_FILEVERCMP_H
+#define PORTKIT_FILEVERCMP_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Compares the NUL-terminated names A and B. Returns a negative value when A
+   sorts before B, a positive one when it sorts after, and 0 only when the
+   two strings are identical: the order is total. Only the sign means
+   anything. errno is left alone. */
+int filevercmp(const char *a, const char *b);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

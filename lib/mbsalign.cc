@@ -1,0 +1,214 @@
+#include "mbsalign.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+#include <wctype.h>
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+// Owns a malloc'd block for the length of one call, so every way out of
+// mbsalign frees both copies.
+template <class T> class heap_ptr {
+public:
+  heap_ptr() = default;
+  heap_ptr(const heap_ptr &) = delete;
+  heap_ptr &operator=(const heap_ptr &) = delete;
+  ~heap_ptr() { free(p_); }
+  // Allocates COUNT elements; null (errno ENOMEM) when the size overflows
+  // or malloc fails.
+  T *allocate(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+    p_ = static_cast<T *>(malloc(count * sizeof(T)));
+    return p_;
+  }
+  T *get() const { return p_; }
+
+private:
+  T *p_ = nullptr;
+};
+
+// Replaces every character that cannot be displayed by U+FFFD; returns
+// whether one was.
+bool replace_undisplayable(wchar_t *wc) {
+  bool replaced = false;
+  for (; *wc != L'\0'; ++wc) {
+    if (!iswprint(static_cast<wint_t>(*wc))) {
+      *wc = kReplacement;
+      replaced = true;
+    }
+  }
+  return replaced;
+}
+
+// The columns of WC; a character without a width counts as wider than any
+// width, so the text is cut (and that character replaced) rather than
+// passed through uncounted.
+size_t columns(const wchar_t *wc) {
+  const int w = wcswidth(wc, SIZE_MAX);
+  return w < 0 ? SIZE_MAX : static_cast<size_t>(w);
+}
+
+// Ends WC before the first character that would take it past WIDTH
+// columns; a character without a width becomes U+FFFD, one column. Returns
+// the columns kept.
+size_t truncate_to(wchar_t *wc, size_t width) {
+  size_t total = 0;
+  for (; *wc != L'\0'; ++wc) {
+    int w = wcwidth(*wc);
+    if (w < 0) {
+      *wc = kReplacement;
+      w = 1;
+    }
+    if (static_cast<size_t>(w) > width - total) break;
+    total += static_cast<size_t>(w);
+  }
+  *wc = L'\0';
+  return total;
+}
+
+// Writes spaces from *DEST up to END (exclusive), COUNT at most.
+void pad(char **dest, const char *end, size_t count) {
+  for (; count > 0 && *dest < end; --count) *(*dest)++ = ' ';
+}
+
+} // namespace
+
+size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
+                mbs_align_t align, int flags) {
+  const size_t src_size = strlen(src);
+  const char *text = src;
+  size_t n_cols = src_size;
+  size_t n_bytes = src_size;
+  heap_ptr<wchar_t> wide;
+  heap_ptr<char> narrow;
+  const bool fallback = (flags & ALIGN_BYTE_FALLBACK) != 0;
+
+  if ((flags & ALIGN_BYTES_ONLY) == 0 && MB_CUR_MAX > 1) {
+    const size_t n_chars = mbstowcs(nullptr, src, 0);
+    if (n_chars == static_cast<size_t>(-1)) {
+      if (!fallback) return SIZE_MAX;
+      goto bytes;
+    }
+    if (n_chars == SIZE_MAX || wide.allocate(n_chars + 1) == nullptr) {
+      if (!fallback) return SIZE_MAX;
+      goto bytes;
+    }
+    if (mbstowcs(wide.get(), src, n_chars + 1) == 0) goto bytes;
+    wide.get()[n_chars] = L'\0';
+
+    const bool replaced = replace_undisplayable(wide.get());
+    n_cols = columns(wide.get());
+
+    if (replaced || n_cols > *width) {
+      size_t copy_size = src_size + 1;
+      if (replaced) {
+        // U+FFFD may have no form in this locale's encoding.
+        copy_size = wcstombs(nullptr, wide.get(), 0);
+        if (copy_size == static_cast<size_t>(-1)) {
+          errno = EILSEQ;
+          if (!fallback) return SIZE_MAX;
+          n_cols = src_size;
+          goto bytes;
+        }
+        ++copy_size;
+      }
+      if (narrow.allocate(copy_size) == nullptr) {
+        if (!fallback) return SIZE_MAX;
+        goto bytes;
+      }
+      n_cols = truncate_to(wide.get(), *width);
+      // Bounded by what was allocated: a character replaced while
+      // truncating may take more bytes than the one it stands for.
+      n_bytes = wcstombs(narrow.get(), wide.get(), copy_size);
+      if (n_bytes == static_cast<size_t>(-1)) {
+        // Only U+FFFD can be new here, and it converted above.
+        n_bytes = 0;
+      }
+      text = narrow.get();
+    }
+  }
+
+bytes:
+  if (n_cols > *width) {
+    n_cols = *width;
+    n_bytes = *width;
+  }
+
+  {
+    const size_t spaces = *width > n_cols ? *width - n_cols : 0;
+    size_t lead, trail;
+    switch (align) {
+    case ALIGN_TO_LEFT:
+      lead = 0;
+      trail = spaces;
+      break;
+    case ALIGN_TO_RIGHT:
+      lead = spaces;
+      trail = 0;
+      break;
+    default:
+      lead = spaces / 2 + spaces % 2;
+      trail = spaces / 2;
+      break;
+    }
+    if (flags & ALIGN_NO_LEADING_SPACES) lead = 0;
+    if (flags & ALIGN_NO_TRAILING_SPACES) trail = 0;
+
+    // The complete size must stay below SIZE_MAX, the failure value.
+    size_t total;
+    if (__builtin_add_overflow(n_bytes, lead, &total) ||
+        __builtin_add_overflow(total, trail, &total) || total == SIZE_MAX) {
+      errno = ENOMEM;
+      return SIZE_MAX;
+    }
+    *width = n_cols;
+
+    if (dest_size != 0) {
+      const char *end = dest + dest_size - 1;
+      pad(&dest, end, lead);
+      const size_t room = static_cast<size_t>(end - dest);
+      const size_t copied = n_bytes < room ? n_bytes : room;
+      memcpy(dest, text, copied);
+      dest += copied;
+      pad(&dest, end, trail);
+      *dest = '\0';
+    }
+    return total;
+  }
+}
+
+char *ambsalign(const char *src, size_t *width, mbs_align_t align, int flags) {
+  const size_t requested = *width;
+  if (requested == SIZE_MAX) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  size_t size = requested + 1;
+  char *buf = nullptr;
+  for (;;) {
+    char *grown = static_cast<char *>(realloc(buf, size));
+    if (grown == nullptr) {
+      free(buf);
+      return nullptr;
+    }
+    buf = grown;
+    *width = requested;
+    const size_t needed = mbsalign(src, buf, size, width, align, flags);
+    if (needed == SIZE_MAX) {
+      const int saved = errno;
+      free(buf);
+      errno = saved;
+      return nullptr;
+    }
+    if (needed < size) return buf;
+    size = needed + 1;
+  }
+}

@@ -1,0 +1,26 @@
+/* mbscasecmp: case-insensitive comparison of multibyte strings. */
+#ifndef PORTKIT_MBSCASECMP_H
+#define PORTKIT_MBSCASECMP_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Compares the NUL-terminated S1 and S2 character by character, ignoring
+   case, in the encoding of the current LC_CTYPE locale. Returns a negative
+   value, 0 or a positive value as S1 sorts before, equal to or after S2.
+
+   In a multibyte locale characters are folded with towlower (whatever the
+   locale maps, e.g. U+0130 to 'i', decides; there are no language rules),
+   an invalid or incomplete sequence sorts after any valid character at the
+   same position, and two invalid ones compare by their bytes. In a
+   single-byte locale bytes are folded with tolower. A string compared with
+   itself (the same pointer) gives 0 without being read. Nothing is
+   allocated; errno is left alone. */
+int mbscasecmp(const char *s1, const char *s2);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,21 @@
+/* memcasecmp: case-insensitive comparison of byte arrays. */
+#ifndef PORTKIT_MEMCASECMP_H
+#define PORTKIT_MEMCASECMP_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Compares the first N bytes of VS1 and VS2, each folded with the current
+   locale's toupper; NUL bytes are ordinary bytes. Returns 0 when they agree,
+   else the first differing pair's folded values subtracted (first minus
+   second, as unsigned char). N 0 reads neither array. */
+int memcasecmp(const void *vs1, const void *vs2, size_t n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
