@@ -1,0 +1,19 @@
+/* exitfail: the exit status of fatal failure messages. */
+#ifndef PORTKIT_EXITFAIL_H
+#define PORTKIT_EXITFAIL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The status with which the library's fatal reporters (xstrtol_fatal) end
+   the program; initially 1 (EXIT_FAILURE). A program may change it before
+   any failure, for example to tell "bad usage" from "file not found". Not
+   locked. With 0, the reporters print their message and then abort. */
+extern int exit_failure;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,23 @@
+/* xstrtoimax: checked conversion of a string to an intmax_t, with optional
+   multiplier suffixes; the intmax_t member of the xstrtol family. */
+#ifndef PORTKIT_XSTRTOIMAX_H
+#define PORTKIT_XSTRTOIMAX_H
+
+#include <stdint.h>
+#include "xstrtol.h" /* strtol_error and its codes */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
+   codes), converting with strtoimax and saturating at the limits of intmax_t.
+   The base assertion names this function. */
+strtol_error xstrtoimax(const char *s, char **ptr, int base, intmax_t *val,
+                        const char *valid_suffixes);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,39 @@
+/* xstrtol-error: the fatal message for a failed xstrtol-family conversion. */
+#ifndef PORTKIT_XSTRTOL_ERROR_H
+#define PORTKIT_XSTRTOL_ERROR_H
+
+#include "xstrtol.h" /* strtol_error */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct option; /* <getopt.h> */
+
+/* Reports that the argument ARG of an option could not be converted, and
+   ends the program with status exit_failure (<portkit/exitfail.h>).
+
+   ERR selects the message (translated through the message catalogue of the
+   default text domain):
+     XSTRTOL_OVERFLOW                          "%s%s argument '%s' too large"
+     XSTRTOL_INVALID_SUFFIX(_OVERFLOW)         "invalid suffix in %s%s argument '%s'"
+     XSTRTOL_INVALID                           "invalid %s%s argument '%s'"
+   The option is written as "--" and LONG_OPTIONS[OPT_IDX].name when
+   OPT_IDX >= 0, and as the character C after "-" (OPT_IDX -1) or after
+   nothing (OPT_IDX -2).
+
+   The line goes out through the C library's error(): standard output is
+   flushed, then the program name and ": " (or what error_print_progname
+   writes) and the message go to standard error. Never returns: with
+   exit_failure 0, it aborts after the message. A caller error aborts with
+   no message: ERR XSTRTOL_OK or unknown, OPT_IDX below -2, or OPT_IDX not
+   an entry of LONG_OPTIONS (null, or at or past its terminating entry). */
+__attribute__((__noreturn__)) void xstrtol_fatal(strtol_error err, int opt_idx, char c,
+                                                 const struct option *long_options,
+                                                 const char *arg);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,184 @@
+// The xstrtol family as one template: the members differ only in their
+// type, their C library conversion and whether a leading '-' is allowed.
+#ifndef PORTKIT_XSTRTOL_IMPL_H
+#define PORTKIT_XSTRTOL_IMPL_H
+
+#include "xstrtol.h"
+
+#include <assert.h>
+#include <ctype.h>
+#include <errno.h>
+#include <string.h>
+
+#include <concepts>
+#include <limits>
+
+namespace portkit::xstrtol_impl {
+
+// Multiplies *X by SCALE (at least 1), saturating at the type's limits.
+// Returns 1 when the product did not fit, else 0.
+template <std::integral T> int bkm_scale(T *x, int scale) {
+  using limits = std::numeric_limits<T>;
+  const T m = static_cast<T>(scale);
+  if constexpr (std::is_signed_v<T>) {
+    if (*x < limits::min() / m) {
+      *x = limits::min();
+      return 1;
+    }
+  }
+  if (*x > limits::max() / m) {
+    *x = limits::max();
+    return 1;
+  }
+  *x *= m;
+  return 0;
+}
+
+// Scales *X by BASE to the POWER, one step at a time: a saturated value
+// stays saturated through the remaining steps and still reports overflow.
+template <std::integral T> int bkm_scale_by_power(T *x, int base, int power) {
+  int overflow = 0;
+  while (power-- > 0)
+    overflow |= bkm_scale(x, base);
+  return overflow;
+}
+
+// The power of the base that a suffix letter stands for, or 0 for a letter
+// with a fixed multiplier or none.
+constexpr int suffix_power(char c) {
+  switch (c) {
+  case 'K':
+  case 'k':
+    return 1;
+  case 'M':
+  case 'm':
+    return 2;
+  case 'G':
+  case 'g':
+    return 3;
+  case 'T':
+  case 't':
+    return 4;
+  case 'P':
+    return 5;
+  case 'E':
+    return 6;
+  case 'Z':
+    return 7;
+  case 'Y':
+    return 8;
+  default:
+    return 0;
+  }
+}
+
+// The multiplier of a letter that does not depend on the base, or 0.
+constexpr int suffix_fixed(char c) {
+  switch (c) {
+  case 'b':
+    return 512;
+  case 'B':
+    return 1024; // a block of 1024 bytes whatever the base
+  case 'c':
+    return 1;
+  case 'w':
+    return 2;
+  default:
+    return 0;
+  }
+}
+
+constexpr strtol_error operator|(strtol_error a, int b) {
+  return static_cast<strtol_error>(static_cast<int>(a) | b);
+}
+
+// A suffix letter is accepted only when the caller listed it; the string's
+// terminator never counts as listed.
+inline bool listed(const char *valid_suffixes, char c) {
+  return c != '\0' && strchr(valid_suffixes, c) != nullptr;
+}
+
+template <std::integral T> using conversion = T (*)(const char *, char **, int);
+
+// FUNCTION is the member's own name, for the assertion report.
+template <std::integral T, conversion<T> Convert>
+strtol_error convert(const char *function, const char *s, char **ptr, int base, T *val,
+                     const char *valid_suffixes) {
+  // Checked in every build, NDEBUG or not: a bad base would otherwise come
+  // back from the C library as an ordinary "invalid" result.
+  if (!(0 <= base && base <= 36))
+    __assert_fail("0 <= strtol_base && strtol_base <= 36", "lib/xstrtol", __LINE__, function);
+
+  if constexpr (std::is_unsigned_v<T>) {
+    // The C library would accept "-1" and wrap it to the maximum.
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(s);
+    while (isspace(*q))
+      ++q;
+    if (*q == '-') return XSTRTOL_INVALID;
+  }
+
+  char *local_end;
+  char **p = ptr != nullptr ? ptr : &local_end;
+  strtol_error err = XSTRTOL_OK;
+
+  errno = 0;
+  T tmp = Convert(s, p, base);
+  if (*p == s) {
+    // A bare suffix means one unit of it.
+    if (valid_suffixes != nullptr && listed(valid_suffixes, **p))
+      tmp = 1;
+    else
+      return XSTRTOL_INVALID;
+  } else if (errno != 0) {
+    if (errno != ERANGE) return XSTRTOL_INVALID;
+    err = XSTRTOL_OVERFLOW; // tmp holds the C library's saturated value
+  }
+
+  if (valid_suffixes == nullptr || **p == '\0') {
+    *val = tmp;
+    return err;
+  }
+  if (!listed(valid_suffixes, **p)) {
+    *val = tmp;
+    return err | XSTRTOL_INVALID_SUFFIX;
+  }
+
+  int power_base = 1024;
+  int length = 1;
+  if (strchr(valid_suffixes, '0') != nullptr) {
+    switch ((*p)[1]) {
+    case 'i':
+      if ((*p)[2] == 'B') length = 3;
+      break;
+    case 'B':
+    case 'D':
+      power_base = 1000;
+      length = 2;
+      break;
+    default:
+      break;
+    }
+  }
+
+  const char letter = **p;
+  int overflow;
+  if (const int power = suffix_power(letter); power != 0) {
+    overflow = bkm_scale_by_power(&tmp, power_base, power);
+  } else if (const int multiplier = suffix_fixed(letter); multiplier != 0) {
+    overflow = bkm_scale(&tmp, multiplier);
+  } else {
+    // Listed by the caller but standing for no multiplier.
+    *val = tmp;
+    return err | XSTRTOL_INVALID_SUFFIX;
+  }
+
+  err = err | overflow;
+  *p += length;
+  if (**p != '\0') err = err | XSTRTOL_INVALID_SUFFIX;
+  *val = tmp;
+  return err;
+}
+
+} // namespace portkit::xstrtol_impl
+
+#endif

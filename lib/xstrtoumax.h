@@ -1,0 +1,25 @@
+/* xstrtoumax: checked conversion of a string to an uintmax_t, with optional
+   multiplier suffixes; the uintmax_t member of the xstrtol family. */
+#ifndef PORTKIT_XSTRTOUMAX_H
+#define PORTKIT_XSTRTOUMAX_H
+
+#include <stdint.h>
+#include "xstrtol.h" /* strtol_error and its codes */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
+   codes), converting with strtoumax and saturating at UINTMAX_MAX.
+   Leading white space is skipped; a '-' after it gives XSTRTOL_INVALID
+   (strtoul alone would wrap it) and leaves *PTR and *VAL untouched.
+   The base assertion names this function. */
+strtol_error xstrtoumax(const char *s, char **ptr, int base, uintmax_t *val,
+                        const char *valid_suffixes);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
