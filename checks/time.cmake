@@ -1,0 +1,2 @@
+portkit_check(check-strftime SUBSYSTEM time)
+portkit_check(check-posixtm SUBSYSTEM time)

@@ -1,0 +1,114 @@
+#include "posixtm.h"
+
+#include <string.h>
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Sets tm_year from N two-digit values (0, 1 or 2 of them). With none, the
+// current local year is taken.
+bool year(struct tm *tm, const int *pair, size_t n, unsigned int syntax_bits) {
+  switch (n) {
+  case 0: {
+    const time_t now = time(nullptr);
+    struct tm local;
+    // localtime_r need not read TZ itself; a changed TZ must be seen here.
+    tzset();
+    if (localtime_r(&now, &local) == nullptr) return false;
+    tm->tm_year = local.tm_year;
+    return true;
+  }
+  case 1:
+    if (pair[0] >= 69) {
+      tm->tm_year = pair[0];
+      return true;
+    }
+    if ((syntax_bits & TIMESTAMP_SHORT_YEAR_1900S) != 0) return false;
+    tm->tm_year = pair[0] + 100;
+    return true;
+  case 2:
+    if ((syntax_bits & TIMESTAMP_FOUR_DIGIT_YEAR) == 0) return false;
+    tm->tm_year = pair[0] * 100 + pair[1] - 1900;
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool same_time(const struct tm &a, const struct tm &b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+         a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
+  const size_t n = strlen(s);
+  size_t ndigits = n;
+  const char *dot = nullptr;
+  if ((syntax_bits & TIMESTAMP_DOT_SECONDS) != 0) {
+    dot = strchr(s, '.');
+    if (dot != nullptr) ndigits = static_cast<size_t>(dot - s);
+  }
+  if (ndigits != 8 && ndigits != 10 && ndigits != 12) return false;
+  if (dot != nullptr && n != ndigits + 3) return false;
+  for (size_t i = 0; i < ndigits; ++i)
+    if (!is_digit(s[i])) return false;
+
+  int pair[6];
+  const size_t npairs = ndigits / 2, nyear = npairs - 4;
+  for (size_t i = 0; i < npairs; ++i) pair[i] = 10 * (s[2 * i] - '0') + (s[2 * i + 1] - '0');
+
+  struct tm tm {};
+  const bool first = (syntax_bits & TIMESTAMP_YEAR_FIRST) != 0;
+  const bool last = (syntax_bits & TIMESTAMP_YEAR_LAST) != 0;
+  const int *mdhm = pair;
+  if (first) {
+    if (!year(&tm, pair, nyear, syntax_bits)) return false;
+    mdhm = pair + nyear;
+  }
+  if (last) {
+    // Both positions given: the leading digits were the year, and the
+    // trailing place is empty, so the current year wins.
+    if (!year(&tm, mdhm + 4, first ? 0 : nyear, syntax_bits)) return false;
+  }
+  if (!first && !last) {
+    // Nowhere for year digits to go: only MMDDhhmm, in the current year.
+    if (nyear != 0 || !year(&tm, pair, 0, syntax_bits)) return false;
+  }
+  tm.tm_mon = mdhm[0] - 1;
+  tm.tm_mday = mdhm[1];
+  tm.tm_hour = mdhm[2];
+  tm.tm_min = mdhm[3];
+  if (dot != nullptr) {
+    if (!is_digit(dot[1]) || !is_digit(dot[2])) return false;
+    tm.tm_sec = 10 * (dot[1] - '0') + (dot[2] - '0');
+  }
+
+  // Let the C library normalise the time; a stamp is valid only if nothing
+  // moved (no 31 September, no 24:00, no time inside a daylight-saving gap).
+  struct tm norm = tm;
+  norm.tm_isdst = -1;
+  const time_t t = mktime(&norm);
+  // -1 is also a real time, one second before the Epoch.
+  if (t == static_cast<time_t>(-1) && localtime_r(&t, &norm) == nullptr) return false;
+
+  if (!same_time(norm, tm)) {
+    if (tm.tm_sec != 60) return false;
+    // A leap second stands where second 59 of the same minute would; its
+    // value is the next minute's first second, which mktime gave.
+    char buf[16];
+    memcpy(buf, s, n + 1);
+    buf[n - 2] = '5';
+    buf[n - 1] = '9';
+    time_t ignored;
+    if (!parse(&ignored, buf, syntax_bits)) return false;
+  }
+  *p = t;
+  return true;
+}
+
+} // namespace
+
+extern "C" bool posixtime(time_t *p, const char *s, unsigned int syntax_bits) {
+  return parse(p, s, syntax_bits);
+}

@@ -1,0 +1,43 @@
+/* posixtm: POSIX numeric time stamps ("[[CC]YY]MMDDhhmm[.ss]" and the
+   year-last "MMDDhhmm[[CC]YY]") as calendar times in the local time zone. */
+#ifndef PORTKIT_POSIXTM_H
+#define PORTKIT_POSIXTM_H
+
+#include <stdbool.h>
+#include <time.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Option bits of posixtime. Give exactly one of the two year positions. */
+enum {
+  TIMESTAMP_YEAR_FIRST = 0x01,       /* year digits, if any, before MMDDhhmm */
+  TIMESTAMP_YEAR_LAST = 0x02,        /* year digits, if any, after MMDDhhmm */
+  TIMESTAMP_FOUR_DIGIT_YEAR = 0x04,  /* CCYY is accepted as well as YY */
+  TIMESTAMP_DOT_SECONDS = 0x08,      /* a trailing ".ss" is accepted */
+  TIMESTAMP_SHORT_YEAR_1900S = 0x10  /* YY 00..68 is rejected, not 2000..2068 */
+};
+
+/* Parses the time stamp S under the option bits SYNTAX_BITS and, when it
+   names an existing local time, stores that calendar time in *P and returns
+   true. Otherwise returns false and leaves *P unchanged; errno is not part of
+   the contract.
+
+   S has 8 (MMDDhhmm, in the current local year), 10 (with YY) or 12 (with
+   CCYY) ASCII digits, then, with TIMESTAMP_DOT_SECONDS, optionally '.' and two
+   digits of seconds. YY 69..99 means 1969..1999 and 00..68 means 2000..2068.
+   Seconds 60 are accepted where 59 would be and name the next minute's first
+   second. A time that the local zone skips (a daylight-saving gap) or that
+   does not exist on the calendar is rejected. With both year positions given,
+   leading year digits are checked but the current year is taken; with
+   neither, only the 8-digit form is accepted.
+
+   Reads the time zone through mktime and localtime_r. */
+bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,47 @@
+/* strftime: time formatting with field widths, padding and case flags,
+   nanoseconds and numeric time-zone offsets.
+
+   Directives are '%', then flags ('_' pad with spaces, '-' no padding, '0'
+   pad with zeros, '^' upper case, '#' change case as the conversion defines),
+   then an optional field width, then an optional 'E' or 'O' modifier, then
+   the conversion. Beyond the C library's conversions there are %N
+   (nanoseconds; a width of at most 8 keeps that many leading digits), %P
+   (lower-case AM/PM), and %:z, %::z, %:::z (offsets as +hh:mm, +hh:mm:ss and
+   the shortest exact form). An unknown directive is copied as written.
+
+   Locale-dependent text (names, AM/PM, %c %x %X %r, era years and alternative
+   digits) comes from the C library's strftime one conversion at a time; the
+   rest is computed here. No memory is allocated and no state is kept; the
+   output depends on the current locale and, for %s, on the time zone. */
+#ifndef PORTKIT_STRFTIME_H
+#define PORTKIT_STRFTIME_H
+
+#include <stddef.h>
+#include <time.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Formats *TP under FORMAT into S, which has room for MAXSIZE bytes, and
+   returns the number of bytes stored before the terminating NUL.
+
+   Returns 0 when the result and its NUL do not fit in MAXSIZE (S then holds
+   what was stored so far, not NUL-terminated) and also when the result is
+   empty (S then holds an empty string if MAXSIZE is not 0); errno is not set.
+   S may be null: nothing is stored and the length that a call with a buffer
+   of MAXSIZE bytes would return is still computed.
+
+   TP is read only: tm_gmtoff (as a 32-bit value) and tm_zone (null means no
+   abbreviation) give %z and %Z; %s passes a copy of *TP to mktime, so it is
+   read in the process's local time zone. UT (universal time) does not change
+   the output. NS is the value of %N, normally 0 to 999999999. A C library
+   conversion whose text exceeds 1023 bytes produces nothing. */
+size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut,
+                 int ns);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
