@@ -1,0 +1,17 @@
+// check-faccessat: a relative name against a directory descriptor that is
+// not open fails with EBADF.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "check.h"
+
+int main() {
+  constexpr int kNotOpen[] = {-1, 99};
+  for (int dirfd : kNotOpen) {
+    errno = 0;
+    REQUIRE(faccessat(dirfd, "foo", F_OK, 0) == -1);
+    REQUIRE(errno == EBADF);
+  }
+  return 0;
+}

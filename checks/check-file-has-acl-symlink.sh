@@ -1,0 +1,5 @@
+# A symbolic link to a file that has a named-user entry; stat follows it.
+set -e
+: >check-file-has-acl.tfile
+setfacl -m u:65534:r check-file-has-acl.tfile
+ln -s check-file-has-acl.tfile check-file-has-acl.tlink
