@@ -36,11 +36,12 @@ private:
 };
 
 // Replaces every character that cannot be displayed by U+FFFD; returns
-// whether one was.
+// whether one was. A character without a width counts as one that cannot
+// be displayed: replaced here, it is in the narrow copy's size.
 bool replace_undisplayable(wchar_t *wc) {
   bool replaced = false;
   for (; *wc != L'\0'; ++wc) {
-    if (!iswprint(static_cast<wint_t>(*wc))) {
+    if (!iswprint(static_cast<wint_t>(*wc)) || wcwidth(*wc) < 0) {
       *wc = kReplacement;
       replaced = true;
     }
@@ -48,26 +49,20 @@ bool replace_undisplayable(wchar_t *wc) {
   return replaced;
 }
 
-// The columns of WC; a character without a width counts as wider than any
-// width, so the text is cut (and that character replaced) rather than
-// passed through uncounted.
+// The columns of WC; a text without a width counts as wider than any
+// width, so it is cut rather than passed through uncounted.
 size_t columns(const wchar_t *wc) {
   const int w = wcswidth(wc, SIZE_MAX);
   return w < 0 ? SIZE_MAX : static_cast<size_t>(w);
 }
 
 // Ends WC before the first character that would take it past WIDTH
-// columns; a character without a width becomes U+FFFD, one column. Returns
-// the columns kept.
+// columns (or that has no width); returns the columns kept.
 size_t truncate_to(wchar_t *wc, size_t width) {
   size_t total = 0;
   for (; *wc != L'\0'; ++wc) {
-    int w = wcwidth(*wc);
-    if (w < 0) {
-      *wc = kReplacement;
-      w = 1;
-    }
-    if (static_cast<size_t>(w) > width - total) break;
+    const int w = wcwidth(*wc);
+    if (w < 0 || static_cast<size_t>(w) > width - total) break;
     total += static_cast<size_t>(w);
   }
   *wc = L'\0';
@@ -82,7 +77,7 @@ void pad(char **dest, const char *end, size_t count) {
 } // namespace
 
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
-                mbs_align_t align, int flags) {
+                int align, int flags) {
   const size_t src_size = strlen(src);
   const char *text = src;
   size_t n_cols = src_size;
@@ -125,8 +120,7 @@ size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
         goto bytes;
       }
       n_cols = truncate_to(wide.get(), *width);
-      // Bounded by what was allocated: a character replaced while
-      // truncating may take more bytes than the one it stands for.
+      // Bounded by what was allocated, whatever the conversion gives.
       n_bytes = wcstombs(narrow.get(), wide.get(), copy_size);
       if (n_bytes == static_cast<size_t>(-1)) {
         // Only U+FFFD can be new here, and it converted above.
@@ -185,7 +179,7 @@ bytes:
   }
 }
 
-char *ambsalign(const char *src, size_t *width, mbs_align_t align, int flags) {
+char *ambsalign(const char *src, size_t *width, int align, int flags) {
   const size_t requested = *width;
   if (requested == SIZE_MAX) {
     errno = ENOMEM;

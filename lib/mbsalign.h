@@ -16,11 +16,11 @@
 extern "C" {
 #endif
 
+/* Alignments. The functions take an int: any other value centres too. */
 typedef enum {
   ALIGN_TO_LEFT,  /* spaces after the text */
   ALIGN_TO_RIGHT, /* spaces before the text */
-  ALIGN_TO_CENTER /* half before, half after; an odd space goes before.
-                     Any other value centres too. */
+  ALIGN_TO_CENTER /* half before, half after; an odd space goes before */
 } mbs_align_t;
 
 enum {
@@ -51,13 +51,13 @@ enum {
    ran out or the complete result would be SIZE_MAX bytes or more. With
    ALIGN_BYTE_FALLBACK the first two cases are handled as bytes instead. */
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
-                mbs_align_t align, int flags);
+                int align, int flags);
 
 /* As mbsalign, into a newly allocated buffer of the right size, which the
    caller frees with free. Returns null on failure with errno set as
    mbsalign sets it (ENOMEM too when the buffer cannot be grown); *WIDTH is
    then unspecified. */
-char *ambsalign(const char *src, size_t *width, mbs_align_t align, int flags);
+char *ambsalign(const char *src, size_t *width, int align, int flags);
 
 #ifdef __cplusplus
 }
