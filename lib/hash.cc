@@ -1,0 +1,586 @@
+#include "hash.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+namespace {
+
+constexpr hash_tuning default_tuning = {
+    0.0f,   // shrink_threshold
+    1.0f,   // shrink_factor
+    0.8f,   // growth_threshold
+    1.414f, // growth_factor
+    false,  // size_is_bucket_count
+};
+
+// Buckets are addressed through size_t arithmetic on 16-byte cells; counts
+// above this are refused outright.
+constexpr size_t kMaxBuckets = (size_t{1} << 61) - 1;
+
+// 2^64 as a float: the first value that no longer converts to size_t.
+constexpr float kSizeLimit = 18446744073709551616.0f;
+
+// ---- Default callbacks ----
+
+size_t raw_hasher(const void *entry, size_t n_buckets) {
+  // Pointers are at least 8-byte aligned as a rule; the rotation keeps the
+  // always-zero low bits from wasting buckets.
+  const uint64_t v = reinterpret_cast<uintptr_t>(entry);
+  return static_cast<size_t>((v >> 3 | v << 61) % n_buckets);
+}
+
+bool raw_comparator(const void *a, const void *b) { return a == b; }
+
+// ---- Bucket counts ----
+
+// Trial division by odd divisors up to the square root. Exact, and the only
+// test needed for the bucket counts a program really uses.
+bool is_prime_by_division(uint64_t c) {
+  uint64_t divisor = 3;
+  uint64_t square = divisor * divisor;
+  while (square < c && c % divisor != 0) {
+    ++divisor;
+    square += 4 * divisor;
+    ++divisor;
+  }
+  return c % divisor != 0;
+}
+
+uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % m);
+}
+
+uint64_t pow_mod(uint64_t base, uint64_t exp, uint64_t m) {
+  uint64_t result = 1;
+  base %= m;
+  while (exp != 0) {
+    if (exp & 1) result = mul_mod(result, base, m);
+    base = mul_mod(base, base, m);
+    exp >>= 1;
+  }
+  return result;
+}
+
+// Miller-Rabin with the first twelve primes as witnesses, which decides
+// every 64-bit odd number exactly. Gives the same answers as trial division;
+// it only spares a huge candidate seconds of division before it is found
+// too large to allocate.
+bool is_prime_by_witnesses(uint64_t c) {
+  constexpr uint64_t witnesses[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+  uint64_t d = c - 1;
+  int s = 0;
+  while ((d & 1) == 0) {
+    d >>= 1;
+    ++s;
+  }
+  for (uint64_t a : witnesses) {
+    uint64_t x = pow_mod(a, d, c);
+    if (x == 1 || x == c - 1) continue;
+    bool composite = true;
+    for (int r = 1; r < s && composite; ++r) {
+      x = mul_mod(x, x, c);
+      composite = x != c - 1;
+    }
+    if (composite) return false;
+  }
+  return true;
+}
+
+// For odd C of at least 11.
+bool is_prime(uint64_t c) {
+  return c < (uint64_t{1} << 32) ? is_prime_by_division(c) : is_prime_by_witnesses(c);
+}
+
+size_t next_prime(size_t candidate) {
+  if (candidate < 10) candidate = 10;
+  candidate |= 1;
+  while (candidate != SIZE_MAX && !is_prime(candidate)) candidate += 2;
+  return candidate;
+}
+
+// The bucket count for CANDIDATE under TUNING, or 0 when there is none.
+size_t compute_bucket_size(size_t candidate, const hash_tuning *tuning) {
+  if (!tuning->size_is_bucket_count) {
+    const float wanted = static_cast<float>(candidate) / tuning->growth_threshold;
+    // Also refuses the NaN or negative quotient of a spoiled tuning record
+    // that hash_rehash was handed without a check.
+    if (!(wanted >= 0.0f && wanted < kSizeLimit)) return 0;
+    candidate = static_cast<size_t>(wanted);
+  }
+  candidate = next_prime(candidate);
+  if (candidate == SIZE_MAX || candidate > kMaxBuckets) return 0;
+  return candidate;
+}
+
+// ---- Tuning ----
+
+bool tuning_valid(const hash_tuning *t) {
+  constexpr float epsilon = 0.1f;
+  if (t == &default_tuning) return true;
+  return epsilon < t->growth_threshold && t->growth_threshold < 1 - epsilon &&
+         1 + epsilon < t->growth_factor && 0 <= t->shrink_threshold &&
+         t->shrink_threshold + epsilon < t->shrink_factor && t->shrink_factor <= 1 &&
+         t->shrink_threshold + epsilon < t->growth_threshold;
+}
+
+// Falls back to the defaults when the caller has spoiled the record since.
+bool check_tuning(hash_table *table) {
+  if (tuning_valid(table->tuning)) return true;
+  table->tuning = &default_tuning;
+  return false;
+}
+
+bool needs_growth(const hash_table *table) {
+  return static_cast<float>(table->n_buckets_used) >
+         table->tuning->growth_threshold * static_cast<float>(table->n_buckets);
+}
+
+bool needs_shrink(const hash_table *table) {
+  return static_cast<float>(table->n_buckets_used) <
+         table->tuning->shrink_threshold * static_cast<float>(table->n_buckets);
+}
+
+// The size candidate that makes compute_bucket_size scale the bucket count
+// by FACTOR: in entry-count mode the division by the growth threshold there
+// is cancelled here.
+float scaled_candidate(const hash_table *table, float factor) {
+  float candidate = static_cast<float>(table->n_buckets) * factor;
+  if (!table->tuning->size_is_bucket_count) candidate *= table->tuning->growth_threshold;
+  return candidate;
+}
+
+// ---- Cells ----
+
+hash_entry *bucket_for(const hash_table *table, const void *entry) {
+  const size_t n = table->hasher(entry, table->n_buckets);
+  if (n >= table->n_buckets) abort();
+  return table->bucket + n;
+}
+
+// A cell from the free list, or a fresh one; null when memory is exhausted.
+hash_entry *take_cell(hash_table *table) {
+  hash_entry *cell = table->free_cells;
+  if (cell != nullptr) {
+    table->free_cells = cell->next;
+    return cell;
+  }
+  return static_cast<hash_entry *>(malloc(sizeof *cell));
+}
+
+void release_cell(hash_table *table, hash_entry *cell) {
+  cell->data = nullptr;
+  cell->next = table->free_cells;
+  table->free_cells = cell;
+}
+
+void free_chain(hash_entry *cell) {
+  while (cell != nullptr) {
+    hash_entry *next = cell->next;
+    free(cell);
+    cell = next;
+  }
+}
+
+bool matches(const hash_table *table, const void *entry, const void *stored) {
+  return entry == stored || table->comparator(entry, stored);
+}
+
+// ---- Find ----
+
+// The stored entry equal to ENTRY, or null; *BUCKET_HEAD is ENTRY's bucket
+// in every case. With DELETE, a found entry is also unlinked: an overflow
+// cell goes to the free list, and when the bucket cell itself held the
+// entry, the first overflow cell moves up into it.
+void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head, bool delete_it) {
+  hash_entry *bucket = bucket_for(table, entry);
+  *bucket_head = bucket;
+  if (bucket->data == nullptr) return nullptr;
+
+  if (matches(table, entry, bucket->data)) {
+    void *found = bucket->data;
+    if (delete_it) {
+      if (hash_entry *next = bucket->next) {
+        *bucket = *next;
+        release_cell(table, next);
+      } else {
+        bucket->data = nullptr;
+      }
+    }
+    return found;
+  }
+
+  for (hash_entry *cursor = bucket; cursor->next != nullptr; cursor = cursor->next) {
+    hash_entry *cell = cursor->next;
+    if (matches(table, entry, cell->data)) {
+      void *found = cell->data;
+      if (delete_it) {
+        cursor->next = cell->next;
+        release_cell(table, cell);
+      }
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// ---- Transfer ----
+
+// Moves the entries of SRC into DST, bucket by bucket. In SAFE mode only the
+// overflow cells move, which needs no memory: a cell either joins a chain of
+// DST or, when its entry lands in an empty bucket cell, goes to DST's free
+// list. Otherwise the bucket cells' entries move too, and one that lands in
+// a bucket in use needs a cell; false when none can be had, with SRC and DST
+// together still holding every entry.
+bool transfer_entries(hash_table *dst, hash_table *src, bool safe) {
+  for (hash_entry *bucket = src->bucket; bucket < src->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+
+    for (hash_entry *cursor = bucket->next; cursor != nullptr;) {
+      hash_entry *next = cursor->next;
+      hash_entry *new_bucket = bucket_for(dst, cursor->data);
+      if (new_bucket->data != nullptr) {
+        cursor->next = new_bucket->next;
+        new_bucket->next = cursor;
+      } else {
+        new_bucket->data = cursor->data;
+        ++dst->n_buckets_used;
+        release_cell(dst, cursor);
+      }
+      cursor = next;
+    }
+    bucket->next = nullptr;
+
+    if (safe) continue;
+
+    void *data = bucket->data;
+    hash_entry *new_bucket = bucket_for(dst, data);
+    if (new_bucket->data != nullptr) {
+      hash_entry *cell = take_cell(dst);
+      if (cell == nullptr) return false;
+      cell->data = data;
+      cell->next = new_bucket->next;
+      new_bucket->next = cell;
+    } else {
+      new_bucket->data = data;
+      ++dst->n_buckets_used;
+    }
+    bucket->data = nullptr;
+    --src->n_buckets_used;
+  }
+  return true;
+}
+
+// Zero-filled, overflow-checked: a count just below the bucket limit would
+// wrap a plain multiplication by the cell size.
+hash_entry *new_bucket_array(size_t n_buckets) {
+  return static_cast<hash_entry *>(calloc(n_buckets, sizeof(hash_entry)));
+}
+
+// Frees every cell of TABLE's free list; used after a failed shrink to give
+// back at least the memory that is not in use.
+void drop_free_cells(hash_table *table) {
+  free_chain(table->free_cells);
+  table->free_cells = nullptr;
+}
+
+} // namespace
+
+// ---- Creation, destruction, tuning ----
+
+void hash_reset_tuning(hash_tuning *tuning) { *tuning = default_tuning; }
+
+hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_hasher hasher,
+                            hash_comparator comparator, hash_data_freer entry_release) {
+  auto *table = static_cast<hash_table *>(malloc(sizeof(hash_table)));
+  if (table == nullptr) return nullptr;
+
+  table->tuning = tuning != nullptr ? tuning : &default_tuning;
+  if (!check_tuning(table)) {
+    free(table);
+    errno = EINVAL;
+    return nullptr;
+  }
+
+  table->n_buckets = compute_bucket_size(candidate, table->tuning);
+  if (table->n_buckets == 0) {
+    free(table);
+    errno = ENOMEM;
+    return nullptr;
+  }
+
+  table->bucket = new_bucket_array(table->n_buckets);
+  if (table->bucket == nullptr) {
+    free(table);
+    errno = ENOMEM;
+    return nullptr;
+  }
+
+  table->bucket_end = table->bucket + table->n_buckets;
+  table->n_buckets_used = 0;
+  table->n_entries = 0;
+  table->hasher = hasher != nullptr ? hasher : raw_hasher;
+  table->comparator = comparator != nullptr ? comparator : raw_comparator;
+  table->entry_release = entry_release;
+  table->free_cells = nullptr;
+  return table;
+}
+
+void hash_clear(hash_table *table) {
+  for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+    for (hash_entry *cursor = bucket->next; cursor != nullptr;) {
+      hash_entry *next = cursor->next;
+      if (table->entry_release != nullptr) table->entry_release(cursor->data);
+      release_cell(table, cursor);
+      cursor = next;
+    }
+    if (table->entry_release != nullptr) table->entry_release(bucket->data);
+    bucket->data = nullptr;
+    bucket->next = nullptr;
+  }
+  table->n_buckets_used = 0;
+  table->n_entries = 0;
+}
+
+void hash_free(hash_table *table) {
+  if (table->entry_release != nullptr && table->n_entries != 0) {
+    for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+      if (bucket->data == nullptr) continue;
+      for (hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
+        table->entry_release(cursor->data);
+    }
+  }
+  for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
+    free_chain(bucket->next);
+  free_chain(table->free_cells);
+  free(table->bucket);
+  free(table);
+}
+
+// ---- Lookup and change ----
+
+void *hash_lookup(const hash_table *table, const void *entry) {
+  const hash_entry *bucket = bucket_for(table, entry);
+  if (bucket->data == nullptr) return nullptr;
+  for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
+    if (matches(table, entry, cursor->data)) return cursor->data;
+  return nullptr;
+}
+
+int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent) {
+  if (entry == nullptr) abort();
+
+  hash_entry *bucket;
+  if (void *found = find_entry(table, entry, &bucket, false)) {
+    if (matched_ent != nullptr) *matched_ent = found;
+    return 0;
+  }
+
+  // Decided on the counts before this entry is added.
+  if (needs_growth(table)) {
+    check_tuning(table);
+    if (needs_growth(table)) {
+      const float candidate = scaled_candidate(table, table->tuning->growth_factor);
+      if (!(candidate < kSizeLimit)) {
+        errno = ENOMEM;
+        return -1;
+      }
+      if (!hash_rehash(table, static_cast<size_t>(candidate))) return -1;
+      if (find_entry(table, entry, &bucket, false) != nullptr) abort();
+    }
+  }
+
+  void *data = const_cast<void *>(entry);
+  if (bucket->data == nullptr) {
+    bucket->data = data;
+    ++table->n_entries;
+    ++table->n_buckets_used;
+    return 1;
+  }
+
+  hash_entry *cell = take_cell(table);
+  if (cell == nullptr) return -1;
+  cell->data = data;
+  cell->next = bucket->next;
+  bucket->next = cell;
+  ++table->n_entries;
+  return 1;
+}
+
+int hash_insert0(hash_table *table, const void *entry, const void **matched_ent) {
+  return hash_insert_if_absent(table, entry, matched_ent);
+}
+
+void *hash_insert(hash_table *table, const void *entry) {
+  const void *matched = nullptr;
+  switch (hash_insert_if_absent(table, entry, &matched)) {
+  case -1: return nullptr;
+  case 0: return const_cast<void *>(matched);
+  default: return const_cast<void *>(entry);
+  }
+}
+
+void *hash_delete(hash_table *table, const void *entry) {
+  hash_entry *bucket;
+  void *data = find_entry(table, entry, &bucket, true);
+  if (data == nullptr) return nullptr;
+
+  --table->n_entries;
+  if (bucket->data != nullptr) return data;
+
+  --table->n_buckets_used;
+  if (needs_shrink(table)) {
+    check_tuning(table);
+    if (needs_shrink(table)) {
+      const float candidate = scaled_candidate(table, table->tuning->shrink_factor);
+      if (!hash_rehash(table, static_cast<size_t>(candidate))) drop_free_cells(table);
+    }
+  }
+  return data;
+}
+
+bool hash_rehash(hash_table *table, size_t candidate) {
+  const size_t new_size = compute_bucket_size(candidate, table->tuning);
+  if (new_size == 0) {
+    errno = ENOMEM;
+    return false;
+  }
+  if (new_size == table->n_buckets) return true;
+
+  hash_entry *new_bucket = new_bucket_array(new_size);
+  if (new_bucket == nullptr) return false;
+
+  hash_table staging = *table;
+  staging.bucket = new_bucket;
+  staging.bucket_end = new_bucket + new_size;
+  staging.n_buckets = new_size;
+  staging.n_buckets_used = 0;
+  staging.n_entries = 0;
+
+  if (transfer_entries(&staging, table, false)) {
+    free(table->bucket);
+    table->bucket = staging.bucket;
+    table->bucket_end = staging.bucket_end;
+    table->n_buckets = staging.n_buckets;
+    table->n_buckets_used = staging.n_buckets_used;
+    table->free_cells = staging.free_cells;
+    return true;
+  }
+
+  // A cell could not be had. Move everything back: first the overflow cells
+  // (which frees cells), then the bucket cells, which the freed cells cover,
+  // so neither move can run out of memory.
+  const int saved_errno = errno;
+  table->free_cells = staging.free_cells;
+  if (!transfer_entries(table, &staging, true) || !transfer_entries(table, &staging, false))
+    abort();
+  free(new_bucket);
+  errno = saved_errno;
+  return false;
+}
+
+// ---- Inspection and iteration ----
+
+size_t hash_get_n_buckets(const hash_table *table) { return table->n_buckets; }
+
+size_t hash_get_n_buckets_used(const hash_table *table) { return table->n_buckets_used; }
+
+size_t hash_get_n_entries(const hash_table *table) { return table->n_entries; }
+
+size_t hash_get_max_bucket_length(const hash_table *table) {
+  size_t max_length = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+    size_t length = 0;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) ++length;
+    if (length > max_length) max_length = length;
+  }
+  return max_length;
+}
+
+bool hash_table_ok(const hash_table *table) {
+  size_t n_buckets_used = 0;
+  size_t n_entries = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+    ++n_buckets_used;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) ++n_entries;
+  }
+  return n_buckets_used == table->n_buckets_used && n_entries == table->n_entries;
+}
+
+void hash_print_statistics(const hash_table *table, FILE *stream) {
+  const size_t max_length = hash_get_max_bucket_length(table);
+  fprintf(stream, "# entries:         %lu\n", static_cast<unsigned long>(table->n_entries));
+  fprintf(stream, "# buckets:         %lu\n", static_cast<unsigned long>(table->n_buckets));
+  fprintf(stream, "# buckets used:    %lu (%.2f%%)\n",
+          static_cast<unsigned long>(table->n_buckets_used),
+          100.0 * static_cast<double>(table->n_buckets_used) /
+              static_cast<double>(table->n_buckets));
+  fprintf(stream, "max bucket length: %lu\n", static_cast<unsigned long>(max_length));
+}
+
+void *hash_get_first(const hash_table *table) {
+  if (table->n_entries == 0) return nullptr;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
+    if (bucket->data != nullptr) return bucket->data;
+  abort(); // entries counted but none stored
+}
+
+void *hash_get_next(const hash_table *table, const void *entry) {
+  const hash_entry *bucket = bucket_for(table, entry);
+  for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) {
+    if (cursor->data == entry) {
+      if (cursor->next != nullptr) return cursor->next->data;
+      break;
+    }
+  }
+  while (++bucket < table->bucket_end)
+    if (bucket->data != nullptr) return bucket->data;
+  return nullptr;
+}
+
+size_t hash_get_entries(const hash_table *table, void **buffer, size_t buffer_size) {
+  size_t counter = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) {
+      if (counter >= buffer_size) return counter;
+      buffer[counter++] = cursor->data;
+    }
+  }
+  return counter;
+}
+
+size_t hash_do_for_each(const hash_table *table, hash_processor processor, void *processor_data) {
+  size_t counter = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) {
+      if (!processor(cursor->data, processor_data)) return counter;
+      ++counter;
+    }
+  }
+  return counter;
+}
+
+size_t hash_string(const char *string, size_t n_buckets) {
+  const auto *p = reinterpret_cast<const unsigned char *>(string);
+  // Reducing after every byte costs a division per byte. Reducing only when
+  // the next step could overflow gives the same value (the reduction is a
+  // ring homomorphism) as long as a reduced value can never overflow either,
+  // that is, for bucket counts up to the limit below.
+  constexpr uint64_t limit = (UINT64_MAX - 255) / 31;
+  if (n_buckets > limit) {
+    uint64_t value = 0;
+    for (; *p != 0; ++p) value = (value * 31 + *p) % n_buckets;
+    return static_cast<size_t>(value);
+  }
+  uint64_t value = 0;
+  for (; *p != 0; ++p) {
+    if (value > limit) value %= n_buckets;
+    value = value * 31 + *p;
+  }
+  return static_cast<size_t>(value % n_buckets);
+}

@@ -1,0 +1,42 @@
+/* i-ring: a stack of the 4 most recent int values, without allocation.
+
+   The caller embeds the record. Popping returns the value pushed last; a
+   push into a full ring overwrites the oldest value and hands it back.
+   Slots not in use hold a default value chosen at initialisation. */
+#ifndef PORTKIT_I_RING_H
+#define PORTKIT_I_RING_H
+
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { I_RING_SIZE = 4 };
+
+typedef struct i_ring {
+  int slots[I_RING_SIZE];
+  int default_value; /* the content of a slot not in use */
+  unsigned int front; /* index of the newest value */
+  unsigned int back;  /* index of the oldest value */
+  bool empty;
+} i_ring;
+
+/* Makes RING empty, every slot DEFAULT_VALUE. */
+void i_ring_init(i_ring *ring, int default_value);
+
+/* True when RING holds no value. */
+bool i_ring_empty(const i_ring *ring);
+
+/* Pushes VALUE. Returns the value it overwrote: the oldest value when the
+   ring was full, else the default value. Never fails. */
+int i_ring_push(i_ring *ring, int value);
+
+/* Removes and returns the newest value. Popping an empty ring aborts. */
+int i_ring_pop(i_ring *ring);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
