@@ -32,9 +32,11 @@ void mbuiter_multi_next(mbuiter_t *iter) {
     iter->cur.bytes = 1;
     iter->cur.wc_valid = false;
   } else if (iter->cur.bytes == static_cast<size_t>(-2)) {
-    // The string ends inside a character: the rest is one invalid
-    // character. The half-done conversion is dropped, or the terminating
-    // NUL would decode as an invalid byte and the walk would run past it.
+    // The bytes offered (the terminator among them, when it lies within
+    // MB_CUR_MAX) begin a character that they do not complete: the rest is
+    // one invalid character. The half-done conversion is dropped, or the
+    // terminating NUL would decode as an invalid byte and the walk would
+    // run past it.
     iter->cur.bytes = strlen(iter->cur.ptr);
     iter->cur.wc_valid = false;
     memset(&iter->state, 0, sizeof iter->state);

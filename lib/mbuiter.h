@@ -3,8 +3,8 @@
 
    Characters of the basic character set (see mbchar.h) take a fast path
    without a conversion call while no multibyte conversion is in progress.
-   Invalid bytes come out one at a time as invalid characters; an incomplete
-   sequence at the end of the string comes out as one invalid character.
+   Invalid bytes, the bytes of a sequence cut short by the end of the
+   string among them, come out one at a time as invalid characters.
    Nothing is allocated; an iterator is used by one thread at a time.
 
      mbuiter_t it;

@@ -1,0 +1,3 @@
+#include <portkit/mbscasecmp.h>
+
+int main(void) { return mbscasecmp("Paragraph", "pARAGRAPH") == 0 ? 0 : 1; }

@@ -1,0 +1,92 @@
+#include <portkit/mbuiter.h>
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Locale {
+public:
+  explicit Locale(const char *name) : ok_(setlocale(LC_ALL, name) != nullptr) {}
+  ~Locale() { setlocale(LC_ALL, "C"); }
+  bool ok() const { return ok_; }
+
+private:
+  bool ok_;
+};
+
+struct Char {
+  std::string bytes;
+  bool valid;
+  wchar_t wc;
+  bool operator==(const Char &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Char &c) {
+  os << (c.valid ? "valid " : "invalid ") << c.bytes.size() << " bytes";
+  if (c.valid) os << " U+" << std::hex << unsigned(c.wc) << std::dec;
+  return os;
+}
+
+std::vector<Char> walk(const char *s) {
+  std::vector<Char> out;
+  mbuiter_t it;
+  for (mbuiter_init(&it, s); mbuiter_avail(&it); mbuiter_advance(&it)) {
+    const mbchar_t *c = mbuiter_cur(&it);
+    out.push_back({std::string(c->ptr, c->bytes), c->wc_valid, c->wc_valid ? c->wc : 0});
+  }
+  // The walk stops exactly at the terminator.
+  EXPECT_EQ(mbuiter_cur_ptr(&it), s + strlen(s));
+  return out;
+}
+
+TEST(Mbuiter, DecodesValidInvalidAndIncomplete) {
+  Locale loc("C.UTF-8");
+  if (!loc.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  const std::vector<Char> want = {
+      {"a", true, L'a'},
+      {"\xff", false, 0},
+      {"\xc3\xa9", true, 0xE9},
+      {"@", true, L'@'}, // not basic: decoded by the C library
+      {"\xe6\x97\xa5", true, 0x65E5},
+      {"\xc3", false, 0}, // invalid before '('
+      {"(", true, L'('},
+      // Cut short by the end: the terminator counts in the bytes offered
+      // to the conversion, so the bytes come out one by one as invalid.
+      {"\xe6", false, 0},
+      {"\x97", false, 0},
+  };
+  EXPECT_EQ(walk("a\xff\xc3\xa9@\xe6\x97\xa5\xc3(\xe6\x97"), want);
+  EXPECT_TRUE(walk("").empty());
+}
+
+TEST(Mbuiter, SingleByteLocaleGivesBytes) {
+  Locale loc("C");
+  // In the C locale of this C library, bytes above 127 are invalid.
+  const std::vector<Char> got = walk("a\xc3\xa9");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], (Char{"a", true, L'a'}));
+  EXPECT_EQ(got[1].bytes, "\xc3");
+  EXPECT_EQ(got[2].bytes, "\xa9");
+}
+
+TEST(MbuiterDeathTest, NonInitialStateOffTheFastPathAborts) {
+  Locale loc("C.UTF-8");
+  if (!loc.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  EXPECT_DEATH(
+      {
+        mbuiter_t it;
+        mbuiter_init(&it, "\xc3\xa9");
+        // A half-done conversion the iterator did not start.
+        wchar_t wc;
+        mbrtowc(&wc, "\xe6", 1, &it.state);
+        mbuiter_avail(&it);
+      },
+      "lib/mbuiter.cc:[0-9]+: mbuiter_multi_next: Assertion `mbsinit \\(&iter->state\\)' failed");
+}
+
+} // namespace
