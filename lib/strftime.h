@@ -27,7 +27,7 @@ extern "C" {
    returns the number of bytes stored before the terminating NUL.
 
    Returns 0 when the result and its NUL do not fit in MAXSIZE (S then holds
-   what was stored so far, not NUL-terminated) and also when the result is
+   the pieces that fitted, not a string to rely on) and also when the result is
    empty (S then holds an empty string if MAXSIZE is not 0); errno is not set.
    S may be null: nothing is stored and the length that a call with a buffer
    of MAXSIZE bytes would return is still computed.
