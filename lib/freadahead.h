@@ -1,0 +1,22 @@
+/* freadahead: how much input a stream holds in its buffers. */
+#ifndef PORTKIT_FREADAHEAD_H
+#define PORTKIT_FREADAHEAD_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns the number of bytes STREAM has buffered for reading and not yet
+   consumed: the bytes given back with ungetc plus the rest of the main
+   buffer. Returns 0 while the stream holds unwritten output. Constant time;
+   reads the stream object only (no lock, no system call, errno untouched). */
+size_t freadahead(FILE *stream);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,26 @@
+/* freadseek: skip input, through the buffer first. */
+#ifndef PORTKIT_FREADSEEK_H
+#define PORTKIT_FREADSEEK_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Advances the input stream STREAM by OFFSET bytes, as if that many bytes
+   were read and discarded. Buffered bytes (those given back with ungetc
+   first) are consumed by moving the read pointer; for the rest, a seekable
+   stream is positioned with one seek (beyond the end of the file if need
+   be: the next read reports end of file), any other stream is read and
+   discarded in blocks of 4096 bytes on the stack. Skipping past the end of
+   input is not an error. Returns 0 on success, EOF on a read error (the
+   stream's error indicator is then set and errno says why). No lock. */
+int freadseek(FILE *stream, size_t offset);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

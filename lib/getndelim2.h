@@ -1,0 +1,41 @@
+/* getndelim2: read a record ending in either of two delimiters, with a
+   limit on the buffer's growth. */
+#ifndef PORTKIT_GETNDELIM2_H
+#define PORTKIT_GETNDELIM2_H
+
+#include <stddef.h>
+#include <stdio.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Reads from STREAM up to and including the first byte equal to DELIM1 or
+   DELIM2, or to end of file, and stores the bytes at *LINEPTR + OFFSET,
+   followed by a NUL. A delimiter of EOF stands for none; with both EOF the
+   rest of the stream is read.
+
+   *LINEPTR is a malloc'd buffer of *LINESIZE bytes, or null (then *LINESIZE
+   is ignored and a buffer of min(NMAX, 64) bytes is allocated). The buffer
+   grows as needed, but never beyond NMAX bytes (a larger buffer is used as
+   it is); the whole record is consumed from the stream all the same, and the
+   bytes that do not fit are dropped. On return *LINEPTR and *LINESIZE
+   describe the buffer, which the caller frees, even on failure, except when
+   allocating the very first buffer failed (both are then untouched).
+
+   Returns the number of bytes stored after OFFSET, not counting the NUL
+   (at most SSIZE_MAX). Returns -1 when no byte was stored: at end of file
+   (ferror tells a read error apart), on memory exhaustion (errno ENOMEM), or
+   when there is no room at all (OFFSET beyond the buffer, or a full buffer
+   that may not grow; errno untouched). A NUL is written at OFFSET when a
+   call with OFFSET above 0 stores nothing but has room for it; otherwise a
+   failed call writes nothing. The stream is read without its lock. */
+ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
+                   int delim1, int delim2, FILE *stream);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
