@@ -1,14 +1,18 @@
+// The checks below stay in release builds; <assert.h> declares the C
+// library's failure routine only without NDEBUG.
+#undef NDEBUG
+#include "assert-impl.h"
+
 #include "mbuiter.h"
 
-#include <assert.h>
 #include <stdlib.h>
 
 #include "strnlen1.h"
 
-// These guard states that a correct mbrtowc never produces, so they stay in
-// release builds too; the report names this source and the function.
+// These guard states that a correct mbrtowc never produces. The report
+// names this source and the bare function name.
 #define MBUITER_ASSERT(expr) \
-  ((expr) ? (void)0 : __assert_fail(#expr, "lib/mbuiter.cc", __LINE__, __func__))
+  ((expr) ? (void)0 : __assert_fail(#expr, "lib/mbuiter", __LINE__, __func__))
 
 void mbuiter_multi_next(mbuiter_t *iter) {
   if (iter->next_done) return;

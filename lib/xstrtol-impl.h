@@ -5,7 +5,7 @@
 
 #include "xstrtol.h"
 
-#include <assert.h>
+#include "assert-impl.h"
 #include <ctype.h>
 #include <errno.h>
 #include <string.h>
@@ -15,9 +15,13 @@
 
 namespace portkit::xstrtol_impl {
 
+// The types a multiplier (a positive int) converts to unchanged.
+template <class T>
+concept scalable = std::integral<T> && sizeof(T) >= sizeof(int);
+
 // Multiplies *X by SCALE (at least 1), saturating at the type's limits.
 // Returns 1 when the product did not fit, else 0.
-template <std::integral T> int bkm_scale(T *x, int scale) {
+template <scalable T> int bkm_scale(T *x, int scale) {
   using limits = std::numeric_limits<T>;
   const T m = static_cast<T>(scale);
   if constexpr (std::is_signed_v<T>) {
@@ -36,7 +40,7 @@ template <std::integral T> int bkm_scale(T *x, int scale) {
 
 // Scales *X by BASE to the POWER, one step at a time: a saturated value
 // stays saturated through the remaining steps and still reports overflow.
-template <std::integral T> int bkm_scale_by_power(T *x, int base, int power) {
+template <scalable T> int bkm_scale_by_power(T *x, int base, int power) {
   int overflow = 0;
   while (power-- > 0)
     overflow |= bkm_scale(x, base);
@@ -121,6 +125,9 @@ strtol_error convert(const char *function, const char *s, char **ptr, int base, 
   char **p = ptr != nullptr ? ptr : &local_end;
   strtol_error err = XSTRTOL_OK;
 
+  // The C library leaves the end pointer unset when it rejects the base
+  // (base 1); start it at "nothing consumed".
+  *p = const_cast<char *>(s);
   errno = 0;
   T tmp = Convert(s, p, base);
   if (*p == s) {

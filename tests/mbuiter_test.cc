@@ -86,7 +86,7 @@ TEST(MbuiterDeathTest, NonInitialStateOffTheFastPathAborts) {
         mbrtowc(&wc, "\xe6", 1, &it.state);
         mbuiter_avail(&it);
       },
-      "lib/mbuiter.cc:[0-9]+: mbuiter_multi_next: Assertion `mbsinit \\(&iter->state\\)' failed");
+      "lib/mbuiter:[0-9]+: mbuiter_multi_next: Assertion `mbsinit \\(&iter->state\\)' failed");
 }
 
 } // namespace

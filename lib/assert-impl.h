@@ -1,0 +1,15 @@
+// Internal: the C library's assertion entry point.
+//
+// A few consistency checks (the multibyte iterator, the integer parsers'
+// base) must report through the C library's assertion facility in every
+// build, NDEBUG or not; <assert.h> declares the entry point only when
+// assertions are on, so it is declared here as glibc defines it.
+#ifndef PORTKIT_ASSERT_IMPL_H
+#define PORTKIT_ASSERT_IMPL_H
+
+#include <assert.h>
+
+extern "C" [[noreturn]] void __assert_fail(const char *assertion, const char *file,
+                                           unsigned int line, const char *function) noexcept;
+
+#endif
