@@ -1,0 +1,93 @@
+// check-tls: thread-specific storage under 16 threads that keep swapping
+// their values between 4 keys at random; the keys are created in one order
+// in the first pass and the reverse order in the second.
+#include <pthread.h>
+#include <sched.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <portkit/fflush.h>
+
+namespace {
+
+constexpr int kThreads = 16;
+constexpr int kKeys = 4;
+constexpr int kSwaps = 50000;
+constexpr int kPasses = 2;
+
+pthread_key_t mykeys[kKeys];
+
+// About one call in four gives the processor away, so the threads
+// interleave in ever different ways.
+void perhaps_yield() {
+  if ((rand() & 0x18) == 0) sched_yield();
+}
+
+void *worker_thread(void *arg) {
+  const unsigned int id = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(arg));
+  uint32_t values[kKeys];
+
+  for (uint32_t &value : values) {
+    value = (static_cast<unsigned int>(rand() >> 3) % 1000000) * 16 + id;
+    if (value % 16 != id) abort();
+  }
+  perhaps_yield();
+
+  for (pthread_key_t key : mykeys)
+    if (pthread_getspecific(key) != nullptr) abort();
+  perhaps_yield();
+
+  for (int i = 0; i < kKeys; ++i) {
+    uint32_t *cell = static_cast<uint32_t *>(malloc(sizeof *cell));
+    if (cell == nullptr) abort();
+    *cell = values[i];
+    if (pthread_setspecific(mykeys[i], cell) != 0) abort();
+  }
+  perhaps_yield();
+
+  for (int n = 0; n < kSwaps; ++n) {
+    const int a = (rand() >> 3) % kKeys;
+    const int b = (rand() >> 3) % kKeys;
+    if (a != b) {
+      void *va = pthread_getspecific(mykeys[a]);
+      void *vb = pthread_getspecific(mykeys[b]);
+      if (pthread_setspecific(mykeys[a], vb) != 0) abort();
+      if (pthread_setspecific(mykeys[b], va) != 0) abort();
+    }
+    perhaps_yield();
+  }
+
+  // The cells are permuted among the keys, but every one is still there.
+  for (pthread_key_t key : mykeys)
+    if ((*static_cast<uint32_t *>(pthread_getspecific(key)) & 0xf) != id) abort();
+  perhaps_yield();
+  return nullptr;
+}
+
+} // namespace
+
+int main() {
+  fputs("Starting check_tls ...", stdout);
+  rpl_fflush(stdout);
+
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (int i = 0; i < kKeys; ++i) {
+      const int slot = pass == 0 ? i : kKeys - 1 - i;
+      if (pthread_key_create(&mykeys[slot], free) != 0) abort();
+    }
+
+    pthread_t threads[kThreads];
+    for (pthread_t &thread : threads)
+      if (pthread_create(&thread, nullptr, worker_thread, nullptr) != 0) abort();
+    for (pthread_t thread : threads)
+      if (pthread_join(thread, nullptr) != 0) abort();
+
+    for (pthread_key_t key : mykeys)
+      if (pthread_key_delete(key) != 0) abort();
+  }
+
+  puts(" OK");
+  rpl_fflush(stdout);
+  return 0;
+}
