@@ -1,0 +1,22 @@
+/* isnanl: NaN test for long double that reads the x87 encoding itself. */
+#ifndef PORTKIT_ISNANL_H
+#define PORTKIT_ISNANL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns 1 when X is a NaN, else 0. Besides quiet and signalling NaNs,
+   every encoding the FPU treats as invalid counts as NaN: pseudo-denormals
+   (exponent 0, integer bit set), unnormals (ordinary exponent, integer bit
+   clear), and pseudo-infinities and pseudo-NaNs (exponent all ones, integer
+   bit clear). Only the two canonical infinities are non-NaN with the
+   exponent all ones. Performs no floating-point operation on X, so it
+   raises no exception. Never fails; errno untouched. */
+int rpl_isnanl(long double x);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

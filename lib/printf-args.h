@@ -1,0 +1,27 @@
+/* printf-args: fetch the arguments of a parsed format into its slots. */
+#ifndef PORTKIT_PRINTF_ARGS_H
+#define PORTKIT_PRINTF_ARGS_H
+
+#include <stdarg.h>
+
+#include "printf-parse.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Reads one argument from AP for each slot of ARGS, in slot order, with the
+   type that the slot's kind names, and stores it in the slot; so a
+   directive can then use any argument, any number of times. A null string
+   is stored as the text "(NULL)", a null wide string as its wide form.
+   Returns 0 when every slot was filled, or -1 at the first slot whose kind
+   allows no fetch (SLOT_NONE: a gap in explicit positions), after the
+   slots before it were filled. AP is consumed up to that point. errno is
+   never touched; callers report the failure as EINVAL. */
+int printf_fetchargs(va_list ap, printf_arg_table *args);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

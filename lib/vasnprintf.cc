@@ -1,0 +1,371 @@
+#include "vasnprintf.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "printf-args.h"
+#include "printf-parse.h"
+#include "printf-special.h"
+
+namespace {
+
+constexpr size_t add_sat(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+constexpr size_t twice_sat(size_t a) { return a > SIZE_MAX / 2 ? SIZE_MAX : 2 * a; }
+
+// Rebuilt directives up to this size live on the stack.
+constexpr size_t kRebuiltStackSize = 4000;
+
+// The output buffer: the caller's (or none) until it first has to grow, a
+// heap block from then on.
+class output {
+public:
+  output(char *caller, size_t size) : out_(caller), caller_(caller), capacity_(caller ? size : 0) {}
+
+  char *data() const { return out_; }
+  size_t capacity() const { return capacity_; }
+  size_t length = 0;
+  bool on_heap() const { return out_ != nullptr && out_ != caller_; }
+
+  // Makes room for NEEDED bytes; false when that fails (nothing changed).
+  bool ensure(size_t needed) {
+    if (needed <= capacity_) return true;
+    size_t capacity;
+    if (capacity_ == 0) {
+      capacity = 12;
+    } else {
+      if (capacity_ > SIZE_MAX / 2) return false;
+      capacity = 2 * capacity_;
+    }
+    if (capacity < needed) capacity = needed;
+    if (capacity == SIZE_MAX) return false;
+    char *grown;
+    if (on_heap()) {
+      grown = static_cast<char *>(realloc(out_, capacity));
+    } else {
+      grown = static_cast<char *>(malloc(capacity));
+      if (grown != nullptr && out_ != nullptr && length > 0) memcpy(grown, out_, length);
+    }
+    if (grown == nullptr) return false;
+    out_ = grown;
+    capacity_ = capacity;
+    return true;
+  }
+
+  bool append(const char *text, size_t n) {
+    if (n == 0) return true;
+    if (!ensure(add_sat(length, n))) return false;
+    memcpy(out_ + length, text, n);
+    length += n;
+    return true;
+  }
+
+  // Terminates the text and gives back the capacity it does not use.
+  bool finish() {
+    if (!ensure(add_sat(length, 1))) return false;
+    out_[length] = '\0';
+    if (on_heap() && length + 1 < capacity_) {
+      const int saved = errno; // a failed shrink is no failure of the call
+      if (char *shrunk = static_cast<char *>(realloc(out_, length + 1))) {
+        out_ = shrunk;
+        capacity_ = length + 1;
+      }
+      errno = saved;
+    }
+    return true;
+  }
+
+  void discard() {
+    if (on_heap()) free(out_);
+    out_ = caller_;
+  }
+
+private:
+  char *out_;
+  char *const caller_;
+  size_t capacity_;
+};
+
+// The argument of a rebuilt directive, in the type snprintf reads for it.
+struct value {
+  enum class type { int_, long_, long_long, pointer, double_, long_double } t;
+  union {
+    int i;
+    long l;
+    long long ll;
+    const void *p;
+    double d;
+    long double ld;
+  };
+};
+
+value value_of(const printf_arg_slot &s) {
+  value v;
+  switch (s.kind) {
+  case SLOT_SIGNED_CHAR: v.t = value::type::int_; v.i = s.a.a_schar; break;
+  case SLOT_UNSIGNED_CHAR: v.t = value::type::int_; v.i = s.a.a_uchar; break;
+  case SLOT_SHORT: v.t = value::type::int_; v.i = s.a.a_short; break;
+  case SLOT_UNSIGNED_SHORT: v.t = value::type::int_; v.i = s.a.a_ushort; break;
+  case SLOT_INT: v.t = value::type::int_; v.i = s.a.a_int; break;
+  case SLOT_UNSIGNED_INT: v.t = value::type::int_; v.i = static_cast<int>(s.a.a_uint); break;
+  case SLOT_CHAR: v.t = value::type::int_; v.i = s.a.a_char; break;
+  case SLOT_WIDE_CHAR: v.t = value::type::int_; v.i = static_cast<int>(s.a.a_wide_char); break;
+  case SLOT_LONG: v.t = value::type::long_; v.l = s.a.a_long; break;
+  case SLOT_UNSIGNED_LONG: v.t = value::type::long_; v.l = static_cast<long>(s.a.a_ulong); break;
+  case SLOT_LONG_LONG: v.t = value::type::long_long; v.ll = s.a.a_longlong; break;
+  case SLOT_UNSIGNED_LONG_LONG:
+    v.t = value::type::long_long;
+    v.ll = static_cast<long long>(s.a.a_ulonglong);
+    break;
+  case SLOT_DOUBLE: v.t = value::type::double_; v.d = s.a.a_double; break;
+  case SLOT_LONG_DOUBLE: v.t = value::type::long_double; v.ld = s.a.a_longdouble; break;
+  case SLOT_STRING: v.t = value::type::pointer; v.p = s.a.a_string; break;
+  case SLOT_WIDE_STRING: v.t = value::type::pointer; v.p = s.a.a_wide_string; break;
+  case SLOT_POINTER: v.t = value::type::pointer; v.p = s.a.a_pointer; break;
+  default: abort(); // counts are the engine's own; the parser makes no other kind
+  }
+  return v;
+}
+
+// The size modifier that makes snprintf read the value in its slot's type.
+constexpr const char *size_modifier(int kind) {
+  switch (kind) {
+  case SLOT_LONG: case SLOT_UNSIGNED_LONG: case SLOT_WIDE_CHAR: case SLOT_WIDE_STRING: return "l";
+  case SLOT_LONG_LONG: case SLOT_UNSIGNED_LONG_LONG: return "ll";
+  case SLOT_LONG_DOUBLE: return "L";
+  default: return "";
+  }
+}
+
+// One directive rebuilt as a format of its own, with the '*' arguments and
+// the value it takes.
+struct rebuilt {
+  const char *format;
+  int stars[2];
+  int n_stars = 0;
+  value v;
+};
+
+template <class T> int call(char *buf, size_t room, const rebuilt &r, T arg) {
+  switch (r.n_stars) {
+  case 0: return snprintf(buf, room, r.format, arg);
+  case 1: return snprintf(buf, room, r.format, r.stars[0], arg);
+  default: return snprintf(buf, room, r.format, r.stars[0], r.stars[1], arg);
+  }
+}
+
+int call(char *buf, size_t room, const rebuilt &r) {
+  switch (r.v.t) {
+  case value::type::int_: return call(buf, room, r, r.v.i);
+  case value::type::long_: return call(buf, room, r, r.v.l);
+  case value::type::long_long: return call(buf, room, r, r.v.ll);
+  case value::type::pointer: return call(buf, room, r, r.v.p);
+  case value::type::double_: return call(buf, room, r, r.v.d);
+  case value::type::long_double: return call(buf, room, r, r.v.ld);
+  }
+  abort();
+}
+
+char *copy(char *q, const char *start, const char *end) {
+  const size_t n = static_cast<size_t>(end - start);
+  memcpy(q, start, n);
+  return q + n;
+}
+
+// Frees a block on scope exit unless it is the stack buffer beside it.
+class block_owner {
+public:
+  block_owner(char *block, const char *stack) : block_(block), stack_(stack) {}
+  ~block_owner() {
+    if (block_ != stack_) free(block_);
+  }
+  block_owner(const block_owner &) = delete;
+  block_owner &operator=(const block_owner &) = delete;
+
+private:
+  char *block_;
+  const char *stack_;
+};
+
+class engine {
+public:
+  engine(char *out_buf, size_t size) : out_(out_buf, size) {
+    directives_.items = directives_.inline_items;
+    args_.slots = args_.inline_slots;
+  }
+  ~engine() {
+    if (rebuilt_buf_ != rebuilt_stack_) free(rebuilt_buf_);
+    if (directives_.items != directives_.inline_items) free(directives_.items);
+    if (args_.slots != args_.inline_slots) free(args_.slots);
+  }
+  engine(const engine &) = delete;
+  engine &operator=(const engine &) = delete;
+
+  char *run(const char *format, va_list ap, size_t *out_len);
+
+private:
+  // Each returns 0, or the errno of the failure.
+  int prepare(const char *format, va_list ap);
+  int produce(const printf_directive &dp);
+  int produce_percent();
+  int produce_count(const printf_directive &dp);
+  int produce_special(const printf_directive &dp);
+  int produce_snprintf(const printf_directive &dp);
+  const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
+  int star(size_t index) const {
+    if (index >= args_.n_slots || slot(index).kind != SLOT_INT) abort();
+    return slot(index).a.a_int;
+  }
+
+  output out_;
+  printf_directive_list directives_;
+  printf_arg_table args_;
+  char *rebuilt_buf_ = rebuilt_stack_;
+  char rebuilt_stack_[kRebuiltStackSize];
+};
+
+int engine::prepare(const char *format, va_list ap) {
+  // On failure the parser has freed its tables and pointed them back at
+  // their inline storage.
+  if (printf_parse(format, &directives_, &args_) != 0) return errno;
+  if (printf_fetchargs(ap, &args_) != 0) return EINVAL;
+  // '%', seven flags, width, precision, "ll", conversion, NUL: 13 bytes
+  // besides the texts, which 7 + ... + 6 covers.
+  const size_t size =
+      add_sat(add_sat(add_sat(7, directives_.longest_width), directives_.longest_precision), 6);
+  if (size == SIZE_MAX) return ENOMEM;
+  if (size > kRebuiltStackSize) {
+    rebuilt_buf_ = static_cast<char *>(malloc(size));
+    if (rebuilt_buf_ == nullptr) {
+      rebuilt_buf_ = rebuilt_stack_;
+      return ENOMEM;
+    }
+  }
+  return 0;
+}
+
+int engine::produce_percent() { return out_.append("%", 1) ? 0 : ENOMEM; }
+
+int engine::produce_count(const printf_directive &dp) {
+  const printf_arg_slot &s = slot(dp.value_slot);
+  const size_t n = out_.length;
+  switch (s.kind) {
+  case SLOT_COUNT_SIGNED_CHAR: *s.a.a_count_schar_pointer = static_cast<signed char>(n); break;
+  case SLOT_COUNT_SHORT: *s.a.a_count_short_pointer = static_cast<short>(n); break;
+  case SLOT_COUNT_INT: *s.a.a_count_int_pointer = static_cast<int>(n); break;
+  case SLOT_COUNT_LONG: *s.a.a_count_long_pointer = static_cast<long>(n); break;
+  case SLOT_COUNT_LONG_LONG: *s.a.a_count_longlong_pointer = static_cast<long long>(n); break;
+  default: abort();
+  }
+  return 0;
+}
+
+int engine::produce_special(const printf_directive &dp) {
+  char stack[PRINTF_SPECIAL_BUFSIZE];
+  size_t len;
+  char *text = printf_special_format(&dp, &args_, stack, &len);
+  if (text == nullptr) return ENOMEM;
+  block_owner owner(text, stack); // freed on every path, the failing one included
+  if (len >= out_.capacity() - out_.length && !out_.ensure(add_sat(out_.length, len)))
+    return ENOMEM;
+  memcpy(out_.data() + out_.length, text, len);
+  out_.length += len;
+  return 0;
+}
+
+int engine::produce_snprintf(const printf_directive &dp) {
+  rebuilt r;
+  char *q = rebuilt_buf_;
+  *q++ = '%';
+  // Flags in a fixed order; snprintf gives order no meaning.
+  static constexpr struct {
+    int bit;
+    char c;
+  } flag_chars[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'},  {DF_PLUS, '+'}, {DF_SPACE, ' '},
+                    {DF_ALT, '#'},       {DF_LOCALE_DIGITS, 'I'}, {DF_ZERO, '0'}};
+  for (const auto &f : flag_chars)
+    if (dp.flag_bits & f.bit) *q++ = f.c;
+  if (dp.width_text_start != nullptr) {
+    q = copy(q, dp.width_text_start, dp.width_text_end);
+    if (dp.width_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.width_slot);
+  }
+  if (dp.precision_text_start != nullptr) {
+    q = copy(q, dp.precision_text_start, dp.precision_text_end);
+    if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
+  }
+  const printf_arg_slot &s = slot(dp.value_slot);
+  for (const char *m = size_modifier(s.kind); *m != '\0'; ++m) *q++ = *m;
+  *q++ = dp.conversion_char;
+  *q = '\0';
+  r.format = rebuilt_buf_;
+  r.v = value_of(s);
+
+  // snprintf is never offered fewer than 2 bytes.
+  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  const int saved = errno;
+  for (;;) {
+    size_t room = out_.capacity() - out_.length;
+    if (room > INT_MAX) room = INT_MAX;
+    errno = 0;
+    const int ret = call(out_.data() + out_.length, room, r);
+    if (ret < 0) {
+      if (errno != 0) return errno;
+      return dp.conversion_char == 'c' || dp.conversion_char == 's' ? EILSEQ : EINVAL;
+    }
+    // Demand one spare byte beyond the NUL: a text that exactly fills the
+    // room cannot be told apart from one that was cut off at that size.
+    if (static_cast<unsigned>(ret) + 1u < room) {
+      out_.length += static_cast<size_t>(ret);
+      errno = saved;
+      return 0;
+    }
+    if (room == INT_MAX) return EOVERFLOW;
+    const size_t needed = add_sat(out_.length, static_cast<unsigned>(ret) + 2u);
+    const size_t doubled = twice_sat(out_.capacity());
+    if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
+  }
+}
+
+int engine::produce(const printf_directive &dp) {
+  if (dp.conversion_char == '%') {
+    if (dp.value_slot != NO_SLOT) abort();
+    return produce_percent();
+  }
+  if (dp.value_slot == NO_SLOT || dp.value_slot >= args_.n_slots) abort();
+  if (dp.conversion_char == 'n') return produce_count(dp);
+  if (printf_special_wanted(&dp, &args_)) return produce_special(dp);
+  return produce_snprintf(dp);
+}
+
+char *engine::run(const char *format, va_list ap, size_t *out_len) {
+  int err = prepare(format, ap);
+  const char *literal = format;
+  for (size_t i = 0; err == 0; ++i) {
+    const printf_directive &dp = directives_.items[i];
+    if (!out_.append(literal, static_cast<size_t>(dp.text_start - literal))) {
+      err = ENOMEM;
+      break;
+    }
+    if (i == directives_.n_items) break; // the sentinel: only its literal text
+    err = produce(dp);
+    literal = dp.text_end;
+  }
+  if (err == 0 && !out_.finish()) err = ENOMEM;
+  if (err != 0) {
+    out_.discard();
+    errno = err;
+    return nullptr;
+  }
+  *out_len = out_.length;
+  return out_.data();
+}
+
+} // namespace
+
+char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap) {
+  engine e(out_buf, *out_len);
+  return e.run(format, ap, out_len);
+}

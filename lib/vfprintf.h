@@ -1,0 +1,28 @@
+/* vfprintf: formatted output to a stream through vasnprintf. */
+#ifndef PORTKIT_VFPRINTF_H
+#define PORTKIT_VFPRINTF_H
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As vfprintf(FP, FORMAT, AP), with the directives of vasnprintf: formats
+   the whole text, then writes it with one fwrite. Returns the number of
+   bytes written, or -1 with errno set:
+   - formatting failed (errno from vasnprintf): nothing is written and FP's
+     error indicator is set;
+   - the write fell short: errno as the write left it; the stream has set
+     its own error indicator;
+   - the text is longer than INT_MAX bytes: EOVERFLOW and the error
+     indicator set, although the text has been written.
+   Outputs up to 2000 bytes need no heap memory; none survives any path. */
+int rpl_vfprintf(FILE *fp, const char *format, va_list ap);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
