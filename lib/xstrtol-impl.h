@@ -132,9 +132,14 @@ strtol_error convert(const char *function, const char *s, char **ptr, int base, 
   char **p = ptr != nullptr ? ptr : &local_end;
   strtol_error err = XSTRTOL_OK;
 
-  // The C library leaves the end pointer unset when it rejects the base
-  // (base 1); start it at "nothing consumed".
-  *p = const_cast<char *>(s);
+  // Base 1 passes the range check but no conversion accepts it, and the C
+  // library then leaves the end pointer unset: report the conversion error
+  // without calling it, with nothing consumed.
+  if (base == 1) {
+    *p = const_cast<char *>(s);
+    return XSTRTOL_INVALID;
+  }
+
   errno = 0;
   T tmp = Convert(s, p, base);
   if (*p == s) {

@@ -19,12 +19,13 @@ typedef enum strtol_error {
   XSTRTOL_OVERFLOW = 1,                /* did not fit; the value is saturated */
   XSTRTOL_INVALID_SUFFIX = 2,          /* characters follow that are no accepted suffix */
   XSTRTOL_INVALID_SUFFIX_OVERFLOW = 3, /* both of the above */
-  XSTRTOL_INVALID = 4                  /* no number, or a '-' for an unsigned type */
+  XSTRTOL_INVALID = 4                  /* no number, base 1, or a '-' for an unsigned type */
 } strtol_error;
 
-/* Converts S with strtol in BASE (0 to 36; any other base is a caller error
-   and ends the process through the C library's assertion report) and
-   stores the result in *VAL.
+/* Converts S with strtol in BASE and stores the result in *VAL. A base
+   outside 0 to 36 is a caller error: it ends the process with the C
+   library's assertion report, in every build. Base 1, which no conversion
+   accepts, gives XSTRTOL_INVALID.
 
    VALID_SUFFIXES, when not null, lists the suffix letters accepted after
    the number (a bare suffix such as "k" counts as one unit of it):
