@@ -1,0 +1,20 @@
+/* dup-safer: duplication that never lands on standard input, output or
+   error. */
+#ifndef PORTKIT_DUP_SAFER_H
+#define PORTKIT_DUP_SAFER_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns a new descriptor, 3 or higher, for the open file of FD; the caller
+   owns it. FD itself stays open. The duplicate does not carry the
+   close-on-exec flag. -1 with errno (as F_DUPFD: EBADF, EMFILE ...) on
+   failure. */
+int dup_safer(int fd);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

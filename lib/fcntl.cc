@@ -1,0 +1,63 @@
+#include "fcntl.h"
+
+#include <errno.h>
+#include <stdarg.h>
+#include <unistd.h>
+
+#include "safe-fd-impl.h"
+
+namespace {
+
+// What is known of the kernel's F_DUPFD_CLOEXEC: 0 not yet, 1 it works,
+// -1 it is rejected and emulated. -1 is final.
+int have_dupfd_cloexec = 0;
+
+// Gives the new descriptor FD the close-on-exec flag, or closes it.
+int set_cloexec_or_close(int fd) {
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0 && fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != -1) return fd;
+  portkit::safe_fd::errno_saver keep;
+  close(fd);
+  return -1;
+}
+
+int dupfd_cloexec(int fd, int target) {
+  int result;
+  if (have_dupfd_cloexec >= 0) {
+    result = fcntl(fd, F_DUPFD_CLOEXEC, target);
+    if (result >= 0 || errno != EINVAL) {
+      // Any answer but EINVAL (EBADF, EMFILE ...) proves the command exists.
+      have_dupfd_cloexec = 1;
+      return result;
+    }
+    result = rpl_fcntl(fd, F_DUPFD, target);
+    // F_DUPFD failing too (a target out of range) says nothing about the
+    // command: leave what is known as it was.
+    if (result < 0) return result;
+    have_dupfd_cloexec = -1;
+  } else {
+    result = rpl_fcntl(fd, F_DUPFD, target);
+    if (result < 0) return result;
+  }
+  return set_cloexec_or_close(result);
+}
+
+} // namespace
+
+int rpl_fcntl(int fd, int action, ...) {
+  va_list ap;
+  va_start(ap, action);
+  int result;
+  if (action == F_DUPFD_CLOEXEC) {
+    const int target = va_arg(ap, int);
+    result = dupfd_cloexec(fd, target);
+  } else {
+    // Integer arguments travel in the same pointer-sized slot, so one
+    // fetch serves every command (for those without an argument the value
+    // is ignored by the kernel).
+    void *arg = va_arg(ap, void *);
+    result = fcntl(fd, action, arg);
+  }
+  va_end(ap);
+  return result;
+}

@@ -1,0 +1,30 @@
+/* fcntl: the descriptor-control call with F_DUPFD_CLOEXEC available on
+   every kernel. Include as <portkit/fcntl.h>; it brings in the system's
+   <fcntl.h> for the command and flag names. */
+#ifndef PORTKIT_FCNTL_H
+#define PORTKIT_FCNTL_H
+
+#include <fcntl.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As fcntl(FD, ACTION, ...): every command but F_DUPFD_CLOEXEC is passed
+   through with its one optional argument (an int or a pointer), and its
+   result and errno are the platform's.
+
+   F_DUPFD_CLOEXEC takes an int target and returns a new close-on-exec
+   descriptor that is at least the target, or -1 with errno. Where the kernel
+   rejects the command (EINVAL), it is emulated with F_DUPFD plus F_SETFD;
+   if setting the flag fails the new descriptor is closed and the failing
+   call's errno is reported. Whether the command works is learnt once per
+   process (an unlocked int; concurrent first callers reach the same
+   answer). */
+int rpl_fcntl(int fd, int action, ...);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

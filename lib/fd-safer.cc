@@ -1,0 +1,13 @@
+#include "fd-safer.h"
+
+#include <unistd.h>
+
+#include "safe-fd-impl.h"
+
+int fd_safer(int fd) {
+  if (!portkit::safe_fd::is_std_fd(fd)) return fd;
+  const int moved = portkit::safe_fd::dup_safer_like(fd);
+  portkit::safe_fd::errno_saver keep;
+  close(fd);
+  return moved;
+}

@@ -1,0 +1,23 @@
+/* fopen-safer: fopen whose stream is never on standard input, output or
+   error. */
+#ifndef PORTKIT_FOPEN_SAFER_H
+#define PORTKIT_FOPEN_SAFER_H
+
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As fopen(FILE, MODE); when the stream landed on descriptor 0, 1 or 2 it is
+   closed and reopened with fdopen(MODE) on a duplicate that is 3 or higher
+   (close-on-exec when the original was). Returns a stream the caller closes
+   with fclose, or NULL with the errno of the first failing step; no stream
+   or descriptor is left open on failure. */
+FILE *fopen_safer(const char *file, const char *mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,26 @@
+/* freopen-safer: freopen that cannot put a stream on a standard descriptor
+   that is closed. */
+#ifndef PORTKIT_FREOPEN_SAFER_H
+#define PORTKIT_FREOPEN_SAFER_H
+
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As freopen(NAME, MODE, STREAM). While it runs, every standard descriptor
+   below STREAM's own (all three for a stream on 3 or higher, or on none)
+   that was closed is held open on "/dev/null", so the reopened stream lands
+   on its own descriptor or above; those descriptors are closed again
+   afterwards. Returns STREAM as freopen does, or NULL with errno: when
+   "/dev/null" cannot be opened onto a closed descriptor, STREAM is left
+   untouched and errno is open's (EBADF when another descriptor came back);
+   when freopen fails, its errno. */
+FILE *freopen_safer(const char *name, const char *mode, FILE *stream);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,18 @@
+#include "open-safer.h"
+
+#include <stdarg.h>
+
+#include "fcntl.h"
+#include "fd-safer.h"
+#include "safe-fd-impl.h"
+
+int open_safer(const char *file, int flags, ...) {
+  int mode = 0;
+  if (portkit::safe_fd::open_takes_mode(flags)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, int);
+    va_end(ap);
+  }
+  return fd_safer(open(file, flags, mode));
+}

@@ -1,0 +1,20 @@
+/* open-safer: open that never returns standard input, output or error. */
+#ifndef PORTKIT_OPEN_SAFER_H
+#define PORTKIT_OPEN_SAFER_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As open(FILE, FLAGS, MODE), but a result in 0..2 is moved to 3 or higher
+   (fd_safer; O_CLOEXEC is kept). MODE (an int) is read only when FLAGS hold
+   O_CREAT or the whole of O_TMPFILE; otherwise 0 is passed. Returns a descriptor the caller
+   owns, or -1 with the errno of open (or of the move, which then leaves no
+   descriptor open). */
+int open_safer(const char *file, int flags, ...);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,23 @@
+/* opendir-safer: opendir whose directory stream is never on standard input,
+   output or error. */
+#ifndef PORTKIT_OPENDIR_SAFER_H
+#define PORTKIT_OPENDIR_SAFER_H
+
+#include <dirent.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As opendir(NAME); when the stream's descriptor is 0, 1 or 2, the stream is
+   replaced by one on a close-on-exec duplicate that is 3 or higher. Returns
+   a stream the caller closes with closedir (which closes its descriptor),
+   or NULL with the errno of the first failing step; nothing is left open on
+   failure. */
+DIR *opendir_safer(const char *name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
