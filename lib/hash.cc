@@ -1,4 +1,5 @@
 #include "hash.h"
+#include "hash-impl.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -87,11 +88,19 @@ bool is_prime_by_witnesses(uint64_t c) {
   return true;
 }
 
-// For odd C of at least 11.
+} // namespace
+
+// The bucket arithmetic is reachable by the unit tests.
+namespace portkit::hash_impl {
+
 bool is_prime(uint64_t c) {
   return c < (uint64_t{1} << 32) ? is_prime_by_division(c) : is_prime_by_witnesses(c);
 }
 
+namespace {
+
+// The first prime at or above CANDIDATE, at least 11; SIZE_MAX when there
+// is none below it.
 size_t next_prime(size_t candidate) {
   if (candidate < 10) candidate = 10;
   candidate |= 1;
@@ -99,7 +108,8 @@ size_t next_prime(size_t candidate) {
   return candidate;
 }
 
-// The bucket count for CANDIDATE under TUNING, or 0 when there is none.
+} // namespace
+
 size_t compute_bucket_size(size_t candidate, const hash_tuning *tuning) {
   if (!tuning->size_is_bucket_count) {
     const float wanted = static_cast<float>(candidate) / tuning->growth_threshold;
@@ -112,6 +122,12 @@ size_t compute_bucket_size(size_t candidate, const hash_tuning *tuning) {
   if (candidate == SIZE_MAX || candidate > kMaxBuckets) return 0;
   return candidate;
 }
+
+} // namespace portkit::hash_impl
+
+namespace {
+
+using portkit::hash_impl::compute_bucket_size;
 
 // ---- Tuning ----
 

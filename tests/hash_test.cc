@@ -1,0 +1,746 @@
+#include <portkit/hash-impl.h>
+#include <portkit/hash.h>
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/alloc-fail.h"
+
+// The bucket-array overflow test asks for absurd sizes; under the address
+// sanitizer that must come back as a null pointer, as from the C library.
+extern "C" __attribute__((used)) const char *__asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+
+namespace {
+
+using portkit::hash_impl::compute_bucket_size;
+
+struct table_deleter {
+  void operator()(hash_table *t) const { hash_free(t); }
+};
+using table_ptr = std::unique_ptr<hash_table, table_deleter>;
+
+// Entries that are plain numbers: the table never dereferences them, and the
+// default comparator (pointer equality) is value equality.
+void *V(uintptr_t v) { return reinterpret_cast<void *>(v); }
+uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+
+size_t value_hasher(const void *entry, size_t n_buckets) { return U(entry) % n_buckets; }
+size_t bucket_zero(const void *, size_t) { return 0; }
+
+table_ptr value_table(size_t candidate, const hash_tuning *tuning = nullptr,
+                      hash_hasher hasher = value_hasher) {
+  return table_ptr(hash_initialize(candidate, tuning, hasher, nullptr, nullptr));
+}
+
+std::vector<uintptr_t> sorted_entries(const hash_table *t) {
+  std::vector<void *> buf(hash_get_n_entries(t) + 1);
+  buf.resize(hash_get_entries(t, buf.data(), buf.size()));
+  std::vector<uintptr_t> out;
+  for (void *p : buf) out.push_back(U(p));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+size_t free_list_length(const hash_table *t) {
+  size_t n = 0;
+  for (const hash_entry *c = t->free_cells; c != nullptr; c = c->next) ++n;
+  return n;
+}
+
+hash_tuning bucket_count_tuning() {
+  hash_tuning t;
+  hash_reset_tuning(&t);
+  t.size_is_bucket_count = true;
+  return t;
+}
+
+// ---- Bucket counts ----
+
+TEST(HashBuckets, CandidateToSize) {
+  const hash_tuning by_buckets = bucket_count_tuning();
+  struct Case {
+    size_t candidate;
+    bool bucket_mode;
+    size_t buckets;
+  } cases[] = {
+      {0, false, 11},   {1, false, 11},   {9, false, 11},    {10, false, 13},
+      {11, false, 13},  {12, false, 17},  {13, false, 17},   {100, false, 127},
+      {1021, false, 1277}, {0, true, 11}, {12, true, 13},    {100, true, 101},
+      {1277, true, 1277},
+  };
+  for (const Case &c : cases) {
+    table_ptr t = value_table(c.candidate, c.bucket_mode ? &by_buckets : nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(hash_get_n_buckets(t.get()), c.buckets)
+        << "candidate " << c.candidate << (c.bucket_mode ? " (buckets)" : " (entries)");
+  }
+}
+
+TEST(HashBuckets, LimitsOfTheComputation) {
+  const hash_tuning by_buckets = bucket_count_tuning();
+  hash_tuning defaults;
+  hash_reset_tuning(&defaults);
+  const size_t largest = (size_t{1} << 61) - 1; // itself prime
+  EXPECT_EQ(compute_bucket_size(largest, &by_buckets), largest);
+  EXPECT_EQ(compute_bucket_size(largest + 1, &by_buckets), 0u);
+  EXPECT_EQ(compute_bucket_size(SIZE_MAX - 1, &by_buckets), 0u);
+  // The quotient by the growth threshold reaches 2^64.
+  EXPECT_EQ(compute_bucket_size(SIZE_MAX, &defaults), 0u);
+  EXPECT_EQ(compute_bucket_size(size_t{1} << 63, &defaults), 0u);
+
+  errno = 0;
+  EXPECT_EQ(hash_initialize(SIZE_MAX, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(errno, ENOMEM);
+}
+
+// Counts that pass the limit but whose byte size would wrap: refused as
+// memory exhaustion, not allocated short.
+TEST(HashBuckets, HugeBucketArraysFailCleanly) {
+  const hash_tuning by_buckets = bucket_count_tuning();
+  const size_t wrapping[] = {(size_t{1} << 61) - 1, (size_t{1} << 60) + 33};
+  for (size_t n : wrapping) {
+    ASSERT_EQ(compute_bucket_size(n, &by_buckets), n);
+    errno = 0;
+    EXPECT_EQ(hash_initialize(n, &by_buckets, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(errno, ENOMEM);
+  }
+  table_ptr t = value_table(10);
+  ASSERT_TRUE(hash_insert(t.get(), V(5)));
+  errno = 0;
+  EXPECT_FALSE(hash_rehash(t.get(), (size_t{1} << 60) + 20));
+  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_EQ(hash_get_n_buckets(t.get()), 13u);
+  EXPECT_EQ(hash_lookup(t.get(), V(5)), V(5));
+}
+
+bool prime_by_division(uint64_t c) {
+  for (uint64_t d = 3; d * d <= c; d += 2)
+    if (c % d == 0) return false;
+  return true;
+}
+
+TEST(HashBuckets, PrimalityAgreesWithTrialDivision) {
+  for (uint64_t c = 11; c < 200000; c += 2)
+    ASSERT_EQ(portkit::hash_impl::is_prime(c), prime_by_division(c)) << c;
+  // Around the switch from division to witnesses, and above it.
+  for (uint64_t c = (uint64_t{1} << 32) - 20001; c < (uint64_t{1} << 32) + 20000; c += 2)
+    ASSERT_EQ(portkit::hash_impl::is_prime(c), prime_by_division(c)) << c;
+  std::mt19937_64 gen(7);
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t c = (gen() % (uint64_t{1} << 40)) | (uint64_t{1} << 32) | 1;
+    ASSERT_EQ(portkit::hash_impl::is_prime(c), prime_by_division(c)) << c;
+  }
+  // Composites that fool weaker witness sets, squares and products of large
+  // primes; and large primes.
+  const uint64_t composite[] = {
+      3825123056546413051ull,           // strong pseudoprime to bases 2..23
+      1048583ull * 1048583ull,
+      4294967291ull * 4294967279ull,
+      (uint64_t{1} << 61) + 1,
+      341550071728321ull, // strong pseudoprime to bases 2..17
+  };
+  for (uint64_t c : composite) EXPECT_FALSE(portkit::hash_impl::is_prime(c)) << c;
+  const uint64_t prime[] = {4294967311ull, (uint64_t{1} << 61) - 1, (uint64_t{1} << 60) + 33,
+                            18446744073709551557ull};
+  for (uint64_t c : prime) EXPECT_TRUE(portkit::hash_impl::is_prime(c)) << c;
+}
+
+// The bucket count seen after each insertion of a fresh value into buckets
+// of their own, until it reaches LAST.
+std::vector<size_t> growth_sequence(size_t candidate, size_t last) {
+  table_ptr t = value_table(candidate);
+  std::vector<size_t> seen{hash_get_n_buckets(t.get())};
+  for (uintptr_t v = 1; seen.back() < last; ++v) {
+    EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+    if (hash_get_n_buckets(t.get()) != seen.back()) seen.push_back(hash_get_n_buckets(t.get()));
+  }
+  EXPECT_TRUE(hash_table_ok(t.get()));
+  return seen;
+}
+
+TEST(HashBuckets, GrowthSequences) {
+  EXPECT_EQ(growth_sequence(10, 211),
+            (std::vector<size_t>{13, 17, 23, 37, 53, 73, 103, 149, 211}));
+  EXPECT_EQ(growth_sequence(1021, 1811), (std::vector<size_t>{1277, 1811}));
+}
+
+// Growth is decided on the buckets in use before the new entry is added,
+// and only for an absent entry.
+TEST(HashBuckets, GrowthPoint) {
+  struct Case {
+    size_t candidate, buckets, used_before_growth, grown;
+  } cases[] = {{10, 13, 11, 17}, {1021, 1277, 1022, 1811}};
+  for (const Case &c : cases) {
+    table_ptr t = value_table(c.candidate);
+    for (uintptr_t v = 1; v <= c.used_before_growth; ++v)
+      ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+    EXPECT_EQ(hash_get_n_buckets(t.get()), c.buckets);
+    EXPECT_EQ(hash_get_n_buckets_used(t.get()), c.used_before_growth);
+    EXPECT_EQ(hash_insert_if_absent(t.get(), V(1), nullptr), 0);
+    EXPECT_EQ(hash_get_n_buckets(t.get()), c.buckets);
+    EXPECT_EQ(hash_insert_if_absent(t.get(), V(c.used_before_growth + 1), nullptr), 1);
+    EXPECT_EQ(hash_get_n_buckets(t.get()), c.grown);
+  }
+}
+
+// ---- Tuning ----
+
+TEST(HashTuning, DefaultsAndInvalidRecords) {
+  hash_tuning d;
+  memset(&d, 0xff, sizeof d);
+  hash_reset_tuning(&d);
+  EXPECT_EQ(d.shrink_threshold, 0.0f);
+  EXPECT_EQ(d.shrink_factor, 1.0f);
+  EXPECT_EQ(d.growth_threshold, 0.8f);
+  EXPECT_EQ(d.growth_factor, 1.414f);
+  EXPECT_FALSE(d.size_is_bucket_count);
+
+  struct Case {
+    const char *what;
+    float shrink_threshold, shrink_factor, growth_threshold, growth_factor;
+  } invalid[] = {
+      {"growth threshold 0.9", 0.0f, 1.0f, 0.9f, 1.414f},
+      {"growth threshold 0.1", 0.0f, 1.0f, 0.1f, 1.414f},
+      {"growth factor 1.1", 0.0f, 1.0f, 0.8f, 1.1f},
+      {"shrink factor above 1", 0.0f, 1.01f, 0.8f, 1.414f},
+      {"negative shrink threshold", -0.01f, 1.0f, 0.8f, 1.414f},
+      {"shrink factor too near the threshold", 0.5f, 0.6f, 0.8f, 1.414f},
+      {"shrink threshold too near growth", 0.7f, 1.0f, 0.8f, 1.414f},
+  };
+  for (const Case &c : invalid) {
+    const hash_tuning t = {c.shrink_threshold, c.shrink_factor, c.growth_threshold,
+                           c.growth_factor, false};
+    errno = 0;
+    EXPECT_EQ(hash_initialize(10, &t, nullptr, nullptr, nullptr), nullptr) << c.what;
+    EXPECT_EQ(errno, EINVAL) << c.what;
+  }
+  const hash_tuning valid = {0.5f, 0.61f, 0.8f, 1.2f, false};
+  table_ptr t(hash_initialize(10, &valid, nullptr, nullptr, nullptr));
+  EXPECT_NE(t, nullptr);
+  EXPECT_EQ(t->tuning, &valid);
+}
+
+// The caller spoils the record after creation: the next growth decision
+// finds out and the table carries on with the defaults.
+TEST(HashTuning, SpoiledRecordFallsBackToDefaults) {
+  hash_tuning mine = bucket_count_tuning();
+  mine.growth_threshold = 0.3f;
+  table_ptr t = value_table(13, &mine);
+  ASSERT_NE(t, nullptr);
+  mine.growth_threshold = 0.05f;
+  for (uintptr_t v = 1; v <= 10; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  EXPECT_NE(t->tuning, &mine);
+  EXPECT_EQ(t->tuning->growth_threshold, 0.8f);
+  EXPECT_FALSE(t->tuning->size_is_bucket_count);
+  // 10 of 13 buckets in use is below the default growth point.
+  EXPECT_EQ(hash_get_n_buckets(t.get()), 13u);
+}
+
+TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
+  const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, false};
+  table_ptr t = value_table(10, &shrinking);
+  ASSERT_NE(t, nullptr);
+  const uintptr_t n = 500;
+  for (uintptr_t v = 1; v <= n; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  const size_t largest = hash_get_n_buckets(t.get());
+  std::vector<size_t> sizes;
+  for (uintptr_t v = 1; v <= n; ++v) {
+    ASSERT_EQ(hash_delete(t.get(), V(v)), V(v));
+    if (sizes.empty() || sizes.back() != hash_get_n_buckets(t.get()))
+      sizes.push_back(hash_get_n_buckets(t.get()));
+    ASSERT_TRUE(hash_table_ok(t.get()));
+    ASSERT_EQ(hash_get_n_entries(t.get()), n - v);
+    if (v % 50 == 0) {
+      for (uintptr_t w = v + 1; w <= n; ++w) ASSERT_EQ(hash_lookup(t.get(), V(w)), V(w));
+    }
+  }
+  EXPECT_GT(sizes.size(), 2u);
+  EXPECT_LT(sizes.back(), largest / 4);
+  EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend()));
+
+  // The default tuning never shrinks.
+  table_ptr d = value_table(10);
+  for (uintptr_t v = 1; v <= n; ++v) hash_insert(d.get(), V(v));
+  const size_t grown = hash_get_n_buckets(d.get());
+  for (uintptr_t v = 1; v <= n; ++v) hash_delete(d.get(), V(v));
+  EXPECT_EQ(hash_get_n_buckets(d.get()), grown);
+}
+
+// ---- Lookup, insertion, deletion ----
+
+// Records of a number, compared by value, so distinct pointers can be equal.
+struct rec {
+  uintptr_t key;
+};
+size_t rec_hasher(const void *e, size_t n) { return static_cast<const rec *>(e)->key % n; }
+int comparator_calls;
+const void *comparator_first;
+bool rec_compare(const void *a, const void *b) {
+  ++comparator_calls;
+  comparator_first = a;
+  return static_cast<const rec *>(a)->key == static_cast<const rec *>(b)->key;
+}
+
+table_ptr rec_table(size_t candidate = 10) {
+  return table_ptr(hash_initialize(candidate, nullptr, rec_hasher, rec_compare, nullptr));
+}
+
+TEST(HashOps, EqualEntryIsRefusedAndPointersCompareFirst) {
+  table_ptr t = rec_table();
+  rec stored{7}, copy{7}, other{8};
+  ASSERT_EQ(hash_insert(t.get(), &stored), &stored);
+
+  comparator_calls = 0;
+  EXPECT_EQ(hash_lookup(t.get(), &stored), &stored);
+  EXPECT_EQ(comparator_calls, 0);
+  EXPECT_EQ(hash_lookup(t.get(), &copy), &stored);
+  EXPECT_EQ(comparator_calls, 1);
+  EXPECT_EQ(comparator_first, &copy);
+  EXPECT_EQ(hash_lookup(t.get(), &other), nullptr);
+
+  const void *matched = nullptr;
+  EXPECT_EQ(hash_insert_if_absent(t.get(), &copy, &matched), 0);
+  EXPECT_EQ(matched, &stored);
+  matched = nullptr;
+  EXPECT_EQ(hash_insert0(t.get(), &copy, &matched), 0);
+  EXPECT_EQ(matched, &stored);
+  EXPECT_EQ(hash_insert_if_absent(t.get(), &copy, nullptr), 0);
+  EXPECT_EQ(hash_insert(t.get(), &copy), &stored);
+  EXPECT_EQ(hash_get_n_entries(t.get()), 1u);
+
+  EXPECT_EQ(hash_delete(t.get(), &other), nullptr);
+  EXPECT_EQ(hash_delete(t.get(), &copy), &stored);
+  EXPECT_EQ(hash_get_n_entries(t.get()), 0u);
+  EXPECT_EQ(hash_lookup(t.get(), &stored), nullptr);
+  EXPECT_TRUE(hash_table_ok(t.get()));
+}
+
+TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
+  table_ptr t = value_table(10, nullptr, bucket_zero);
+  for (uintptr_t v : {1, 2, 3}) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  // Chain: 1 in the bucket cell, then 3, then 2 (newest first).
+  void *order[3];
+  ASSERT_EQ(hash_get_entries(t.get(), order, 3), 3u);
+  EXPECT_EQ(std::vector<void *>(order, order + 3), (std::vector<void *>{V(1), V(3), V(2)}));
+
+  hash_entry *second = t->bucket[0].next;
+  EXPECT_EQ(hash_delete(t.get(), V(1)), V(1));
+  EXPECT_EQ(t->bucket[0].data, V(3));
+  EXPECT_EQ(t->bucket[0].next->data, V(2));
+  EXPECT_EQ(hash_get_n_buckets_used(t.get()), 1u);
+  EXPECT_EQ(hash_get_n_entries(t.get()), 2u);
+  // The promoted cell went to the free list.
+  EXPECT_EQ(t->free_cells, second);
+  EXPECT_EQ(second->data, nullptr);
+  EXPECT_TRUE(hash_table_ok(t.get()));
+
+  EXPECT_EQ(hash_delete(t.get(), V(2)), V(2));
+  EXPECT_EQ(hash_delete(t.get(), V(3)), V(3));
+  EXPECT_EQ(hash_get_n_buckets_used(t.get()), 0u);
+  EXPECT_EQ(t->bucket[0].data, nullptr);
+  EXPECT_EQ(free_list_length(t.get()), 2u);
+}
+
+TEST(HashOps, FreedCellsAreReusedBeforeAllocating) {
+  table_ptr t = value_table(10, nullptr, bucket_zero);
+  for (uintptr_t v = 1; v <= 5; ++v) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  ASSERT_EQ(hash_delete(t.get(), V(2)), V(2));
+  ASSERT_EQ(hash_delete(t.get(), V(4)), V(4));
+
+  alloc_fail::reset();
+  EXPECT_EQ(hash_insert(t.get(), V(20)), V(20));
+  EXPECT_EQ(hash_insert(t.get(), V(40)), V(40));
+  EXPECT_EQ(alloc_fail::count(), 0);
+  EXPECT_EQ(t->free_cells, nullptr);
+  EXPECT_EQ(sorted_entries(t.get()), (std::vector<uintptr_t>{1, 3, 5, 20, 40}));
+}
+
+int released;
+void count_release(void *) { ++released; }
+
+TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
+  table_ptr t(hash_initialize(100, nullptr, value_hasher, nullptr, count_release));
+  // 1 and 128 share bucket 1 of 127; 2, 129 and 256 share bucket 2.
+  const uintptr_t values[] = {1, 128, 2, 129, 256, 50};
+  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  ASSERT_EQ(hash_get_n_buckets(t.get()), 127u);
+
+  released = 0;
+  hash_clear(t.get());
+  EXPECT_EQ(released, 6);
+  EXPECT_EQ(hash_get_n_entries(t.get()), 0u);
+  EXPECT_EQ(hash_get_n_buckets_used(t.get()), 0u);
+  EXPECT_EQ(hash_get_n_buckets(t.get()), 127u);
+  EXPECT_EQ(free_list_length(t.get()), 3u);
+  EXPECT_EQ(hash_get_first(t.get()), nullptr);
+  EXPECT_TRUE(hash_table_ok(t.get()));
+
+  alloc_fail::reset();
+  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  EXPECT_EQ(alloc_fail::count(), 0);
+
+  released = 0;
+  t.reset();
+  EXPECT_EQ(released, 6);
+}
+
+TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
+  table_ptr t = value_table(100);
+  for (uintptr_t v = 1; v <= 60; ++v) hash_insert(t.get(), V(v * 7));
+  alloc_fail::reset();
+  EXPECT_TRUE(hash_rehash(t.get(), 100));
+  EXPECT_EQ(alloc_fail::count(), 0);
+
+  // A real rehash both ways keeps every entry.
+  const std::vector<uintptr_t> before = sorted_entries(t.get());
+  const hash_tuning by_buckets = bucket_count_tuning();
+  t->tuning = &by_buckets;
+  for (size_t size : {11, 1000, 37}) {
+    ASSERT_TRUE(hash_rehash(t.get(), size));
+    EXPECT_EQ(hash_get_n_buckets(t.get()), compute_bucket_size(size, &by_buckets));
+    EXPECT_TRUE(hash_table_ok(t.get()));
+    EXPECT_EQ(sorted_entries(t.get()), before);
+    for (uintptr_t v : before) EXPECT_EQ(hash_lookup(t.get(), V(v)), V(v));
+  }
+}
+
+TEST(HashOpsDeathTest, CallerErrorsAbort) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  table_ptr t = value_table(10);
+  EXPECT_DEATH(hash_insert(t.get(), nullptr), "");
+  EXPECT_DEATH(hash_insert_if_absent(t.get(), nullptr, nullptr), "");
+  auto out_of_range = [](const void *, size_t n) -> size_t { return n; };
+  table_ptr bad(hash_initialize(10, nullptr, out_of_range, nullptr, nullptr));
+  EXPECT_DEATH(hash_insert(bad.get(), V(1)), "");
+  EXPECT_DEATH(hash_lookup(bad.get(), V(1)), "");
+  EXPECT_DEATH(hash_delete(bad.get(), V(1)), "");
+  EXPECT_DEATH(hash_get_next(bad.get(), V(1)), "");
+}
+
+// ---- Inspection and iteration ----
+
+TEST(HashRead, IterationOrderAndNext) {
+  table_ptr t = rec_table(); // 13 buckets
+  rec r1{1}, r14{14}, r27{27}, r2{2}, r5{5};
+  for (rec *r : {&r1, &r14, &r27, &r2, &r5}) ASSERT_EQ(hash_insert(t.get(), r), r);
+  const std::vector<void *> expected = {&r1, &r27, &r14, &r2, &r5};
+
+  std::vector<void *> walked;
+  for (void *e = hash_get_first(t.get()); e != nullptr; e = hash_get_next(t.get(), e))
+    walked.push_back(e);
+  EXPECT_EQ(walked, expected);
+
+  void *buf[5];
+  ASSERT_EQ(hash_get_entries(t.get(), buf, 5), 5u);
+  EXPECT_EQ(std::vector<void *>(buf, buf + 5), expected);
+
+  // Matched by pointer only: an equal record that is not stored moves on
+  // to the next bucket in use, as does an absent one.
+  rec copy1{1}, absent3{3};
+  EXPECT_EQ(hash_get_next(t.get(), &copy1), &r2);
+  EXPECT_EQ(hash_get_next(t.get(), &absent3), &r5);
+  EXPECT_EQ(hash_get_next(t.get(), &r5), nullptr);
+  rec last12{12};
+  EXPECT_EQ(hash_get_next(t.get(), &last12), nullptr);
+}
+
+TEST(HashRead, GetEntriesHonoursTheCapacity) {
+  table_ptr t = value_table(10);
+  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
+  struct Case {
+    size_t capacity, copied;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {9, 5}};
+  for (const Case &c : cases) {
+    void *buf[10];
+    std::fill(std::begin(buf), std::end(buf), V(999));
+    EXPECT_EQ(hash_get_entries(t.get(), buf, c.capacity), c.copied);
+    for (size_t i = 0; i < 10; ++i)
+      EXPECT_EQ(buf[i], i < c.copied ? V(i + 1) : V(999)) << "capacity " << c.capacity;
+  }
+}
+
+struct stop_after {
+  int calls = 0;
+  int allowed;
+};
+bool processor(void *, void *data) {
+  auto *s = static_cast<stop_after *>(data);
+  return ++s->calls <= s->allowed;
+}
+
+TEST(HashRead, DoForEachStopsAtFirstFalse) {
+  table_ptr t = value_table(10);
+  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
+  struct Case {
+    int allowed, result, calls;
+  } cases[] = {{0, 0, 1}, {3, 3, 4}, {5, 5, 5}, {100, 5, 5}};
+  for (const Case &c : cases) {
+    stop_after s;
+    s.allowed = c.allowed;
+    EXPECT_EQ(hash_do_for_each(t.get(), processor, &s), static_cast<size_t>(c.result));
+    EXPECT_EQ(s.calls, c.calls);
+  }
+}
+
+std::string statistics(const hash_table *t) {
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&text, &size);
+  hash_print_statistics(t, f);
+  fclose(f);
+  std::string s(text, size);
+  free(text);
+  return s;
+}
+
+TEST(HashRead, CountersAndStatistics) {
+  table_ptr t = value_table(0);
+  EXPECT_EQ(hash_get_first(t.get()), nullptr);
+  EXPECT_EQ(hash_get_max_bucket_length(t.get()), 0u);
+  EXPECT_TRUE(hash_table_ok(t.get()));
+  EXPECT_EQ(statistics(t.get()), "# entries:         0\n"
+                                 "# buckets:         11\n"
+                                 "# buckets used:    0 (0.00%)\n"
+                                 "max bucket length: 0\n");
+
+  for (uintptr_t v : {1, 12, 23, 2, 3}) hash_insert(t.get(), V(v));
+  EXPECT_EQ(hash_get_n_entries(t.get()), 5u);
+  EXPECT_EQ(hash_get_n_buckets_used(t.get()), 3u);
+  EXPECT_EQ(hash_get_max_bucket_length(t.get()), 3u);
+  EXPECT_EQ(statistics(t.get()), "# entries:         5\n"
+                                 "# buckets:         11\n"
+                                 "# buckets used:    3 (27.27%)\n"
+                                 "max bucket length: 3\n");
+
+  // A counter out of step with the cells is what the consistency test is for.
+  ++t->n_entries;
+  EXPECT_FALSE(hash_table_ok(t.get()));
+  --t->n_entries;
+  ++t->n_buckets_used;
+  EXPECT_FALSE(hash_table_ok(t.get()));
+  --t->n_buckets_used;
+  EXPECT_TRUE(hash_table_ok(t.get()));
+}
+
+size_t literal_string_hash(const char *s, size_t n) {
+  uint64_t value = 0;
+  for (; *s != 0; ++s) value = (value * 31 + static_cast<unsigned char>(*s)) % n;
+  return value;
+}
+
+TEST(HashRead, StringHasher) {
+  EXPECT_EQ(hash_string("ab", 1000), 105u);
+  EXPECT_EQ(hash_string("", 1000), 0u);
+  EXPECT_EQ(hash_string("\xff\xfe", 1000), (255u * 31 + 254) % 1000);
+  const size_t counts[] = {1, 2, 13, 1000, 1277, (size_t{1} << 32) + 15,
+                           (SIZE_MAX - 255) / 31, (SIZE_MAX - 255) / 31 + 1,
+                           (size_t{1} << 63) + 5, SIZE_MAX};
+  std::mt19937_64 gen(11);
+  for (int i = 0; i < 2000; ++i) {
+    std::string s(gen() % 64, ' ');
+    for (char &c : s) c = static_cast<char>(1 + gen() % 255);
+    for (size_t n : counts) ASSERT_EQ(hash_string(s.c_str(), n), literal_string_hash(s.c_str(), n));
+  }
+}
+
+// ---- Allocation failure ----
+
+// Runs OP once for each of its allocations failing in turn, on a fresh state
+// from SETUP each time, and hands the result to VERIFY. Returns the number
+// of allocation points found.
+template <class Setup, class Op, class Verify>
+long sweep_points(Setup setup, Op op, Verify verify) {
+  for (long n = 1;; ++n) {
+    auto state = setup();
+    alloc_fail::fail_nth(n);
+    auto result = op(state);
+    const bool hit = alloc_fail::injected();
+    alloc_fail::reset();
+    verify(state, result, hit);
+    if (::testing::Test::HasFatalFailure() || !hit) return n - 1;
+  }
+}
+
+struct snapshot {
+  table_ptr table;
+  std::vector<uintptr_t> entries;
+  const hash_entry *bucket;
+  size_t n_buckets, n_buckets_used;
+};
+
+snapshot take(table_ptr t) {
+  snapshot s{std::move(t), {}, nullptr, 0, 0};
+  s.entries = sorted_entries(s.table.get());
+  s.bucket = s.table->bucket;
+  s.n_buckets = s.table->n_buckets;
+  s.n_buckets_used = s.table->n_buckets_used;
+  return s;
+}
+
+void expect_same_entries(const snapshot &s) {
+  const hash_table *t = s.table.get();
+  ASSERT_TRUE(hash_table_ok(t));
+  EXPECT_EQ(hash_get_n_entries(t), s.entries.size());
+  EXPECT_EQ(sorted_entries(t), s.entries);
+  for (uintptr_t v : s.entries) ASSERT_EQ(hash_lookup(t, V(v)), V(v));
+}
+
+void expect_unchanged(const snapshot &s) {
+  expect_same_entries(s);
+  EXPECT_EQ(s.table->bucket, s.bucket);
+  EXPECT_EQ(s.table->n_buckets, s.n_buckets);
+  EXPECT_EQ(s.table->n_buckets_used, s.n_buckets_used);
+}
+
+// Tables one insertion short of growing. In the first, all entries share
+// bucket 0 of the grown table, so the rehash needs a new cell for nearly
+// every entry; the second is random.
+std::vector<uintptr_t> crowding_values() {
+  // 11 buckets of 13 in use, the last filled after the overflow cells so
+  // that no insertion before the fresh one grows the table.
+  std::vector<uintptr_t> v;
+  for (uintptr_t k = 1; k <= 10; ++k) v.push_back(17 * k);
+  for (uintptr_t k = 14; k <= 16; ++k) v.push_back(17 * k); // share buckets
+  v.push_back(17 * 11);
+  return v;
+}
+
+std::vector<uintptr_t> random_values(size_t buckets_in_use, size_t candidate) {
+  std::mt19937_64 gen(buckets_in_use);
+  table_ptr t = value_table(candidate);
+  std::vector<uintptr_t> v;
+  while (hash_get_n_buckets_used(t.get()) < buckets_in_use) {
+    const uintptr_t x = (gen() & 0xffffffffff) | 1;
+    if (hash_insert_if_absent(t.get(), V(x), nullptr) == 1) v.push_back(x);
+  }
+  return v;
+}
+
+TEST(HashAllocFail, InsertionWithGrowth) {
+  struct Case {
+    std::vector<uintptr_t> values;
+    size_t candidate;
+    uintptr_t fresh;
+    long points; // at least
+  } cases[] = {
+      // The bucket array, 10 cells for the move, 1 for the fresh entry.
+      {crowding_values(), 10, 17 * 20, 12},
+      {random_values(11, 10), 10, 0x123456789a, 1},
+      {random_values(1022, 1021), 1021, 0x123456789a, 1},
+  };
+  hash_tuning defaults;
+  hash_reset_tuning(&defaults);
+  for (const Case &c : cases) {
+    const size_t buckets = compute_bucket_size(c.candidate, &defaults);
+    auto setup = [&] {
+      table_ptr t = value_table(c.candidate);
+      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      EXPECT_EQ(hash_get_n_buckets(t.get()), buckets);
+      return take(std::move(t));
+    };
+    auto op = [&](snapshot &s) { return hash_insert_if_absent(s.table.get(), V(c.fresh), nullptr); };
+    auto verify = [&](snapshot &s, int result, bool hit) {
+      if (hit) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, ENOMEM);
+        expect_same_entries(s);
+        EXPECT_EQ(hash_lookup(s.table.get(), V(c.fresh)), nullptr);
+      } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_GT(hash_get_n_buckets(s.table.get()), buckets);
+        EXPECT_EQ(hash_lookup(s.table.get(), V(c.fresh)), V(c.fresh));
+      }
+    };
+    EXPECT_GE(sweep_points(setup, op, verify), c.points);
+  }
+}
+
+TEST(HashAllocFail, Rehash) {
+  const hash_tuning by_buckets = bucket_count_tuning();
+  struct Case {
+    std::vector<uintptr_t> values;
+    size_t from, to;
+  } cases[] = {
+      {crowding_values(), 13, 17},
+      {random_values(40, 53), 53, 11}, // shrinking crowds the chains
+      {random_values(40, 53), 53, 211},
+  };
+  for (const Case &c : cases) {
+    auto setup = [&] {
+      table_ptr t = value_table(c.from, &by_buckets);
+      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      return take(std::move(t));
+    };
+    auto op = [&](snapshot &s) { return hash_rehash(s.table.get(), c.to); };
+    auto verify = [&](snapshot &s, bool result, bool hit) {
+      EXPECT_EQ(result, !hit);
+      if (hit) {
+        EXPECT_EQ(errno, ENOMEM);
+        expect_unchanged(s);
+      } else {
+        EXPECT_EQ(hash_get_n_buckets(s.table.get()), c.to);
+        expect_same_entries(s);
+      }
+    };
+    EXPECT_GE(sweep_points(setup, op, verify), 1);
+  }
+}
+
+TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
+  const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, true};
+  table_ptr t = value_table(101, &shrinking);
+  // 31 buckets in use of 101, some with overflow cells; then free a cell.
+  for (uintptr_t v = 1; v <= 31; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 102; v <= 106; ++v) hash_insert(t.get(), V(v));
+  ASSERT_EQ(hash_delete(t.get(), V(106)), V(106));
+  ASSERT_EQ(free_list_length(t.get()), 1u);
+  ASSERT_EQ(hash_get_n_buckets(t.get()), 101u);
+
+  // Emptying bucket 31 leaves 30 of 101 in use: below the threshold.
+  {
+    alloc_fail::scope fail(1);
+    EXPECT_EQ(hash_delete(t.get(), V(31)), V(31));
+    EXPECT_TRUE(alloc_fail::injected());
+  }
+  EXPECT_EQ(hash_get_n_buckets(t.get()), 101u);
+  EXPECT_EQ(t->free_cells, nullptr);
+  EXPECT_EQ(hash_get_n_entries(t.get()), 34u);
+  EXPECT_EQ(hash_lookup(t.get(), V(31)), nullptr);
+  EXPECT_TRUE(hash_table_ok(t.get()));
+
+  // Without the failure the next emptied bucket shrinks the table.
+  EXPECT_EQ(hash_delete(t.get(), V(30)), V(30));
+  EXPECT_EQ(hash_get_n_buckets(t.get()), 53u);
+  EXPECT_TRUE(hash_table_ok(t.get()));
+}
+
+TEST(HashAllocFail, Initialize) {
+  const long points = alloc_fail::sweep([] {
+    errno = 0;
+    hash_table *t = hash_initialize(1021, nullptr, nullptr, nullptr, nullptr);
+    if (alloc_fail::injected()) {
+      EXPECT_EQ(t, nullptr);
+      EXPECT_EQ(errno, ENOMEM);
+    } else {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(hash_get_n_buckets(t), 1277u);
+    }
+    if (t != nullptr) hash_free(t);
+  });
+  EXPECT_EQ(points, 2);
+}
+
+} // namespace
