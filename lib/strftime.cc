@@ -10,8 +10,6 @@ namespace {
 using i64 = int64_t;
 using u64 = uint64_t;
 
-// A 64-bit magnitude has 20 digits; offsets add two colons.
-constexpr size_t kDigitBufSize = 32;
 // The C library formats one conversion at a time into this much room; text
 // that does not fit is dropped rather than truncated.
 constexpr size_t kLibcBufSize = 1024;
@@ -38,19 +36,41 @@ struct Directive {
   char modifier = 0;        // 0, 'E' or 'O'
 };
 
-// A value ready for the digit buffer: its magnitude and how to dress it.
-struct Number {
-  u64 magnitude;
-  bool negative;
-  int min_digits;
-  int colons = 0;            // offsets: one colon before every pair, up to two
-  bool always_sign = false;  // offsets show '+' too
+// How a number is dressed beyond sign, padding and digits. Small enough to
+// travel in a register.
+struct Style {
+  int colons = 0;              // offsets: a colon before every second digit, up to two
+  bool always_sign = false;    // offsets show '+' too
   bool spaces_default = false; // %e %k %l pad with spaces unless told otherwise
 };
+constexpr Style kSpaces{0, false, true};
 
 u64 magnitude_of(i64 v) { return v < 0 ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v); }
 
-Number plain(i64 v, int min_digits) { return {magnitude_of(v), v < 0, min_digits}; }
+constexpr struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+} kDigitPairs;
+
+// Short runs are the rule (a zero or two of padding); a loop beats a call.
+void fill(char *p, char c, size_t n) {
+  if (n > 16) {
+    memset(p, c, n);
+    return;
+  }
+  while (n-- > 0) *p++ = c;
+}
+
+int decimal_digits(u64 m) {
+  int n = 1;
+  for (; m >= 10000; m /= 10000) n += 4;
+  return m >= 1000 ? n + 3 : m >= 100 ? n + 2 : m >= 10 ? n + 1 : n;
+}
 
 bool is_leap(i64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 
@@ -89,8 +109,8 @@ private:
 
   bool directive(const char *&f, bool upcase);
   bool text(const Directive &d, const char *src, size_t n);
-  bool number(const Directive &d, const Number &v);
-  bool numeric(const Directive &d, char conv, const Number &v);
+  bool number(const Directive &d, u64 magnitude, bool negative, int min_digits, Style style = {});
+  bool numeric(const Directive &d, char conv, i64 v, int min_digits, Style style = {});
   bool libc(const Directive &d, char conv, bool padded);
   bool nested(const Directive &d, const char *sub);
   bool offset(const Directive &d, int colons);
@@ -203,67 +223,74 @@ bool Engine::directive(const char *&f, bool upcase) {
     const i64 y = tp->tm_year;
     i64 century = y / 100 + 19;
     if (century > 0 && y % 100 < 0) --century;
-    return number(d, {magnitude_of(century), y < -1900, 2});
+    return number(d, magnitude_of(century), y < -1900, 2);
   }
   case 'y': {
     if (mod_e) return libc(d, conv, true);
     const i64 y = tp->tm_year;
     i64 yy = y % 100;
     if (yy < 0) yy = y < -1900 ? -yy : yy + 100;
-    return numeric(d, conv, plain(yy, 2));
+    return numeric(d, conv, yy, 2);
   }
   case 'Y':
     if (mod_o) return invalid();
     if (mod_e) return libc(d, conv, true);
-    return number(d, plain(i64{tp->tm_year} + 1900, 4));
+    return numeric(d, conv, i64{tp->tm_year} + 1900, 4); // O was refused above
 
   case 'G':
   case 'g':
   case 'V': {
     if (mod_e) return invalid();
     const IsoWeek w = iso_week(tp);
-    if (conv == 'V') return numeric(d, conv, plain(w.days / 7 + 1, 2));
-    if (conv == 'G') return numeric(d, conv, plain(i64{tp->tm_year} + 1900 + w.adjustment, 4));
+    if (conv == 'V') return numeric(d, conv, w.days / 7 + 1, 2);
+    if (conv == 'G') return numeric(d, conv, i64{tp->tm_year} + 1900 + w.adjustment, 4);
     const i64 y = tp->tm_year;
     i64 gg = (y % 100 + w.adjustment) % 100;
     if (gg < 0) gg = y < -1900 - w.adjustment ? -gg : gg + 100;
-    return numeric(d, conv, plain(gg, 2));
+    return numeric(d, conv, gg, 2);
   }
 
   case 'd':
-  case 'e':
-  case 'H':
-  case 'I':
-  case 'k':
-  case 'l':
-  case 'j':
-  case 'm':
-  case 'M':
-  case 'S':
-  case 'U':
-  case 'W':
-  case 'w': {
     if (mod_e) return invalid();
-    Number v{};
-    switch (conv) {
-    case 'd': v = plain(tp->tm_mday, 2); break;
-    case 'e': v = plain(tp->tm_mday, 2); v.spaces_default = true; break;
-    case 'H': v = plain(tp->tm_hour, 2); break;
-    case 'I': v = plain(hour12_, 2); break;
-    case 'k': v = plain(tp->tm_hour, 2); v.spaces_default = true; break;
-    case 'l': v = plain(hour12_, 2); v.spaces_default = true; break;
-    case 'j': v = plain(i64{tp->tm_yday} + 1, 3); break;
-    case 'm': v = plain(i64{tp->tm_mon} + 1, 2); break;
-    case 'M': v = plain(tp->tm_min, 2); break;
-    case 'S': v = plain(tp->tm_sec, 2); break;
-    case 'U': v = plain((i64{tp->tm_yday} - tp->tm_wday + 7) / 7, 2); break;
-    case 'W': v = plain((i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7, 2); break;
-    case 'w': v = plain(tp->tm_wday, 1); break;
-    }
-    return numeric(d, conv, v);
-  }
-  case 'u':
-    return numeric(d, conv, plain((i64{tp->tm_wday} + 6) % 7 + 1, 1));
+    return numeric(d, conv, tp->tm_mday, 2);
+  case 'e':
+    if (mod_e) return invalid();
+    return numeric(d, conv, tp->tm_mday, 2, kSpaces);
+  case 'H':
+    if (mod_e) return invalid();
+    return numeric(d, conv, tp->tm_hour, 2);
+  case 'I':
+    if (mod_e) return invalid();
+    return numeric(d, conv, hour12_, 2);
+  case 'k':
+    if (mod_e) return invalid();
+    return numeric(d, conv, tp->tm_hour, 2, kSpaces);
+  case 'l':
+    if (mod_e) return invalid();
+    return numeric(d, conv, hour12_, 2, kSpaces);
+  case 'j':
+    if (mod_e) return invalid();
+    return numeric(d, conv, i64{tp->tm_yday} + 1, 3);
+  case 'm':
+    if (mod_e) return invalid();
+    return numeric(d, conv, i64{tp->tm_mon} + 1, 2);
+  case 'M':
+    if (mod_e) return invalid();
+    return numeric(d, conv, tp->tm_min, 2);
+  case 'S':
+    if (mod_e) return invalid();
+    return numeric(d, conv, tp->tm_sec, 2);
+  case 'U':
+    if (mod_e) return invalid();
+    return numeric(d, conv, (i64{tp->tm_yday} - tp->tm_wday + 7) / 7, 2);
+  case 'W':
+    if (mod_e) return invalid();
+    return numeric(d, conv, (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7, 2);
+  case 'w':
+    if (mod_e) return invalid();
+    return numeric(d, conv, tp->tm_wday, 1);
+  case 'u': // E is ignored here
+    return numeric(d, conv, (i64{tp->tm_wday} + 6) % 7 + 1, 1);
 
   case 'N': {
     if (mod_e) return invalid();
@@ -273,11 +300,12 @@ bool Engine::directive(const char *&f, bool upcase) {
     } else if (d.width <= 8) {
       for (int k = 9 - d.width; k > 0; --k) v /= 10;
     }
-    return numeric(d, conv, plain(v, d.width));
+    return numeric(d, conv, v, d.width);
   }
   case 's': {
     struct tm copy = *tp;
-    return number(d, plain(static_cast<i64>(mktime(&copy)), 1));
+    const i64 t = mktime(&copy);
+    return number(d, magnitude_of(t), t < 0, 1);
   }
 
   case 'z':
@@ -320,7 +348,7 @@ bool Engine::text(const Directive &d, const char *src, size_t n) {
   if (s_ != nullptr) {
     char *p = s_ + i_;
     const size_t pad = total - n;
-    memset(p, d.pad == Pad::zeros ? '0' : ' ', pad);
+    fill(p, d.pad == Pad::zeros ? '0' : ' ', pad);
     p += pad;
     if (d.lowcase)
       memcpy_lowcase(p, src, n);
@@ -333,56 +361,65 @@ bool Engine::text(const Directive &d, const char *src, size_t n) {
   return true;
 }
 
-bool Engine::number(const Directive &d, const Number &v) {
-  char buf[kDigitBufSize];
-  char *const end = buf + sizeof buf;
-  char *p = end;
-  // Colon positions are fixed, so digits continue past an exhausted value
-  // until the last colon has a digit on its left.
-  const int last_colon = 2 * v.colons;
-  u64 m = v.magnitude;
-  int ndigits = 0;
-  do {
-    if (ndigits > 0 && ndigits % 2 == 0 && ndigits <= last_colon) *--p = ':';
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-    ++ndigits;
-  } while (m != 0 || ndigits <= last_colon);
-
-  const size_t len = static_cast<size_t>(end - p);
-  const char sign = v.negative ? '-' : v.always_sign ? '+' : 0;
+bool Engine::number(const Directive &d, u64 magnitude, bool negative, int min_digits,
+                    Style style) {
+  // Colon positions are fixed, so an offset has digits up to the left of its
+  // last colon however small the value.
+  const int last_colon = 2 * style.colons;
+  int ndigits = decimal_digits(magnitude);
+  if (ndigits <= last_colon) ndigits = last_colon + 1;
+  const size_t len = static_cast<size_t>(ndigits + style.colons);
+  const char sign = negative ? '-' : style.always_sign ? '+' : 0;
   const size_t sign_len = sign != 0 ? 1 : 0;
-  const i64 min_digits = d.width > v.min_digits ? d.width : v.min_digits;
+  const i64 min = d.width > min_digits ? d.width : min_digits;
   size_t shortfall = 0;
   if (d.pad != Pad::off) {
-    const i64 s = min_digits - static_cast<i64>(len + sign_len);
+    const i64 s = min - static_cast<i64>(len + sign_len);
     if (s > 0) shortfall = static_cast<size_t>(s);
   }
-  const bool spaces = d.pad == Pad::spaces || (d.pad == Pad::none && v.spaces_default);
+  const bool spaces = d.pad == Pad::spaces || (d.pad == Pad::none && style.spaces_default);
 
   const size_t total = sign_len + shortfall + len;
   if (!fits(total)) return false;
   if (s_ != nullptr) {
     char *out = s_ + i_;
     if (spaces) {
-      memset(out, ' ', shortfall);
+      fill(out, ' ', shortfall);
       out += shortfall;
     }
     if (sign != 0) *out++ = sign;
     if (!spaces) {
-      memset(out, '0', shortfall);
+      fill(out, '0', shortfall);
       out += shortfall;
     }
-    memcpy(out, p, len);
+    // Digits from the right: two at a time, or one at a time between colons.
+    char *p = out + len;
+    u64 m = magnitude;
+    if (style.colons == 0) {
+      for (; m >= 100; m /= 100) {
+        p -= 2;
+        memcpy(p, &kDigitPairs.text[2 * (m % 100)], 2);
+      }
+      if (m >= 10)
+        memcpy(p - 2, &kDigitPairs.text[2 * m], 2);
+      else
+        p[-1] = static_cast<char>('0' + m);
+    } else {
+      for (int k = 0; k < ndigits; ++k) {
+        if (k > 0 && k % 2 == 0 && k <= last_colon) *--p = ':';
+        *--p = static_cast<char>('0' + m % 10);
+        m /= 10;
+      }
+    }
   }
   i_ += total;
   return true;
 }
 
 // A number that the O modifier may turn into the locale's alternative digits.
-bool Engine::numeric(const Directive &d, char conv, const Number &v) {
-  if (d.modifier == 'O' && !v.negative) return libc(d, conv, false);
-  return number(d, v);
+bool Engine::numeric(const Directive &d, char conv, i64 v, int min_digits, Style style) {
+  if (d.modifier == 'O' && v >= 0) return libc(d, conv, false);
+  return number(d, magnitude_of(v), v < 0, min_digits, style);
 }
 
 // One conversion through the C library. The leading blank makes a legitimately
@@ -402,18 +439,27 @@ bool Engine::libc(const Directive &d, char conv, bool padded) {
   return text(bare, buf + 1, n - 1);
 }
 
-// A composite conversion: measured first, then padded as a whole and written
-// by a second pass; the inner conversions keep their own defaults.
+// A composite conversion, padded as a whole; the inner conversions keep their
+// own defaults. Padding needs the length first, so a width costs a measuring
+// pass before the writing pass; without one the text is simply written, and
+// since the sub-formats all have literal bytes, 0 from the inner engine can
+// only mean that they did not fit.
 bool Engine::nested(const Directive &d, const char *sub) {
-  const size_t len = Engine(nullptr, SIZE_MAX, tp_, ut_, ns_).run(d.upcase, sub);
   const size_t width = d.width < 0 ? 0 : static_cast<size_t>(d.width);
+  if (width == 0 || s_ == nullptr) {
+    const size_t len =
+        Engine(s_ != nullptr ? s_ + i_ : nullptr, maxsize_ - i_, tp_, ut_, ns_).run(d.upcase, sub);
+    const size_t total = len > width ? len : width;
+    if (len == 0 || !fits(total)) return false;
+    i_ += total;
+    return true;
+  }
+  const size_t len = Engine(nullptr, SIZE_MAX, tp_, ut_, ns_).run(d.upcase, sub);
   const size_t total = len > width ? len : width;
   if (!fits(total)) return false;
-  if (s_ != nullptr) {
-    const size_t pad = total - len;
-    memset(s_ + i_, d.pad == Pad::zeros ? '0' : ' ', pad);
-    Engine(s_ + i_ + pad, maxsize_ - i_ - pad, tp_, ut_, ns_).run(d.upcase, sub);
-  }
+  const size_t pad = total - len;
+  fill(s_ + i_, d.pad == Pad::zeros ? '0' : ' ', pad);
+  Engine(s_ + i_ + pad, maxsize_ - i_ - pad, tp_, ut_, ns_).run(d.upcase, sub);
   i_ += total;
   return true;
 }
@@ -429,24 +475,19 @@ bool Engine::offset(const Directive &d, int colons) {
   int form = colons;
   if (colons == 3) form = seconds != 0 ? 2 : minutes != 0 ? 1 : 3;
 
-  Number v{};
+  // Alternative digits of a colon form are asked for with its first colon.
+  if (d.modifier == 'O' && !negative) return libc(d, colons == 0 ? 'z' : ':', false);
   switch (form) {
   case 0:
-    v = {magnitude_of(hours * 100 + minutes), negative, 5};
-    break;
+    return number(d, magnitude_of(hours * 100 + minutes), negative, 5, {0, true});
   case 1:
-    v = {magnitude_of(hours * 100 + minutes), negative, 6, 1};
-    break;
+    return number(d, magnitude_of(hours * 100 + minutes), negative, 6, {1, true});
   case 2:
-    v = {magnitude_of(hours * 10000 + minutes * 100 + seconds), negative, 9, 2};
-    break;
+    return number(d, magnitude_of(hours * 10000 + minutes * 100 + seconds), negative, 9,
+                  {2, true});
   default:
-    v = {magnitude_of(hours), negative, 3};
-    break;
+    return number(d, magnitude_of(hours), negative, 3, {0, true});
   }
-  v.always_sign = true;
-  // Alternative digits of a colon form are asked for with its first colon.
-  return numeric(d, colons == 0 ? 'z' : ':', v);
 }
 
 } // namespace
