@@ -145,31 +145,36 @@ bool Engine::directive(const char *&f, bool upcase) {
   Directive d;
   d.upcase = upcase;
 
-  for (;;) {
-    switch (*++f) {
-    case '_':
-    case '-':
-    case '0':
-      d.pad = static_cast<Pad>(*f);
-      continue;
-    case '^':
-      d.upcase = true;
-      continue;
-    case '#':
-      d.change_case = true;
-      continue;
+  ++f;
+  // Most directives are a bare conversion letter: no flags, width or modifier.
+  const char c = *f;
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z' && c != 'E' && c != 'O'))) {
+    for (;; ++f) {
+      switch (*f) {
+      case '_':
+      case '-':
+      case '0':
+        d.pad = static_cast<Pad>(*f);
+        continue;
+      case '^':
+        d.upcase = true;
+        continue;
+      case '#':
+        d.change_case = true;
+        continue;
+      }
+      break;
     }
-    break;
+    if (*f >= '1' && *f <= '9') {
+      int w = 0;
+      do {
+        const int digit = *f - '0';
+        w = w > (INT_MAX - digit) / 10 ? INT_MAX : w * 10 + digit;
+      } while (*++f >= '0' && *f <= '9');
+      d.width = w;
+    }
+    if (*f == 'E' || *f == 'O') d.modifier = *f++;
   }
-  if (*f >= '1' && *f <= '9') {
-    int w = 0;
-    do {
-      const int digit = *f - '0';
-      w = w > (INT_MAX - digit) / 10 ? INT_MAX : w * 10 + digit;
-    } while (*++f >= '0' && *f <= '9');
-    d.width = w;
-  }
-  if (*f == 'E' || *f == 'O') d.modifier = *f++;
 
   const char conv = *f;
   if (conv == '\0') {
