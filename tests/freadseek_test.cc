@@ -1,0 +1,156 @@
+// freadseek on files, pipes and memory streams: through the buffer, the
+// push-back area, across refills, past the end, and on read errors.
+#include <portkit/freadseek.h>
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "fread-sources.h"
+
+namespace {
+
+using fread_sources::Kind;
+using fread_sources::Source;
+
+const std::string kText = fread_sources::sample_text(20000);
+
+class FreadseekOn : public ::testing::TestWithParam<Kind> {};
+
+// Alternating reads of one byte and skips; after each skip the next byte
+// must be the one at the model's position. A 16-byte buffer makes the
+// longer skips cross refills; 9000 crosses several 4096-byte discard blocks.
+TEST_P(FreadseekOn, SkipsLandWhereTheModelSays) {
+  for (size_t buffer : {size_t{0}, size_t{16}}) {
+    SCOPED_TRACE(buffer);
+    Source src(GetParam(), kText, buffer);
+    size_t pos = 0;
+    for (size_t skip : {0, 1, 3, 15, 16, 17, 40, 500, 9000, 4096, 0, 2}) {
+      SCOPED_TRACE(skip);
+      ASSERT_EQ(freadseek(src.fp(), skip), 0);
+      pos += skip;
+      ASSERT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[pos]));
+      ++pos;
+    }
+  }
+}
+
+TEST_P(FreadseekOn, ZeroOnAFreshStreamDoesNothing) {
+  Source src(GetParam(), kText);
+  EXPECT_EQ(freadseek(src.fp(), 0), 0);
+  EXPECT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[0]));
+}
+
+TEST_P(FreadseekOn, SameByteGivenBack) {
+  Source src(GetParam(), kText, 16);
+  ASSERT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[0]));
+  ASSERT_NE(ungetc(kText[0], src.fp()), EOF);
+  ASSERT_EQ(freadseek(src.fp(), 20), 0);
+  EXPECT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[20]));
+}
+
+// The pushed-back byte counts as the first one skipped, whether the skip
+// ends in the push-back area, right after it, in the main buffer or beyond.
+TEST_P(FreadseekOn, OtherByteGivenBackCountsAsFirstSkipped) {
+  for (size_t skip : {1, 2, 5, 15, 16, 100, 5000}) {
+    SCOPED_TRACE(skip);
+    Source src(GetParam(), kText, 16);
+    ASSERT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[0]));
+    ASSERT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[1]));
+    ASSERT_EQ(ungetc('@', src.fp()), '@');
+    ASSERT_EQ(freadseek(src.fp(), skip), 0);
+    EXPECT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[1 + skip]));
+  }
+}
+
+TEST_P(FreadseekOn, PastTheEndIsNotAnError) {
+  const size_t rest = kText.size() - 3;
+  for (size_t skip : {rest - 1, rest, rest + 1, size_t{1000000}}) {
+    SCOPED_TRACE(skip);
+    Source src(GetParam(), kText);
+    ASSERT_NE(fgetc(src.fp()), EOF);
+    ASSERT_NE(fgetc(src.fp()), EOF);
+    ASSERT_NE(fgetc(src.fp()), EOF);
+    EXPECT_EQ(freadseek(src.fp(), skip), 0);
+    EXPECT_EQ(fgetc(src.fp()), skip == rest - 1 ? static_cast<unsigned char>(kText.back()) : EOF);
+    EXPECT_EQ(fgetc(src.fp()), EOF);
+    EXPECT_FALSE(ferror(src.fp()));
+  }
+}
+
+// Offsets that no off_t can reach from the current position, or that lie
+// beyond what a file system allows, end up at the end: never a backward
+// seek (SIZE_MAX as an off_t is -1).
+TEST_P(FreadseekOn, HugeOffsetsAreAtTheEndNotBehind) {
+  const std::vector<size_t> offsets = {SIZE_MAX, SIZE_MAX - 5, size_t{INT64_MAX} + 1,
+                                       size_t{INT64_MAX}, size_t{INT64_MAX} - 2,
+                                       size_t{1} << 62, size_t{1} << 50};
+  for (size_t skip : offsets) {
+    SCOPED_TRACE(skip);
+    Source src(GetParam(), kText, 16);
+    for (int i = 0; i < 20; ++i) ASSERT_NE(fgetc(src.fp()), EOF);
+    EXPECT_EQ(freadseek(src.fp(), skip), 0);
+    EXPECT_EQ(fgetc(src.fp()), EOF);
+    EXPECT_FALSE(ferror(src.fp()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FreadseekOn,
+                         ::testing::Values(Kind::kFile, Kind::kPipe, Kind::kMemory),
+                         [](const auto &info) { return fread_sources::name(info.param); });
+
+// A seekable skip beyond the end leaves the file positioned there.
+TEST(Freadseek, SeekableSkipBeyondTheEndPositionsThere) {
+  Source src(Kind::kFile, "abcdef");
+  ASSERT_EQ(fgetc(src.fp()), 'a');
+  ASSERT_EQ(freadseek(src.fp(), 100), 0);
+  EXPECT_EQ(ftello(src.fp()), 101);
+  EXPECT_EQ(fgetc(src.fp()), EOF);
+  EXPECT_TRUE(feof(src.fp()));
+}
+
+ssize_t failing_read(void *, char *, size_t) {
+  errno = EIO;
+  return -1;
+}
+
+// After the buffered bytes, the read fails: EOF and the error indicator.
+TEST(Freadseek, ReadErrorIsReportedAsEof) {
+  for (size_t skip : {1, 10, 10000}) {
+    SCOPED_TRACE(skip);
+    cookie_io_functions_t io = {};
+    io.read = failing_read;
+    FILE *fp = fopencookie(nullptr, "r", io);
+    ASSERT_NE(fp, nullptr);
+    errno = 0;
+    EXPECT_EQ(freadseek(fp, skip), EOF);
+    EXPECT_TRUE(ferror(fp));
+    EXPECT_EQ(errno, EIO);
+    fclose(fp);
+  }
+}
+
+// A pipe whose buffered part runs out, then fails: the discarding read
+// reports it.
+TEST(Freadseek, ReadErrorAfterBufferedBytesOfAPipe) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "abcdef", 6), 6);
+  close(fds[1]);
+  FILE *fp = fdopen(fds[0], "r");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(fgetc(fp), 'a');
+  ASSERT_EQ(close(fds[0]), 0); // the descriptor goes away under the stream
+  errno = 0;
+  EXPECT_EQ(freadseek(fp, 3), 0); // still in the buffer
+  EXPECT_EQ(freadseek(fp, 10), EOF);
+  EXPECT_TRUE(ferror(fp));
+  EXPECT_EQ(errno, EBADF);
+  fclose(fp);
+}
+
+} // namespace

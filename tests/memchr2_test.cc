@@ -1,0 +1,127 @@
+// memchr2 against a plain loop, at every alignment and short length, with
+// the block ending right before an inaccessible page so an over-read faults.
+#include <portkit/memchr2.h>
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+const void *naive(const unsigned char *p, int c1, int c2, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] == static_cast<unsigned char>(c1) || p[i] == static_cast<unsigned char>(c2))
+      return p + i;
+  return nullptr;
+}
+
+// Two pages, the second one inaccessible.
+class GuardedPage {
+public:
+  GuardedPage() {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void *m = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(m, MAP_FAILED);
+    base_ = static_cast<unsigned char *>(m);
+    EXPECT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
+  }
+  ~GuardedPage() { munmap(base_, 2 * page_); }
+  unsigned char *page_start() { return base_; }
+  size_t page() const { return page_; }
+
+private:
+  size_t page_ = 0;
+  unsigned char *base_ = nullptr;
+};
+
+// Each block starts at the given alignment modulo 16 and lies as close to
+// the guard page as that allows (for one alignment per length, flush with
+// it). The bytes around it are matches, so a read outside the block gives a
+// wrong answer where it does not fault.
+TEST(Memchr2, EveryAlignmentLengthAndPosition) {
+  GuardedPage g;
+  unsigned char *const end = g.page_start() + g.page();
+  for (size_t align = 0; align < 16; ++align) {
+    for (size_t n = 0; n <= 80; ++n) {
+      SCOPED_TRACE(testing::Message() << "align " << align << " n " << n);
+      const size_t pad = (reinterpret_cast<uintptr_t>(end - n) - align) % 16;
+      unsigned char *p = end - n - pad;
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16, align);
+      memset(g.page_start(), 'b', g.page());
+      memset(p + n, 'a', pad);
+      memset(p, 'x', n);
+      EXPECT_EQ(memchr2(p, 'a', 'b', n), nullptr);
+      for (size_t i = 0; i < n; ++i) {
+        for (unsigned char c : {'a', 'b'}) {
+          p[i] = c;
+          EXPECT_EQ(memchr2(p, 'a', 'b', n), p + i) << "match at " << i;
+          EXPECT_EQ(memchr2(p, 'b', 'a', n), p + i) << "match at " << i;
+          // A later match of the other byte changes nothing.
+          if (i + 1 < n) {
+            p[n - 1] = c == 'a' ? 'b' : 'a';
+            EXPECT_EQ(memchr2(p, 'a', 'b', n), p + i);
+            p[n - 1] = 'x';
+          }
+          p[i] = 'x';
+        }
+      }
+    }
+  }
+}
+
+TEST(Memchr2, HighBytesAndConversions) {
+  GuardedPage g;
+  memset(g.page_start(), 0x7f, g.page());
+  for (size_t n : {1, 7, 8, 9, 63, 64, 65, 200}) {
+    unsigned char *p = g.page_start() + g.page() - n;
+    for (size_t i = 0; i < n; i += 5) {
+      p[i] = 0xe9;
+      EXPECT_EQ(memchr2(p, 0xe9, 0x80, n), naive(p, 0xe9, 0x80, n));
+      EXPECT_EQ(memchr2(p, static_cast<char>(0xe9), 0x80, n), p + i);  // negative char
+      EXPECT_EQ(memchr2(p, 0x1e9, 0x180, n), p + i);                    // taken modulo 256
+      EXPECT_EQ(memchr2(p, 0x80, 0xff, n), nullptr);
+      p[i] = 0x7f;
+    }
+    // 0x01 bytes next to a match must not fool the word test.
+    memset(p, 0x01, n);
+    p[n - 1] = 0;
+    EXPECT_EQ(memchr2(p, 0, 0x02, n), p + n - 1);
+    memset(p, 0x7f, n);
+  }
+}
+
+TEST(Memchr2, EqualBytesActAsMemchr) {
+  GuardedPage g;
+  memset(g.page_start(), 'x', g.page());
+  for (size_t n : {0, 1, 8, 13, 100}) {
+    unsigned char *p = g.page_start() + g.page() - n;
+    EXPECT_EQ(memchr2(p, 'q', 'q', n), nullptr);
+    if (n > 0) {
+      p[n - 1] = 'q';
+      EXPECT_EQ(memchr2(p, 'q', 'q', n), memchr(p, 'q', n));
+      EXPECT_EQ(memchr2(p, 'q', 'q' + 256, n), p + n - 1);
+      p[n - 1] = 'x';
+    }
+  }
+}
+
+TEST(Memchr2, RandomBlocksAgainstTheLoop) {
+  unsigned seed = 7;
+  unsigned char buf[4096 + 16];
+  for (int round = 0; round < 300; ++round) {
+    for (auto &b : buf) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<unsigned char>(seed >> 16);
+    }
+    const size_t off = seed % 16, n = (seed >> 4) % 4096;
+    const int c1 = static_cast<int>((seed >> 8) % 256), c2 = static_cast<int>((seed >> 3) % 256);
+    // Thin out the matches so long match-free runs occur.
+    for (size_t i = 0; i < n; ++i)
+      if ((buf[off + i] == c1 || buf[off + i] == c2) && (i * 31 + seed) % 97 != 0)
+        buf[off + i] ^= 0x55;
+    EXPECT_EQ(memchr2(buf + off, c1, c2, n), naive(buf + off, c1, c2, n)) << round;
+  }
+}
+
+} // namespace
