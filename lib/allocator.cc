@@ -1,0 +1,5 @@
+#include "allocator.h"
+
+#include <stdlib.h>
+
+const struct allocator stdlib_allocator = {malloc, realloc, free, nullptr};

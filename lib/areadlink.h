@@ -1,0 +1,18 @@
+/* areadlink: a symbolic link's contents in fresh memory. */
+#ifndef PORTKIT_AREADLINK_H
+#define PORTKIT_AREADLINK_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns the contents of the link NAME (relative to the current directory)
+   NUL-terminated in malloc'ed memory the caller frees, or NULL with errno
+   (ENOENT, EINVAL for a name that is not a link, ENOMEM, ...). */
+char *areadlink(const char *name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

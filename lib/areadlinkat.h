@@ -1,0 +1,20 @@
+/* areadlinkat: a symbolic link's contents, relative to a directory
+   descriptor, in fresh memory. */
+#ifndef PORTKIT_AREADLINKAT_H
+#define PORTKIT_AREADLINKAT_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns the contents of the link NAME, relative to directory FD (or
+   AT_FDCWD), NUL-terminated in malloc'ed memory the caller frees, or NULL
+   with errno (EBADF for a bad FD with a relative NAME, ENOENT, EINVAL for a
+   name that is not a link, ENOMEM, ...). */
+char *areadlinkat(int fd, const char *name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

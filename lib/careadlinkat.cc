@@ -1,0 +1,90 @@
+#include "careadlinkat.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "careadlinkat-impl.h"
+
+namespace {
+
+// No link can be longer than the largest count readlink can return.
+constexpr size_t kMaxSize = static_cast<size_t>(SSIZE_MAX) + 1;
+
+// Short links, the common case, are read on the stack and then copied into
+// one allocation of their exact size.
+constexpr size_t kStackSize = 1024;
+
+} // namespace
+
+char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
+                   const struct allocator *alloc,
+                   ssize_t (*read_link)(int, const char *, char *, size_t)) {
+  if (alloc == nullptr) alloc = &stdlib_allocator;
+  char stack_buf[kStackSize];
+  if (buffer_size == 0) {
+    buffer = stack_buf;
+    buffer_size = sizeof stack_buf;
+  }
+
+  // BUF is BUFFER (the caller's or the stack's, never released) or a block
+  // from ALLOC.
+  char *buf = buffer;
+  size_t buf_size = buffer_size;
+  size_t failed_size;
+  for (;;) {
+    const ssize_t n = read_link(fd, name, buf, buf_size);
+    if (n < 0 && errno != ERANGE) {
+      if (buf != buffer) {
+        const int saved = errno;
+        alloc->free(buf);
+        errno = saved;
+      }
+      return nullptr;
+    }
+    if (n >= 0 && static_cast<size_t>(n) < buf_size) {
+      const size_t len = static_cast<size_t>(n);
+      buf[len] = '\0';
+      if (buf == stack_buf) {
+        char *result = static_cast<char *>(alloc->allocate(len + 1));
+        if (result == nullptr) {
+          failed_size = len + 1;
+          break;
+        }
+        return static_cast<char *>(memcpy(result, buf, len + 1));
+      }
+      if (len + 1 < buf_size && buf != buffer && alloc->reallocate != nullptr) {
+        char *shrunk = static_cast<char *>(alloc->reallocate(buf, len + 1));
+        if (shrunk != nullptr) buf = shrunk;
+      }
+      return buf;
+    }
+
+    // The contents filled the buffer and may be longer: read again, from
+    // the start, into a larger one.
+    if (buf != buffer) alloc->free(buf);
+    buf_size = portkit::readlink_growth::next(buf_size, kMaxSize);
+    if (buf_size == 0) {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
+    buf = static_cast<char *>(alloc->allocate(buf_size));
+    if (buf == nullptr) {
+      failed_size = buf_size;
+      break;
+    }
+  }
+
+  if (alloc->on_exhaustion != nullptr) alloc->on_exhaustion(failed_size);
+  errno = ENOMEM;
+  return nullptr;
+}
+
+ssize_t careadlinkatcwd(int fd, const char *name, char *buffer, size_t size) {
+  if (fd != AT_FDCWD) abort();  // a caller error: only the current directory is served
+  return readlink(name, buffer, size);
+}
