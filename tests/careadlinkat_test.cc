@@ -6,6 +6,7 @@
 #include <portkit/areadlink-with-size.h>
 #include <portkit/areadlink.h>
 #include <portkit/areadlinkat.h>
+#include <portkit/careadlinkat-impl.h>
 #include <portkit/careadlinkat.h>
 
 #include <errno.h>
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "../lib/careadlinkat-impl.h"
 #include "alloc-fail.h"
 
 namespace {

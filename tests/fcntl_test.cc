@@ -69,9 +69,9 @@ TEST(RplFcntl, PassesOtherCommandsThrough) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    errno = 0;  // a read lock needs a readable file: /dev/null is, locks may not be
-    const int r = rpl_fcntl(fd, F_GETLK, &lock);
-    CHILD_REQUIRE(r == 0 || errno == EINVAL);
+    // A pointer argument arrives intact: the kernel fills in the record.
+    CHILD_REQUIRE(rpl_fcntl(fd, F_GETLK, &lock) == 0);
+    CHILD_REQUIRE(lock.l_type == F_UNLCK);
     // F_DUPFD is not intercepted: no close-on-exec, no F_DUPFD_CLOEXEC.
     const int dup = rpl_fcntl(fd, F_DUPFD, 40);
     CHILD_REQUIRE(dup >= 40);
