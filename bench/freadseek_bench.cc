@@ -48,7 +48,7 @@ void theirs(benchmark::State &state) {
   });
 }
 
-BENCHMARK(ours)->Name("pipe64MiB/portkit")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(theirs)->Name("pipe64MiB/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours)->Name("pipe64MiB/portkit")->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)->Name("pipe64MiB/peer")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -34,3 +34,42 @@ portkit_check(check-freadptr2 CASE file SUBSYSTEM stream-reading ARGS 5
   STDIN check-freadptr2.in)
 portkit_check(check-freadptr2 CASE pipe SUBSYSTEM stream-reading ARGS 5
   STDIN check-freadptr2.in STDIN_PIPE)
+
+portkit_check(check-getdelim SUBSYSTEM stream-reading)
+portkit_check(check-getline SUBSYSTEM stream-reading)
+portkit_check(check-argv-iter SUBSYSTEM stream-reading)
+
+# check-sameacls is a tool: each case makes its pair of files first.
+set(_sameacls_args check-sameacls.tfile1 check-sameacls.tfile2)
+# A file and its copy by cp -p: same contents, mode and ACL.
+portkit_check(check-sameacls SUBSYSTEM stream-reading LIBS ${PORTKIT_ACL_LIBRARY}
+  SETUP check-sameacls-copy.sh ARGS ${_sameacls_args})
+# Modes 0644 and 0600, printed with their type bits.
+portkit_check(check-sameacls CASE modes SUBSYSTEM stream-reading
+  SETUP check-sameacls-modes.sh ARGS ${_sameacls_args}
+  EXPECT_STDERR check-sameacls-modes.err EXPECT_STATUS 1)
+# An access ACL beyond the mode bits (a mask entry) against a copy made
+# before it was set.
+portkit_check(check-sameacls CASE acl SUBSYSTEM stream-reading
+  SETUP check-sameacls-acl.sh ARGS ${_sameacls_args}
+  EXPECT_STDERR check-sameacls-acl.err EXPECT_STATUS 1)
+# The same with a named-user entry (whose text holds the user's name).
+portkit_check(check-sameacls CASE named-acl SUBSYSTEM stream-reading
+  SETUP check-sameacls-named-acl.sh ARGS ${_sameacls_args} EXPECT_STATUS 1)
+# Both files with the same named-user ACL, set on each by setfacl.
+portkit_check(check-sameacls CASE same-acl SUBSYSTEM stream-reading
+  SETUP check-sameacls-same-acl.sh ARGS ${_sameacls_args})
+# Different contents and sizes end abnormally, as does a missing file; a
+# small driver keeps the shell's notice of the abort out of the message.
+portkit_check(check-sameacls CASE contents SUBSYSTEM stream-reading
+  SETUP check-sameacls-contents.sh SCRIPT check-sameacls-abort.sh
+  ARGS ${_sameacls_args}
+  EXPECT_STDERR check-sameacls-contents.err EXPECT_STATUS abort)
+portkit_check(check-sameacls CASE sizes SUBSYSTEM stream-reading
+  SETUP check-sameacls-sizes.sh SCRIPT check-sameacls-abort.sh
+  ARGS ${_sameacls_args}
+  EXPECT_STDERR check-sameacls-sizes.err EXPECT_STATUS abort)
+portkit_check(check-sameacls CASE missing SUBSYSTEM stream-reading
+  SETUP check-sameacls-copy.sh SCRIPT check-sameacls-abort.sh
+  ARGS check-sameacls.tfile1 check-sameacls.tmissing
+  EXPECT_STDERR check-sameacls-missing.err EXPECT_STATUS abort)

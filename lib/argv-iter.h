@@ -1,0 +1,52 @@
+/* argv-iter: one way to walk arguments given as an array of strings or as
+   a stream of NUL-terminated items. */
+#ifndef PORTKIT_ARGV_ITER_H
+#define PORTKIT_ARGV_ITER_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status codes written by argv_iter. */
+enum argv_iter_err {
+  ARGV_ITER_OK = 1,        /* an item is returned */
+  ARGV_ITER_EOF = 2,       /* no more items */
+  ARGV_ITER_READ_ERROR = 4 /* reading the stream failed (errno says why) */
+};
+
+/* An iterator; opaque. It owns only its item buffer: never the array, its
+   strings or the stream. */
+struct argv_iter_record;
+
+/* A new iterator over the null-terminated array ARGV (not copied: it must
+   outlive the iterator), or null with errno ENOMEM. */
+struct argv_iter_record *argv_iter_init_argv(char **argv);
+
+/* A new iterator over the NUL-terminated items of STREAM, read as they are
+   asked for (only the current one is held in memory), or null with errno
+   ENOMEM. The stream stays the caller's. */
+struct argv_iter_record *argv_iter_init_stream(FILE *stream);
+
+/* Returns the next item and stores ARGV_ITER_OK in *ERR. For an array the
+   item is the array's own element; for a stream it is the iterator's
+   buffer (the bytes up to the next NUL, or up to end of file for a last item
+   without one), valid until the next call or argv_iter_free. At the end
+   returns null with ARGV_ITER_EOF, again on every later call; when reading
+   fails (a read error, or no memory for the item) returns null with
+   ARGV_ITER_READ_ERROR and errno set. */
+char *argv_iter(struct argv_iter_record *ai, enum argv_iter_err *err);
+
+/* The number of items returned so far. */
+size_t argv_iter_n_args(const struct argv_iter_record *ai);
+
+/* Frees the iterator and its item buffer; the stream stays open. */
+void argv_iter_free(struct argv_iter_record *ai);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
