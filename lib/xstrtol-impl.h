@@ -109,47 +109,31 @@ inline bool listed(const char *valid_suffixes, char c) {
   return c != '\0' && strchr(valid_suffixes, c) != nullptr;
 }
 
-template <std::integral T> using conversion = T (*)(const char *, char **, int);
+// Whether S, after any white space (as isspace classifies it), starts with '-'.
+[[gnu::noinline]] inline bool negative(const char *s) {
+  const unsigned char *q = reinterpret_cast<const unsigned char *>(s);
+  while (isspace(*q))
+    ++q;
+  return *q == '-';
+}
 
-// FUNCTION is the member's own name, for the assertion report.
-template <std::integral T, conversion<T> Convert>
-strtol_error convert(const char *function, const char *s, char **ptr, int base, T *val,
-                     const char *valid_suffixes) {
-  // Checked in every build, NDEBUG or not: a bad base would otherwise come
-  // back from the C library as an ordinary "invalid" result.
-  if (!(0 <= base && base <= 36))
-    __assert_fail("0 <= strtol_base && strtol_base <= 36", "lib/xstrtol", __LINE__, function);
+template <scalable T> using conversion = T (*)(const char *, char **, int);
 
-  if constexpr (std::is_unsigned_v<T>) {
-    // The C library would accept "-1" and wrap it to the maximum.
-    const unsigned char *q = reinterpret_cast<const unsigned char *>(s);
-    while (isspace(*q))
-      ++q;
-    if (*q == '-') return XSTRTOL_INVALID;
-  }
-
-  char *local_end;
-  char **p = ptr != nullptr ? ptr : &local_end;
+// Everything past the common case of convert(): nothing consumed, a
+// conversion error, or characters after the number. TMP and CONVERSION_ERRNO
+// are what the C library's conversion left.
+template <scalable T>
+[[gnu::noinline]] strtol_error finish(const char *s, char **p, T tmp, int conversion_errno, T *val,
+                                      const char *valid_suffixes) {
   strtol_error err = XSTRTOL_OK;
-
-  // Base 1 passes the range check but no conversion accepts it, and the C
-  // library then leaves the end pointer unset: report the conversion error
-  // without calling it, with nothing consumed.
-  if (base == 1) {
-    *p = const_cast<char *>(s);
-    return XSTRTOL_INVALID;
-  }
-
-  errno = 0;
-  T tmp = Convert(s, p, base);
   if (*p == s) {
     // A bare suffix means one unit of it.
     if (valid_suffixes != nullptr && listed(valid_suffixes, **p))
       tmp = 1;
     else
       return XSTRTOL_INVALID;
-  } else if (errno != 0) {
-    if (errno != ERANGE) return XSTRTOL_INVALID;
+  } else if (conversion_errno != 0) {
+    if (conversion_errno != ERANGE) return XSTRTOL_INVALID;
     err = XSTRTOL_OVERFLOW; // tmp holds the C library's saturated value
   }
 
@@ -196,6 +180,44 @@ strtol_error convert(const char *function, const char *s, char **ptr, int base, 
   if (**p != '\0') err = err | XSTRTOL_INVALID_SUFFIX;
   *val = tmp;
   return err;
+}
+
+// FUNCTION is the member's own name, for the assertion report.
+template <scalable T, conversion<T> Convert>
+inline strtol_error convert(const char *function, const char *s, char **ptr, int base, T *val,
+                            const char *valid_suffixes) {
+  // Checked in every build, NDEBUG or not: a bad base would otherwise come
+  // back from the C library as an ordinary "invalid" result.
+  if (!(0 <= base && base <= 36)) [[unlikely]]
+    __assert_fail("0 <= strtol_base && strtol_base <= 36", "lib/xstrtol", __LINE__, function);
+
+  if constexpr (std::is_unsigned_v<T>) {
+    // The C library would accept "-1" and wrap it to the maximum. A leading
+    // digit, the common case, is never white space: no scan then.
+    if (unsigned(static_cast<unsigned char>(*s) - '0') > 9u && negative(s)) return XSTRTOL_INVALID;
+  }
+
+  char *local_end;
+  char **p = ptr != nullptr ? ptr : &local_end;
+
+  // Base 1 passes the range check but no conversion accepts it, and the C
+  // library then leaves the end pointer unset: report the conversion error
+  // without calling it, with nothing consumed.
+  if (base == 1) [[unlikely]] {
+    *p = const_cast<char *>(s);
+    return XSTRTOL_INVALID;
+  }
+
+  errno = 0;
+  const T tmp = Convert(s, p, base);
+  const int conversion_errno = errno;
+  // The common case, kept short: a number that fits, with nothing after it
+  // or nothing examined after it.
+  if (*p != s && conversion_errno == 0 && (valid_suffixes == nullptr || **p == '\0')) [[likely]] {
+    *val = tmp;
+    return XSTRTOL_OK;
+  }
+  return finish(s, p, tmp, conversion_errno, val, valid_suffixes);
 }
 
 } // namespace portkit::xstrtol_impl
