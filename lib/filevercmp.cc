@@ -1,6 +1,7 @@
 #include "filevercmp.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -10,105 +11,212 @@ constexpr bool is_alpha(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Returns the start of the trailing suffix of the name at *P (the longest
-// tail of groups '.', letter or '~', then letters, digits and '~'), or null
-// when there is none, and leaves *P at the terminating NUL. A '.' followed by
-// a digit ends any candidate, so a version number is never a suffix.
-const char *match_suffix(const char **p) {
-  const char *match = nullptr;
-  bool after_dot = false;
-  for (; **p != '\0'; ++*p) {
-    const unsigned char c = static_cast<unsigned char>(**p);
-    if (after_dot) {
-      after_dot = false;
-      if (!(is_alpha(c) || c == '~')) match = nullptr;
-    } else if (c == '.') {
-      after_dot = true;
-      if (match == nullptr) match = *p;
-    } else if (!(is_alpha(c) || is_digit(c) || c == '~')) {
-      match = nullptr;
-    }
-  }
-  return match;
-}
-
-// The weight of a byte in the non-digit part: '~' first, then the end of
-// the prefix and digits, then letters, then every other byte.
+// The weight of a byte in the non-digit part of the version comparison:
+// '~' first, then the end of the prefix and digits, then letters, then
+// every other byte.
 constexpr int weight(unsigned char c) {
   return is_digit(c) ? 0 : is_alpha(c) ? c : c == '~' ? -1 : c + 256;
 }
 
-// A weight per byte value, so the inner loop is a load rather than a chain
-// of class tests.
-constexpr struct weight_table {
-  int w[256];
-  constexpr weight_table() : w() {
-    for (int c = 0; c < 256; ++c) w[c] = weight(static_cast<unsigned char>(c));
-  }
-} kWeight;
+// Byte classes of the suffix scan.
+enum class cls : uint8_t { other, digit, alpha_tilde, dot };
 
-// Version comparison of S1[0, LEN1) and S2[0, LEN2).
-int verrevcmp(const unsigned char *s1, size_t len1, const unsigned char *s2, size_t len2) {
-  size_t i = 0, j = 0;
-  while (i < len1 || j < len2) {
-    while ((i < len1 && !is_digit(s1[i])) || (j < len2 && !is_digit(s2[j]))) {
-      const int w1 = i < len1 ? kWeight.w[s1[i]] : 0;
-      const int w2 = j < len2 ? kWeight.w[s2[j]] : 0;
+constexpr cls classify(unsigned char c) {
+  return c == '.' ? cls::dot
+         : is_digit(c) ? cls::digit
+         : (is_alpha(c) || c == '~') ? cls::alpha_tilde
+                                     : cls::other;
+}
+
+// Per-byte tables, so the loops below are loads rather than chains of
+// class tests.
+constexpr struct tables {
+  int weight[256];
+  cls klass[256];
+  constexpr tables() : weight(), klass() {
+    for (int c = 0; c < 256; ++c) {
+      weight[c] = ::weight(static_cast<unsigned char>(c));
+      klass[c] = classify(static_cast<unsigned char>(c));
+    }
+  }
+} kTables;
+
+bool is_suffix_char(unsigned char c) {
+  return kTables.klass[c] == cls::alpha_tilde || kTables.klass[c] == cls::digit;
+}
+
+// The start of the suffix of S[START, END), or END when there is none.
+// Scanned forward, the suffix is where the
+// last candidate begins: a candidate starts at a '.' and is dropped by a
+// '.' not followed by a letter or '~' (that following byte is consumed,
+// even when it is a '.') and by any byte other than letters, digits, '~'
+// and '.'. So it is the longest tail of groups '.', a letter or '~', then
+// letters, digits and '~' (a '.' that ends the name counts as a group), a
+// version number is never part of it, and it does not begin at a '.' that
+// a '.' before it consumed.
+//
+// Found here from the end, so that only the tail is read.
+size_t match_suffix(const unsigned char *s, size_t start, size_t end) {
+  size_t first = end; // first group of the longest tail
+  if (end > start && s[end - 1] == '.') first = end - 1;
+  for (;;) {
+    size_t j = first;
+    while (j > start && is_suffix_char(s[j - 1])) --j;
+    if (j == first || j == start || s[j - 1] != '.' || kTables.klass[s[j]] != cls::alpha_tilde)
+      break;
+    first = j - 1;
+  }
+  if (first == end) return end;
+  // In a run of dots every second one is consumed by the one before it.
+  size_t k = first;
+  while (k > start && s[k - 1] == '.') --k;
+  if ((first - k) % 2 == 0) return first;
+  // This one is consumed: the suffix begins with the next group, if any.
+  size_t next = first + 1;
+  while (next < end && s[next] != '.') ++next;
+  return next;
+}
+
+// How a version walk knows where a side ends: at a length (a prefix), or
+// at the terminating NUL (the whole name).
+struct up_to {
+  size_t len;
+  bool in(const unsigned char *, size_t i) const { return i < len; }
+};
+struct to_nul {
+  bool in(const unsigned char *s, size_t i) const { return s[i] != '\0'; }
+};
+
+// Version comparison of S1 and S2 from positions I and J, which it leaves
+// where the decision fell: every byte it looked at lies before them or at
+// them. BY_DIGITS tells whether a digit run decided; the bytes at I and J
+// were then only asked whether they are digits.
+template <class End1, class End2>
+int verrevcmp(const unsigned char *s1, End1 e1, const unsigned char *s2, End2 e2, size_t &i,
+              size_t &j, bool &by_digits) {
+  by_digits = false;
+  while (e1.in(s1, i) || e2.in(s2, j)) {
+    while ((e1.in(s1, i) && !is_digit(s1[i])) || (e2.in(s2, j) && !is_digit(s2[j]))) {
+      const int w1 = e1.in(s1, i) ? kTables.weight[s1[i]] : 0;
+      const int w2 = e2.in(s2, j) ? kTables.weight[s2[j]] : 0;
       if (w1 != w2) return w1 - w2;
       ++i;
       ++j;
     }
-    while (i < len1 && s1[i] == '0') ++i;
-    while (j < len2 && s2[j] == '0') ++j;
+    while (e1.in(s1, i) && s1[i] == '0') ++i;
+    while (e2.in(s2, j) && s2[j] == '0') ++j;
     int first_diff = 0;
-    while (i < len1 && j < len2 && is_digit(s1[i]) && is_digit(s2[j])) {
+    while (e1.in(s1, i) && e2.in(s2, j) && is_digit(s1[i]) && is_digit(s2[j])) {
       if (first_diff == 0) first_diff = s1[i] - s2[j];
       ++i;
       ++j;
     }
-    if (i < len1 && is_digit(s1[i])) return 1;
-    if (j < len2 && is_digit(s2[j])) return -1;
+    by_digits = true;
+    if (e1.in(s1, i) && is_digit(s1[i])) return 1;
+    if (e2.in(s2, j) && is_digit(s2[j])) return -1;
     if (first_diff != 0) return first_diff;
+    by_digits = false;
   }
   return 0;
 }
 
+// Whether S's suffix surely begins after P, S[P] not being the
+// terminator: a suffix contains only letters, digits, '~' and '.', never a
+// '.' followed by anything but a letter or '~' (that pair is a break), and
+// begins at a '.' after the last break. So no '.' between the last break
+// before P and P, or a break at P or after it, settles it; otherwise it is
+// left open (false).
+bool is_break(const unsigned char *s, size_t p) {
+  const cls k = kTables.klass[s[p]];
+  return k == cls::other ||
+         (k == cls::dot && s[p + 1] != '\0' && kTables.klass[s[p + 1]] != cls::alpha_tilde);
+}
+
+bool suffix_starts_after(const unsigned char *s, size_t start, size_t p) {
+  // Back from P first: names mostly have a break close before it.
+  for (size_t q = p + 1; q-- > start;) {
+    if (kTables.klass[s[q]] == cls::other) return true;
+    if (s[q] == '.') {
+      if (is_break(s, q)) return true;
+      break;
+    }
+  }
+  for (size_t q = p; s[q] != '\0'; ++q)
+    if (is_break(s, q)) return true;
+  return false;
+}
+
+bool is_dot(const unsigned char *s) { return s[0] == '.' && s[1] == '\0'; }
+bool is_dotdot(const unsigned char *s) { return s[0] == '.' && s[1] == '.' && s[2] == '\0'; }
+
 } // namespace
 
 int filevercmp(const char *a, const char *b) {
-  const int simple = strcmp(a, b);
-  if (simple == 0) return 0;
+  const auto *s1 = reinterpret_cast<const unsigned char *>(a);
+  const auto *s2 = reinterpret_cast<const unsigned char *>(b);
 
-  if (*a == '\0') return -1;
-  if (*b == '\0') return 1;
-  if (strcmp(a, ".") == 0) return -1;
-  if (strcmp(b, ".") == 0) return 1;
-  if (strcmp(a, "..") == 0) return -1;
-  if (strcmp(b, "..") == 0) return 1;
+  // The names that sort first, each only against a different name.
+  if (*s1 == '\0') return *s2 == '\0' ? 0 : -1;
+  if (*s2 == '\0') return 1;
+  if (is_dot(s1)) return is_dot(s2) ? 0 : -1;
+  if (is_dot(s2)) return 1;
+  if (is_dotdot(s1)) return is_dotdot(s2) ? 0 : -1;
+  if (is_dotdot(s2)) return 1;
+  if ((*s1 == '.') != (*s2 == '.')) return *s1 == '.' ? -1 : 1;
+  // Hidden names compare without their leading '.'.
+  const size_t start = *s1 == '.' ? 1 : 0;
 
-  if (*a == '.' && *b != '.') return -1;
-  if (*a != '.' && *b == '.') return 1;
-  if (*a == '.' && *b == '.') {
-    ++a;
-    ++b;
+  size_t diff = start;
+  while (s1[diff] == s2[diff]) {
+    if (s1[diff] == '\0') return 0;
+    ++diff;
+  }
+  const int bytewise = s1[diff] - s2[diff];
+
+  // The version walk may begin at the start of the digit run (if any) that
+  // reaches the first difference: before it the names are identical, and a
+  // non-digit leaves the walk as it would be at its start.
+  size_t from = diff;
+  while (from > start && is_digit(s1[from - 1])) --from;
+
+  // Most names are decided without their suffixes: walk the whole names
+  // and keep the result when each side's suffix provably begins after the
+  // last byte the walk looked at, for then the walk over the prefixes
+  // would have seen the same bytes and decided the same way (and the
+  // prefixes differ, so the whole-name rule below does not apply).
+  {
+    size_t i = from, j = from;
+    bool by_digits;
+    const int result = verrevcmp(s1, to_nul{}, s2, to_nul{}, i, j, by_digits);
+    // The last byte of each side that counted: the one at the stop, unless
+    // that is the terminator or a non-digit that ended a deciding digit
+    // run (a suffix beginning there would have ended the run too). It lies
+    // at or after START, the names being neither empty nor ".".
+    const size_t last1 = s1[i] == '\0' || (by_digits && !is_digit(s1[i])) ? i - 1 : i;
+    const size_t last2 = s2[j] == '\0' || (by_digits && !is_digit(s2[j])) ? j - 1 : j;
+    if (suffix_starts_after(s1, start, last1) && suffix_starts_after(s2, start, last2))
+      return result != 0 ? result : bytewise;
   }
 
-  const char *a_end = a;
-  const char *b_end = b;
-  const char *a_suffix = match_suffix(&a_end);
-  const char *b_suffix = match_suffix(&b_end);
-  size_t a_len = static_cast<size_t>((a_suffix != nullptr ? a_suffix : a_end) - a);
-  size_t b_len = static_cast<size_t>((b_suffix != nullptr ? b_suffix : b_end) - b);
+  const size_t end1 = diff + strlen(a + diff);
+  const size_t end2 = diff + strlen(b + diff);
+  const size_t suffix1 = match_suffix(s1, start, end1);
+  const size_t suffix2 = match_suffix(s2, start, end2);
+  size_t len1 = suffix1, len2 = suffix2;
 
   // Names that differ only in their suffixes ("a.b~" and "a.b") are compared
   // on their whole text, so the suffixes themselves decide.
-  if ((a_suffix != nullptr || b_suffix != nullptr) && a_len == b_len &&
-      memcmp(a, b, a_len) == 0) {
-    a_len = static_cast<size_t>(a_end - a);
-    b_len = static_cast<size_t>(b_end - b);
+  if ((suffix1 != end1 || suffix2 != end2) && len1 == len2 && len1 <= diff) {
+    len1 = end1;
+    len2 = end2;
   }
 
-  const int result = verrevcmp(reinterpret_cast<const unsigned char *>(a), a_len,
-                               reinterpret_cast<const unsigned char *>(b), b_len);
-  return result != 0 ? result : simple;
+  from = diff < len1 ? diff : len1;
+  if (len2 < from) from = len2;
+  while (from > start && is_digit(s1[from - 1])) --from;
+
+  size_t i = from, j = from;
+  bool by_digits;
+  const int result = verrevcmp(s1, up_to{len1}, s2, up_to{len2}, i, j, by_digits);
+  return result != 0 ? result : bytewise;
 }

@@ -53,6 +53,76 @@ TEST(Filevercmp, EqualValuesFallBackOnTheBytes) {
   EXPECT_LT(filevercmp("v1.002", "v1.02"), 0);
 }
 
+// The comparison written out plainly, one step after another, to hold the
+// library's faster walk to.
+namespace model {
+
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool alpha(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+const char *match_suffix(const char **p) {
+  const char *match = nullptr;
+  bool after_dot = false;
+  for (; **p != '\0'; ++*p) {
+    const unsigned char c = static_cast<unsigned char>(**p);
+    if (after_dot) {
+      after_dot = false;
+      if (!(alpha(c) || c == '~')) match = nullptr;
+    } else if (c == '.') {
+      after_dot = true;
+      if (match == nullptr) match = *p;
+    } else if (!(alpha(c) || digit(c) || c == '~')) {
+      match = nullptr;
+    }
+  }
+  return match;
+}
+
+int weight(unsigned char c) { return digit(c) ? 0 : alpha(c) ? c : c == '~' ? -1 : c + 256; }
+
+int verrevcmp(const unsigned char *s1, size_t l1, const unsigned char *s2, size_t l2) {
+  size_t i = 0, j = 0;
+  while (i < l1 || j < l2) {
+    while ((i < l1 && !digit(s1[i])) || (j < l2 && !digit(s2[j]))) {
+      const int w1 = i < l1 ? weight(s1[i]) : 0, w2 = j < l2 ? weight(s2[j]) : 0;
+      if (w1 != w2) return w1 - w2;
+      ++i, ++j;
+    }
+    while (i < l1 && s1[i] == '0') ++i;
+    while (j < l2 && s2[j] == '0') ++j;
+    int first = 0;
+    for (; i < l1 && j < l2 && digit(s1[i]) && digit(s2[j]); ++i, ++j)
+      if (first == 0) first = s1[i] - s2[j];
+    if (i < l1 && digit(s1[i])) return 1;
+    if (j < l2 && digit(s2[j])) return -1;
+    if (first != 0) return first;
+  }
+  return 0;
+}
+
+int filevercmp(const char *a, const char *b) {
+  const int r = strcmp(a, b);
+  if (r == 0) return 0;
+  if (*a == '\0') return -1;
+  if (*b == '\0') return 1;
+  if (strcmp(a, ".") == 0) return -1;
+  if (strcmp(b, ".") == 0) return 1;
+  if (strcmp(a, "..") == 0) return -1;
+  if (strcmp(b, "..") == 0) return 1;
+  if (*a == '.' && *b != '.') return -1;
+  if (*a != '.' && *b == '.') return 1;
+  if (*a == '.') ++a, ++b;
+  const char *ae = a, *be = b;
+  const char *as = match_suffix(&ae), *bs = match_suffix(&be);
+  size_t al = size_t((as ? as : ae) - a), bl = size_t((bs ? bs : be) - b);
+  if ((as || bs) && al == bl && memcmp(a, b, al) == 0) al = size_t(ae - a), bl = size_t(be - b);
+  const int v = verrevcmp(reinterpret_cast<const unsigned char *>(a), al,
+                          reinterpret_cast<const unsigned char *>(b), bl);
+  return v != 0 ? v : r;
+}
+
+} // namespace model
+
 // Random names over the bytes that steer the comparison.
 std::string random_name(std::mt19937 &gen) {
   static constexpr char kAlphabet[] = {'.', '.', '~', '0', '0', '1', '9', 'a',
@@ -118,6 +188,39 @@ TEST_F(FilevercmpAlgebra, SortedOrderHoldsForEveryLaterElement) {
     for (size_t j = i + 1; j < sample.size(); ++j)
       ASSERT_LE(filevercmp(sample[i].c_str(), sample[j].c_str()), 0)
           << '"' << sample[i] << "\" vs \"" << sample[j] << '"';
+}
+
+TEST_F(FilevercmpAlgebra, AgreesWithThePlainModel) {
+  std::mt19937 gen(3);
+  std::uniform_int_distribution<size_t> pick(0, names.size() - 1);
+  for (int trial = 0; trial < 300000; ++trial) {
+    const std::string &a = names[pick(gen)];
+    const std::string &b = names[pick(gen)];
+    ASSERT_EQ(sign(filevercmp(a.c_str(), b.c_str())), sign(model::filevercmp(a.c_str(), b.c_str())))
+        << '"' << a << "\" vs \"" << b << '"';
+  }
+}
+
+TEST(Filevercmp, AgreesWithThePlainModelOnAllShortNames) {
+  // Every name of up to six bytes over the bytes that steer the suffix
+  // scan, against its neighbours in the enumeration and its extensions.
+  static constexpr char kAlphabet[] = {'.', 'a', '1', '~', '-', '0'};
+  std::vector<std::string> all{""};
+  for (size_t from = 0, len = 0; len < 6; ++len) {
+    const size_t to = all.size();
+    for (size_t k = from; k < to; ++k)
+      for (char c : kAlphabet) all.push_back(all[k] + c);
+    from = to;
+  }
+  for (size_t k = 0; k < all.size(); ++k) {
+    const std::string &a = all[k];
+    for (const std::string &b : {all[(k * 7919) % all.size()], all[(k + 1) % all.size()],
+                                 a + "1", a + "a", a + ".", a + "~", a + ".b", a + "0"}) {
+      ASSERT_EQ(sign(filevercmp(a.c_str(), b.c_str())),
+                sign(model::filevercmp(a.c_str(), b.c_str())))
+          << '"' << a << "\" vs \"" << b << '"';
+    }
+  }
 }
 
 TEST(Filevercmp, ResultDoesNotDependOnTheLocale) {

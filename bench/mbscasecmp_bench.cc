@@ -1,0 +1,67 @@
+// mbscasecmp against strcasecmp on ASCII text, in the C locale and in
+// C.UTF-8 (where mbscasecmp decodes, strcasecmp still works on bytes).
+#include <portkit/mbscasecmp.h>
+
+#include <benchmark/benchmark.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pairs of equal words in different case, so each comparison runs to the
+// end, and pairs that differ near the end.
+struct Pairs {
+  std::vector<std::string> a, b;
+};
+
+const Pairs &pairs() {
+  static const Pairs all = [] {
+    std::mt19937 gen(7);
+    Pairs p;
+    for (int i = 0; i < 1000; ++i) {
+      std::string s, t;
+      const int len = 8 + int(gen() % 56);
+      for (int k = 0; k < len; ++k) {
+        const char c = char('a' + gen() % 26);
+        s += c;
+        t += gen() % 2 ? char(c - 'a' + 'A') : c;
+      }
+      if (i % 2) t.back() = t.back() == 'z' ? 'y' : 'z';
+      p.a.push_back(s);
+      p.b.push_back(t);
+    }
+    return p;
+  }();
+  return all;
+}
+
+template <int (*Cmp)(const char *, const char *)>
+void compare(benchmark::State &state, const char *locale) {
+  setlocale(LC_ALL, locale);
+  const Pairs &p = pairs();
+  size_t bytes = 0;
+  for (const auto &s : p.a) bytes += s.size();
+  for (auto _ : state) {
+    int sum = 0;
+    for (size_t i = 0; i < p.a.size(); ++i) sum += Cmp(p.a[i].c_str(), p.b[i].c_str()) != 0;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+  setlocale(LC_ALL, "C");
+}
+
+void portkit_c(benchmark::State &state) { compare<mbscasecmp>(state, "C"); }
+void peer_c(benchmark::State &state) { compare<strcasecmp>(state, "C"); }
+void portkit_utf8(benchmark::State &state) { compare<mbscasecmp>(state, "C.UTF-8"); }
+void peer_utf8(benchmark::State &state) { compare<strcasecmp>(state, "C.UTF-8"); }
+
+BENCHMARK(portkit_c)->Name("ascii-C/portkit");
+BENCHMARK(peer_c)->Name("ascii-C/peer");
+BENCHMARK(portkit_utf8)->Name("ascii-UTF-8/portkit");
+BENCHMARK(peer_utf8)->Name("ascii-UTF-8/peer");
+
+} // namespace
