@@ -31,7 +31,7 @@ int main() {
   for (const Case *c = cases; c->format != nullptr; ++c) {
     const struct tm *tm = gmtime(&c->when);
     REQUIRE(tm != nullptr);
-    char buf[1000];
+    char buf[1000] = "";
     const size_t n = nstrftime(buf, sizeof buf, c->format, tm, 1, c->ns);
     if (n == 0) {
       printf("nstrftime failed with format %s\n", c->format);

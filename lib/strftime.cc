@@ -94,6 +94,11 @@ IsoWeek iso_week(const struct tm *tp) {
   return {0, days};
 }
 
+// The engine: formats into S (or only measures, when S is null) with every
+// directive starting in upper case when UPCASE is set.
+size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format,
+                      const struct tm *tp, int ut, int ns);
+
 class Engine {
 public:
   Engine(char *s, size_t maxsize, const struct tm *tp, int ut, int ns)
@@ -452,19 +457,19 @@ bool Engine::libc(const Directive &d, char conv, bool padded) {
 bool Engine::nested(const Directive &d, const char *sub) {
   const size_t width = d.width < 0 ? 0 : static_cast<size_t>(d.width);
   if (width == 0 || s_ == nullptr) {
-    const size_t len =
-        Engine(s_ != nullptr ? s_ + i_ : nullptr, maxsize_ - i_, tp_, ut_, ns_).run(d.upcase, sub);
+    const size_t len = strftime_case_(d.upcase, s_ != nullptr ? s_ + i_ : nullptr, maxsize_ - i_,
+                                      sub, tp_, ut_, ns_);
     const size_t total = len > width ? len : width;
     if (len == 0 || !fits(total)) return false;
     i_ += total;
     return true;
   }
-  const size_t len = Engine(nullptr, SIZE_MAX, tp_, ut_, ns_).run(d.upcase, sub);
+  const size_t len = strftime_case_(d.upcase, nullptr, SIZE_MAX, sub, tp_, ut_, ns_);
   const size_t total = len > width ? len : width;
   if (!fits(total)) return false;
   const size_t pad = total - len;
   fill(s_ + i_, d.pad == Pad::zeros ? '0' : ' ', pad);
-  Engine(s_ + i_ + pad, maxsize_ - i_ - pad, tp_, ut_, ns_).run(d.upcase, sub);
+  strftime_case_(d.upcase, s_ + i_ + pad, maxsize_ - i_ - pad, sub, tp_, ut_, ns_);
   i_ += total;
   return true;
 }
@@ -495,9 +500,14 @@ bool Engine::offset(const Directive &d, int colons) {
   }
 }
 
+size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format,
+                      const struct tm *tp, int ut, int ns) {
+  return Engine(s, maxsize, tp, ut, ns).run(upcase, format);
+}
+
 } // namespace
 
 extern "C" size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp,
                             int ut, int ns) {
-  return Engine(s, maxsize, tp, ut, ns).run(false, format);
+  return strftime_case_(false, s, maxsize, format, tp, ut, ns);
 }

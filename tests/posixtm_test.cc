@@ -18,6 +18,10 @@ constexpr unsigned kFour = TIMESTAMP_FOUR_DIGIT_YEAR;
 constexpr unsigned kDot = TIMESTAMP_DOT_SECONDS;
 constexpr unsigned k1900s = TIMESTAMP_SHORT_YEAR_1900S;
 
+// Callers pass these as numbers (0x0d, 0x02): the values are part of the API.
+static_assert(kFirst == 0x01 && kLast == 0x02 && kFour == 0x04 && kDot == 0x08 &&
+              k1900s == 0x10);
+
 time_t utc(int year, int mon, int mday, int hour, int min, int sec = 0) {
   struct tm tm {};
   tm.tm_year = year - 1900;
