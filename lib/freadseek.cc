@@ -57,6 +57,11 @@ int read_and_discard(FILE *stream, size_t offset) {
 
 int freadseek(FILE *stream, size_t offset) {
   if (offset == 0) return 0;
+  // The common case, a skip within what freadptr hands out.
+  if (!s::output_pending(stream) && offset <= s::read_pending(stream)) {
+    s::set_read_ptr(stream, s::read_ptr(stream) + offset);
+    return 0;
+  }
 
   // Consume what is buffered by moving the read pointer. While the stream
   // reads from its push-back area, freadptr hands out only that area; one

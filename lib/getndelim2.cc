@@ -70,7 +70,10 @@ ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
     if (bytes != nullptr) {
       run = n;
       if (delim1 != EOF) {
-        if (const void *hit = memchr2(bytes, delim1, delim2, n)) {
+        // One delimiter (the usual line reader) goes straight to memchr.
+        const void *hit = delim1 == delim2 ? memchr(bytes, delim1, n)
+                                           : memchr2(bytes, delim1, delim2, n);
+        if (hit != nullptr) {
           run = static_cast<size_t>(static_cast<const char *>(hit) - bytes) + 1;
           found = true;
         }
