@@ -57,13 +57,15 @@ constexpr struct DigitPairs {
   }
 } kDigitPairs;
 
-// Short runs are the rule (a zero or two of padding); a loop beats a call.
+// Padding is mostly a byte or two; a call to memset for those costs more
+// than the bytes.
 void fill(char *p, char c, size_t n) {
-  if (n > 16) {
+  if (n > 2) {
     memset(p, c, n);
-    return;
+  } else if (n != 0) {
+    p[0] = c;
+    p[n - 1] = c;
   }
-  while (n-- > 0) *p++ = c;
 }
 
 int decimal_digits(u64 m) {
