@@ -15,8 +15,10 @@ extern "C" {
    stream is positioned with one seek (beyond the end of the file if need
    be: the next read reports end of file), any other stream is read and
    discarded in blocks of 4096 bytes on the stack. Skipping past the end of
-   input is not an error. Returns 0 on success, EOF on a read error (the
-   stream's error indicator is then set and errno says why). No lock. */
+   input is not an error, nor is a skip beyond any position a file can have
+   (the stream is then left at its end with the end-of-file indicator set).
+   Returns 0 on success, EOF on a read error (the stream's error indicator
+   is then set) or a failed seek, with errno saying why. No lock. */
 int freadseek(FILE *stream, size_t offset);
 
 #ifdef __cplusplus

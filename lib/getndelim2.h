@@ -26,11 +26,14 @@ extern "C" {
 
    Returns the number of bytes stored after OFFSET, not counting the NUL
    (at most SSIZE_MAX). Returns -1 when no byte was stored: at end of file
-   (ferror tells a read error apart), on memory exhaustion (errno ENOMEM), or
+   (ferror tells a read error apart), on memory exhaustion (errno ENOMEM;
+   the part of the record read so far is consumed and not terminated), or
    when there is no room at all (OFFSET beyond the buffer, or a full buffer
-   that may not grow; errno untouched). A NUL is written at OFFSET when a
-   call with OFFSET above 0 stores nothing but has room for it; otherwise a
-   failed call writes nothing. The stream is read without its lock. */
+   that may not grow; errno untouched, nothing consumed). A call that
+   stores nothing still writes the NUL at OFFSET if the buffer has a byte
+   for it and either OFFSET is above 0 or a delimiter ended the record
+   (whose bytes did not fit); other failures write no NUL. The stream is
+   read without its lock. */
 ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
                    int delim1, int delim2, FILE *stream);
 
