@@ -33,7 +33,8 @@ enum {
    leading year digits are checked but the current year is taken; with
    neither, only the 8-digit form is accepted.
 
-   Reads the time zone through mktime and localtime_r. */
+   Keeps no state; reads the time zone through tzset, mktime and localtime_r,
+   and is as thread-safe as they are. */
 bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
 
 #ifdef __cplusplus

@@ -12,7 +12,9 @@
    Locale-dependent text (names, AM/PM, %c %x %X %r, era years and alternative
    digits) comes from the C library's strftime one conversion at a time; the
    rest is computed here. No memory is allocated and no state is kept; the
-   output depends on the current locale and, for %s, on the time zone. */
+   output depends on the current locale and, for %s, on the time zone.
+   Concurrent calls are as safe as the C library's strftime, mktime, toupper
+   and tolower. */
 #ifndef PORTKIT_STRFTIME_H
 #define PORTKIT_STRFTIME_H
 
