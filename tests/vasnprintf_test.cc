@@ -1,0 +1,449 @@
+// vasnprintf: buffer handoff, engine-made directives, failures, and the
+// output of every directive it hands on compared with glibc's snprintf.
+#include <portkit/vasnprintf.h>
+
+#include <errno.h>
+#include <float.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <locale.h>
+#include <malloc.h>
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "printf-test-util.h"
+#include "support/alloc-fail.h"
+
+using printf_test::format;
+using printf_test::format_in;
+using printf_test::glibc;
+using printf_test::heap_in_use;
+
+namespace {
+
+char *raw(char *buf, size_t *len, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char *out = vasnprintf(buf, len, fmt, ap);
+  va_end(ap);
+  return out;
+}
+
+TEST(Vasnprintf, EmptyFormatWithoutBuffer) {
+  size_t len = 99;
+  char *out = raw(nullptr, &len, "");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(len, 0u);
+  EXPECT_EQ(out[0], '\0');
+  free(out);
+}
+
+TEST(Vasnprintf, ZeroSizedCallerBufferIsNeverUsed) {
+  char buf[16];
+  size_t len = 0;
+  char *out = raw(buf, &len, "ab");
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, buf);
+  EXPECT_STREQ(out, "ab");
+  EXPECT_EQ(len, 2u);
+  free(out);
+}
+
+TEST(Vasnprintf, CallerBufferKeptOnlyWithSpareByte) {
+  char buf[2000];
+  const std::string s1998(1998, 'x'), s1999(1999, 'y');
+  {
+    size_t len = sizeof buf;
+    char *out = raw(buf, &len, "%s", s1998.c_str());
+    EXPECT_EQ(out, buf);
+    EXPECT_EQ(len, 1998u);
+    EXPECT_EQ(std::string(out), s1998);
+  }
+  {
+    size_t len = sizeof buf;
+    char *out = raw(buf, &len, "%s", s1999.c_str());
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(out, buf);
+    EXPECT_EQ(len, 1999u);
+    EXPECT_EQ(std::string(out), s1999);
+    // Grown to 4000 for the retry, then given back.
+    EXPECT_LT(malloc_usable_size(out), 4000u);
+    free(out);
+  }
+  {
+    // Literal text has no spare-byte rule: 1999 bytes and the NUL fit.
+    size_t len = sizeof buf;
+    char *out = raw(buf, &len, s1999.c_str());
+    EXPECT_EQ(out, buf);
+    EXPECT_EQ(len, 1999u);
+  }
+  {
+    // Text produced before a growth moves into the heap block.
+    char small[8];
+    size_t len = sizeof small;
+    char *out = raw(small, &len, "abc%sdef%d", "0123456789", 42);
+    ASSERT_NE(out, small);
+    EXPECT_STREQ(out, "abc0123456789def42");
+    free(out);
+  }
+}
+
+TEST(Vasnprintf, EngineMadeDirectives) {
+  {
+    int n = -1;
+    EXPECT_EQ(format("abc%n", &n).text, "abc");
+    EXPECT_EQ(n, 3);
+  }
+  {
+    const std::string pad(300, '.');
+    signed char hh = 0;
+    short h = 0;
+    int i = 0;
+    long l = 0;
+    long long ll = 0;
+    EXPECT_EQ(format("%s%hhn%hn%n%ln%lln|%zn", pad.c_str(), &hh, &h, &i, &l, &ll, &l).text,
+              pad + "|");
+    EXPECT_EQ(hh, 44); // 300 mod 256
+    EXPECT_EQ(h, 300);
+    EXPECT_EQ(i, 300);
+    EXPECT_EQ(ll, 300);
+    EXPECT_EQ(l, 301); // the %zn after the '|'
+  }
+  {
+    short h = 0;
+    const std::string pad(70000, '.');
+    EXPECT_TRUE(format("%s%hn", pad.c_str(), &h).text.has_value());
+    EXPECT_EQ(h, static_cast<short>(70000 & 0xFFFF));
+  }
+  EXPECT_EQ(format("%5%").text, "%");
+  EXPECT_EQ(format("%-#05%").text, "%");
+  EXPECT_EQ(format("%*%%d", 5, 7).text, "%7"); // the '*' still takes its argument
+  EXPECT_EQ(format("100%%").text, "100%");
+}
+
+TEST(Vasnprintf, Positional) {
+  EXPECT_EQ(format("%2$d %1$d", 33, 55).text, "55 33");
+  EXPECT_EQ(format("%1$s-%1$s-%2$c", "ab", 'z').text, "ab-ab-z");
+  EXPECT_EQ(format("%3$*1$.*2$f|", 8, 2, 3.14159).text, "    3.14|");
+  EXPECT_EQ(format("%2$d %d", 7, 9).text, "9 7");
+  EXPECT_EQ(format("%d %Lf %f", 1, 2.5L, 3.0).text, "1 2.500000 3.000000");
+}
+
+TEST(Vasnprintf, NarrowIntegersAreTruncatedWhenFetched) {
+  EXPECT_EQ(format("%hhd", 300).text, "44");
+  EXPECT_EQ(format("%hhu", -1).text, "255");
+  EXPECT_EQ(format("%hd", 70000).text, "4464");
+  EXPECT_EQ(format("%hu", -1).text, "65535");
+  EXPECT_EQ(format("%hhx %hhd", 0x1ff, 0x80).text, "ff -128");
+}
+
+TEST(Vasnprintf, NullStrings) {
+  EXPECT_EQ(format("%s", static_cast<char *>(nullptr)).text, "(NULL)");
+  EXPECT_EQ(format("%.3s", static_cast<char *>(nullptr)).text, "(NU");
+  EXPECT_EQ(format("[%8s]", static_cast<char *>(nullptr)).text, "[  (NULL)]");
+  EXPECT_EQ(format("%ls", static_cast<wchar_t *>(nullptr)).text, "(NULL)");
+  EXPECT_EQ(format("%S|%-7.4S|", static_cast<wchar_t *>(nullptr), static_cast<wchar_t *>(nullptr)).text,
+            "(NULL)|(NUL   |");
+}
+
+TEST(Vasnprintf, Failures) {
+  struct {
+    printf_test::result r;
+    int err;
+  } cases[] = {
+      {format("%3$d", 1, 2, 3), EINVAL},     // a gap at positions 1 and 2
+      {format("%y", 1), EINVAL},             // unknown conversion
+      {format("abc%"), EINVAL},              // ends inside a directive
+      {format("%1$d %1$s", 1), EINVAL},      // one position, two types
+      {format("%ls", L"\u00e9"), EILSEQ},    // not encodable in the C locale
+      {format("%lc", static_cast<wint_t>(0x100)), EILSEQ},
+      {format("%99999999999999999999d", 1), EOVERFLOW}, // snprintf's own errno
+  };
+  for (const auto &c : cases) {
+    EXPECT_FALSE(c.r.text.has_value());
+    EXPECT_EQ(c.r.err, c.err); // -1 would mean *out_len was changed
+  }
+}
+
+TEST(Vasnprintf, FailureLeavesCallerBufferAndLength) {
+  char buf[64];
+  size_t len = sizeof buf;
+  errno = 0;
+  // The first directives grow the output past the caller buffer; then
+  // the wide string fails.
+  EXPECT_EQ(raw(buf, &len, "%100d%ls", 5, L"\u0100"), nullptr);
+  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(len, sizeof buf);
+}
+
+TEST(Vasnprintf, ErrnoRestoredAfterSuccess) {
+  errno = 1234;
+  size_t len = 0;
+  char *out = raw(nullptr, &len, "%d %s %f %Lf %Lf", 1, "two", 3.0, 4.0L, 0.0L);
+  const int err = errno;
+  ASSERT_NE(out, nullptr);
+  EXPECT_STREQ(out, "1 two 3.000000 4.000000 0.000000");
+  EXPECT_EQ(err, 1234);
+  free(out);
+}
+
+TEST(Vasnprintf, SpecialPathOnlyForLongDouble) {
+  volatile double zero = 0.0;
+  EXPECT_EQ(format("%Lf", 0.0L).text, "0.000000");
+  EXPECT_EQ(format("%Lf", 12.75L).text, "12.750000");
+  EXPECT_EQ(format("%f", 1.0 / zero).text, "inf");
+  EXPECT_EQ(format("%Lf", -(0.0L)).text, "-0.000000");
+  EXPECT_EQ(format("%+f", -static_cast<double>(NAN)).text, "-nan"); // glibc's own text for double
+  EXPECT_EQ(format("%+Lf", -static_cast<long double>(NAN)).text, "nan");
+}
+
+TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
+  const std::string expected = "0." + std::string(1000, '0');
+  EXPECT_EQ(format("%.1000Lf", 0.0L).text, expected);
+  // The special text's block is freed when the output cannot grow for it.
+  const long points = alloc_fail::sweep([&] {
+    const size_t before = heap_in_use();
+    size_t len = 0;
+    errno = 0;
+    char *out = raw(nullptr, &len, "%.1000Lf", 0.0L);
+    const int err = errno;
+    if (out == nullptr) {
+      EXPECT_EQ(err, ENOMEM);
+      EXPECT_EQ(heap_in_use(), before);
+    } else {
+      EXPECT_EQ(std::string(out, len), expected);
+      free(out);
+    }
+  });
+  EXPECT_GE(points, 2); // the special block, then the output
+}
+
+// A format that grows both parser tables (more than seven directives and
+// slots), needs a heap rebuilt-directive buffer (a precision text longer
+// than 4000 bytes), a heap special-value block, and output beyond the
+// caller's buffer. Leaks show up in the leak checker of the ASan build
+// (glibc's own caches make a heap count useless here).
+TEST(Vasnprintf, AllocationFailureSweep) {
+  std::string fmt = "%d %d %d %d %d %d %d %d %s|";
+  fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
+  fmt += "%.800Le|%x";
+  const std::string expected =
+      "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." + std::string(800, '0') + "e+00|ff";
+  char buf[64];
+  const std::string s(100, 's');
+  const long points = alloc_fail::sweep([&] {
+    size_t len = sizeof buf;
+    errno = 0;
+    char *out = raw(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255);
+    const int err = errno;
+    if (out == nullptr) {
+      EXPECT_EQ(err, ENOMEM);
+      EXPECT_EQ(len, sizeof buf);
+    } else {
+      // Only the final shrink may fail without failing the call.
+      EXPECT_EQ(std::string(out, len), expected);
+      EXPECT_NE(out, buf);
+      free(out);
+    }
+  });
+  EXPECT_GE(points, 6);
+}
+
+// --- Differential: every directive that goes through snprintf must give
+// glibc's text byte for byte. ---
+
+const char *const kFlagChars = "-+ #0'I";
+
+// Every combination of the seven flags.
+std::vector<std::string> all_flag_sets() {
+  std::vector<std::string> sets;
+  for (unsigned mask = 0; mask < 128; ++mask) {
+    std::string s;
+    for (unsigned b = 0; b < 7; ++b)
+      if (mask & (1u << b)) s += kFlagChars[b];
+    sets.push_back(s);
+  }
+  return sets;
+}
+
+// Each flag alone, none, all, and the pairs whose interplay matters.
+const std::vector<std::string> kSomeFlagSets = {"",   "-",  "+",  " ",  "#",  "0",   "'",
+                                                "I",  "-0", "+ ", "#0", "+0", "-+ #0'I"};
+
+struct shape {
+  const char *width;     // "", digits or "*"
+  const char *precision; // "", ".", ".digits" or ".*"
+};
+
+const shape kShapes[] = {{"", ""}, {"7", ""}, {"", "."}, {"", ".3"}, {"12", ".5"},
+                         {"*", ""}, {"", ".*"}, {"*", ".*"}};
+const int kStarWidths[] = {6, -6};
+const int kStarPrecisions[] = {2, -1};
+
+int g_compared = 0;
+
+// Where this library differs from glibc by design, glibc is asked for the
+// same text with other flags and another value (see the tests below).
+template <class T> struct peer {
+  std::string flags;
+  T value;
+};
+
+// Compares ours with glibc for one sequential directive and, rebuilt with
+// explicit positions, for its positional twin.
+template <class T>
+void compare(const std::string &flags, const shape &sh, const std::string &conv, T value,
+             const peer<T> *other = nullptr) {
+  const bool ws = sh.width[0] == '*', ps = sh.precision[0] == '.' && sh.precision[1] == '*';
+  const std::string tail = std::string(ws ? "*" : sh.width) + sh.precision + conv + ">";
+  const std::string seq = "<%" + flags + tail;
+  const std::string peer_seq = "<%" + (other ? other->flags : flags) + tail;
+  const T peer_value = other ? other->value : value;
+  std::string pos = "<%" + std::to_string(1 + ws + ps) + "$" + flags;
+  pos += ws ? std::string("*1$") : std::string(sh.width);
+  pos += ps ? ".*" + std::to_string(1 + ws) + "$" : std::string(sh.precision);
+  pos += conv + ">";
+  for (int w : kStarWidths) {
+    for (int p : kStarPrecisions) {
+      std::optional<std::string> want, got, got_pos;
+      if (ws && ps) {
+        want = glibc(peer_seq.c_str(), w, p, peer_value);
+        got = format(seq.c_str(), w, p, value).text;
+        got_pos = format(pos.c_str(), w, p, value).text;
+      } else if (ws || ps) {
+        const int star = ws ? w : p;
+        want = glibc(peer_seq.c_str(), star, peer_value);
+        got = format(seq.c_str(), star, value).text;
+        got_pos = format(pos.c_str(), star, value).text;
+      } else {
+        want = glibc(peer_seq.c_str(), peer_value);
+        got = format(seq.c_str(), value).text;
+        got_pos = format(pos.c_str(), value).text;
+      }
+      ++g_compared;
+      ASSERT_EQ(got, want) << seq;
+      ASSERT_EQ(got_pos, want) << pos;
+      if (!ps) break; // one precision is enough without '*'
+    }
+    if (!ws) break;
+  }
+}
+
+// All flag combinations for the first conversion of a family (FULL), a
+// representative set for the others.
+template <class T>
+void sweep_all(const std::string &conv, const std::vector<T> &values, bool full = false) {
+  static const std::vector<std::string> every = all_flag_sets();
+  for (const auto &f : full ? every : kSomeFlagSets)
+    for (const auto &sh : kShapes)
+      for (const T &v : values) {
+        compare<T>(f, sh, conv, v);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+}
+
+TEST(VasnprintfVsGlibc, Integers) {
+  const std::vector<int> ints = {0, 7, -42, INT_MAX, INT_MIN, 300, -129};
+  sweep_all<int>("d", ints, true);
+  sweep_all<int>("x", ints, true);
+  for (const char *c : {"i", "o", "u", "X", "hhd", "hhu", "hd", "hx", "hhX", "hho"})
+    sweep_all<int>(c, ints);
+  const std::vector<long> longs = {0, -1, LONG_MAX, LONG_MIN, 1234567890123L};
+  for (const char *c : {"ld", "li", "lo", "lu", "lx", "lX", "jd", "ju", "zd", "zu", "Zu", "td", "tx"})
+    sweep_all<long>(c, longs);
+  const std::vector<long long> llongs = {0, -1, LLONG_MAX, LLONG_MIN};
+  for (const char *c : {"lld", "llu", "llx", "Ld", "Lo", "qd"}) {
+    if (c[0] == 'q') continue; // 'q' is no size modifier here (EINVAL), unlike glibc
+    sweep_all<long long>(c, llongs);
+  }
+  EXPECT_GT(g_compared, 0);
+}
+
+TEST(VasnprintfVsGlibc, CharactersStringsPointers) {
+  sweep_all<int>("c", {'a', ' ', 0, 255}, true);
+  sweep_all<wint_t>("lc", {L'a', L'~'});
+  sweep_all<wint_t>("C", {L'z'});
+  sweep_all<const char *>("s", {"", "a", "hello, world"}, true);
+  sweep_all<const wchar_t *>("ls", {L"", L"wide text"});
+  sweep_all<const wchar_t *>("S", {L"xyz"});
+  int x;
+  sweep_all<void *>("p", {nullptr, &x, reinterpret_cast<void *>(uintptr_t{0xdeadbeef})});
+}
+
+TEST(VasnprintfVsGlibc, NullStringIsOurs) {
+  // Differs by design: a null string prints as "(NULL)" with the
+  // directive's width and precision, where glibc prints "(null)" or
+  // nothing. Expectation: exactly glibc's text for the string "(NULL)".
+  for (const auto &f : all_flag_sets())
+    for (const auto &sh : kShapes) {
+      const peer<const char *> other{f, "(NULL)"};
+      compare<const char *>(f, sh, "s", nullptr, &other);
+      if (HasFatalFailure()) return;
+      const peer<const wchar_t *> wide{f, L"(NULL)"};
+      compare<const wchar_t *>(f, sh, "ls", nullptr, &wide);
+      if (HasFatalFailure()) return;
+    }
+}
+
+TEST(VasnprintfVsGlibc, Doubles) {
+  volatile double zero = 0.0;
+  const double inf = 1.0 / zero;
+  const std::vector<double> values = {0.0, -0.0, 1.5, -123.456, 1e300, 5e-324, 0.1, inf, -inf,
+                                      NAN, -NAN, 999.996};
+  for (const char *c : {"f", "e", "g", "a"}) sweep_all<double>(c, values, true);
+  for (const char *c : {"F", "E", "G", "A", "lf", "le", "lg", "la"}) sweep_all<double>(c, values);
+}
+
+TEST(VasnprintfVsGlibc, FiniteLongDoubles) {
+  const std::vector<long double> values = {1.5L, -123.456L, 0.1L, 999.95L, 999.996L, 1e300L};
+  sweep_all<long double>("Lf", values, true);
+  for (const char *c : {"LF", "Le", "LE", "Lg", "LG", "La", "LA", "llf", "lle"})
+    sweep_all<long double>(c, values);
+  // The extremes in the conversions that print them briefly.
+  const std::vector<long double> extremes = {LDBL_MAX, -LDBL_MIN, LDBL_TRUE_MIN, 1e-4000L};
+  for (const char *c : {"Le", "LG", "La", "LA"}) sweep_all<long double>(c, extremes);
+}
+
+TEST(VasnprintfVsGlibc, LongDoubleZerosAndInfinitiesAgree) {
+  // Produced by this library, yet the same text as glibc's.
+  volatile long double zero = 0.0L;
+  const long double inf = 1.0L / zero;
+  for (const char *c : {"Lf", "Le", "Lg", "La"}) sweep_all<long double>(c, {0.0L, -0.0L, inf, -inf}, true);
+  for (const char *c : {"LF", "LE", "LG", "LA"}) sweep_all<long double>(c, {0.0L, -0.0L, inf, -inf});
+}
+
+TEST(VasnprintfVsGlibc, LongDoubleNanIsOurs) {
+  // Differs by design: a long double NaN never shows a sign, whatever its
+  // sign bit and the '+' and ' ' flags. Expectation: glibc's text for a
+  // positive NaN with those two flags dropped.
+  const long double nan = NAN;
+  for (const long double x : {nan, -nan})
+    for (const char *c : {"Lf", "LF", "Le", "LE", "Lg", "LG", "La", "LA"})
+      for (const auto &f : kSomeFlagSets)
+        for (const auto &sh : kShapes) {
+          std::string unsigned_flags;
+          for (char ch : f)
+            if (ch != '+' && ch != ' ') unsigned_flags += ch;
+          const peer<long double> other{unsigned_flags, nan};
+          compare<long double>(f, sh, c, x, &other);
+          if (HasFatalFailure()) return;
+        }
+}
+
+TEST(VasnprintfVsGlibc, MixedFormats) {
+  // Whole formats with literal text, several directives and reuse.
+  EXPECT_EQ(format("x=%d, y=%-8.3f|%s|%c%%%5.2s|%#x|%lu", 12, 3.14159, "str", 'Q', "abcdef", 255, 9UL).text,
+            glibc("x=%d, y=%-8.3f|%s|%c%%%5.2s|%#x|%lu", 12, 3.14159, "str", 'Q', "abcdef", 255, 9UL));
+  EXPECT_EQ(format("%3$s %1$s %2$s", "a", "b", "c").text, glibc("%3$s %1$s %2$s", "a", "b", "c"));
+  const std::string wide(5000, 'w');
+  EXPECT_EQ(format("%s|%-6000s|%.4000d", wide.c_str(), "x", 1).text,
+            glibc("%s|%-6000s|%.4000d", wide.c_str(), "x", 1));
+}
+
+} // namespace
