@@ -120,31 +120,61 @@ int verrevcmp(const unsigned char *s1, End1 e1, const unsigned char *s2, End2 e2
   return 0;
 }
 
-// Whether S's suffix surely begins after P, S[P] not being the
-// terminator: a suffix contains only letters, digits, '~' and '.', never a
-// '.' followed by anything but a letter or '~' (that pair is a break), and
-// begins at a '.' after the last break. So no '.' between the last break
-// before P and P, or a break at P or after it, settles it; otherwise it is
-// left open (false).
+// Whether a suffix (made of letters, digits, '~' and '.') surely begins
+// after P in S, S[P] not being the terminator. A suffix never holds a
+// break: a byte other than those, or a '.' followed by anything but a
+// letter or '~'; and it begins at a '.' after the last break. So it begins
+// after P when there is no '.' between the last break before P and P, or
+// when there is a break at P or after it.
 bool is_break(const unsigned char *s, size_t p) {
   const cls k = kTables.klass[s[p]];
   return k == cls::other ||
          (k == cls::dot && s[p + 1] != '\0' && kTables.klass[s[p + 1]] != cls::alpha_tilde);
 }
 
-bool suffix_starts_after(const unsigned char *s, size_t start, size_t p) {
-  // Back from P first: names mostly have a break close before it.
-  for (size_t q = p + 1; q-- > start;) {
-    if (kTables.klass[s[q]] == cls::other) return true;
-    if (s[q] == '.') {
-      if (is_break(s, q)) return true;
-      break;
-    }
+// The backward half over S[LO, END): 1 when a break comes before any '.'
+// (going down), 0 when a '.' that is no break does, -1 when neither.
+int back_from(const unsigned char *s, size_t lo, size_t end) {
+  for (size_t q = end; q-- > lo;) {
+    if (kTables.klass[s[q]] == cls::other) return 1;
+    if (s[q] == '.') return is_break(s, q) ? 1 : 0;
   }
-  for (size_t q = p; s[q] != '\0'; ++q)
-    if (is_break(s, q)) return true;
+  return -1;
+}
+
+bool break_from(const unsigned char *s, size_t p) {
+  for (; s[p] != '\0'; ++p)
+    if (is_break(s, p)) return true;
   return false;
 }
+
+// Answers the question above for both names, whose bytes before DIFF are
+// the same: the backward half over the common bytes is done once.
+class suffix_proof {
+public:
+  suffix_proof(size_t start, size_t diff) : start_(start), diff_(diff) {}
+  bool after(const unsigned char *s, size_t p) {
+    int v;
+    // Up to DIFF - 1 the answer depends on this name (is_break there looks
+    // at the byte at DIFF); below, on the common bytes.
+    const size_t own = diff_ > start_ ? diff_ - 1 : start_;
+    if (p + 1 > own) {
+      v = back_from(s, own, p + 1);
+      if (v < 0 && own > start_) {
+        if (common_ == kUnknown) common_ = back_from(s, start_, own);
+        v = common_;
+      }
+    } else {
+      v = back_from(s, start_, p + 1);
+    }
+    return v != 0 || break_from(s, p);
+  }
+
+private:
+  static constexpr int kUnknown = 2;
+  size_t start_, diff_;
+  int common_ = kUnknown;
+};
 
 bool is_dot(const unsigned char *s) { return s[0] == '.' && s[1] == '\0'; }
 bool is_dotdot(const unsigned char *s) { return s[0] == '.' && s[1] == '.' && s[2] == '\0'; }
@@ -155,16 +185,19 @@ int filevercmp(const char *a, const char *b) {
   const auto *s1 = reinterpret_cast<const unsigned char *>(a);
   const auto *s2 = reinterpret_cast<const unsigned char *>(b);
 
-  // The names that sort first, each only against a different name.
-  if (*s1 == '\0') return *s2 == '\0' ? 0 : -1;
-  if (*s2 == '\0') return 1;
-  if (is_dot(s1)) return is_dot(s2) ? 0 : -1;
-  if (is_dot(s2)) return 1;
-  if (is_dotdot(s1)) return is_dotdot(s2) ? 0 : -1;
-  if (is_dotdot(s2)) return 1;
-  if ((*s1 == '.') != (*s2 == '.')) return *s1 == '.' ? -1 : 1;
-  // Hidden names compare without their leading '.'.
-  const size_t start = *s1 == '.' ? 1 : 0;
+  size_t start = 0;
+  if (*s1 == '\0' || *s1 == '.' || *s2 == '\0' || *s2 == '.') {
+    // The names that sort first, each only against a different name.
+    if (*s1 == '\0') return *s2 == '\0' ? 0 : -1;
+    if (*s2 == '\0') return 1;
+    if (is_dot(s1)) return is_dot(s2) ? 0 : -1;
+    if (is_dot(s2)) return 1;
+    if (is_dotdot(s1)) return is_dotdot(s2) ? 0 : -1;
+    if (is_dotdot(s2)) return 1;
+    if ((*s1 == '.') != (*s2 == '.')) return *s1 == '.' ? -1 : 1;
+    // Hidden names compare without their leading '.'.
+    start = 1;
+  }
 
   size_t diff = start;
   while (s1[diff] == s2[diff]) {
@@ -186,15 +219,24 @@ int filevercmp(const char *a, const char *b) {
   // prefixes differ, so the whole-name rule below does not apply).
   {
     size_t i = from, j = from;
-    bool by_digits;
-    const int result = verrevcmp(s1, to_nul{}, s2, to_nul{}, i, j, by_digits);
+    bool by_digits = false;
+    int result;
+    if (from == diff && !is_digit(s1[diff]) && !is_digit(s2[diff])) {
+      // Two different non-digits (or one and the end) outside a number:
+      // their weights differ and decide.
+      result = (s1[diff] != '\0' ? kTables.weight[s1[diff]] : 0) -
+               (s2[diff] != '\0' ? kTables.weight[s2[diff]] : 0);
+    } else {
+      result = verrevcmp(s1, to_nul{}, s2, to_nul{}, i, j, by_digits);
+    }
     // The last byte of each side that counted: the one at the stop, unless
     // that is the terminator or a non-digit that ended a deciding digit
     // run (a suffix beginning there would have ended the run too). It lies
     // at or after START, the names being neither empty nor ".".
     const size_t last1 = s1[i] == '\0' || (by_digits && !is_digit(s1[i])) ? i - 1 : i;
     const size_t last2 = s2[j] == '\0' || (by_digits && !is_digit(s2[j])) ? j - 1 : j;
-    if (suffix_starts_after(s1, start, last1) && suffix_starts_after(s2, start, last2))
+    suffix_proof proof(start, diff);
+    if (proof.after(s1, last1) && proof.after(s2, last2))
       return result != 0 ? result : bytewise;
   }
 
