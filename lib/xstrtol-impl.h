@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <limits>
+#include <type_traits>
 
 // The C library's assertion report. <assert.h> declares it only without
 // NDEBUG, and the base check below raises it in every build. The GNU
