@@ -1,6 +1,7 @@
 #include "mbscasecmp.h"
 
 #include <ctype.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wctype.h>
@@ -9,11 +10,23 @@
 
 namespace {
 
-inline unsigned char fold(unsigned char c) {
-  return isupper(c) ? static_cast<unsigned char>(tolower(c)) : c;
-}
+// The locale's tables, looked up once per call rather than once per byte.
+class byte_folder {
+public:
+  byte_folder() : class_(*__ctype_b_loc()), lower_(*__ctype_tolower_loc()) {}
+  // Without a branch: case in text is as good as random.
+  unsigned char operator()(unsigned char c) const {
+    const unsigned upper = -static_cast<unsigned>((class_[c] & _ISupper) != 0);
+    return static_cast<unsigned char>((static_cast<unsigned>(lower_[c]) & upper) | (c & ~upper));
+  }
+
+private:
+  const unsigned short *class_;
+  const int32_t *lower_;
+};
 
 int single_byte(const unsigned char *p1, const unsigned char *p2) {
+  const byte_folder fold;
   unsigned char c1, c2;
   do {
     c1 = fold(*p1++);
@@ -21,6 +34,28 @@ int single_byte(const unsigned char *p1, const unsigned char *p2) {
   } while (c1 == c2 && c1 != '\0');
   return c1 - c2;
 }
+
+// towlower with the answers for ASCII characters kept for the length of one
+// comparison: the C library's call dominates a walk over plain text, and
+// the answer cannot change within a call (the locale is the caller's).
+class folder {
+public:
+  wint_t operator()(wchar_t wc) {
+    const auto c = static_cast<wint_t>(wc);
+    if (c >= 128) return towlower(c);
+    uint64_t &word = known_[c >> 6];
+    const uint64_t bit = uint64_t{1} << (c & 63);
+    if (!(word & bit)) {
+      lower_[c] = towlower(c);
+      word |= bit;
+    }
+    return lower_[c];
+  }
+
+private:
+  uint64_t known_[2] = {0, 0};
+  wint_t lower_[128]; // valid where known_ has the bit
+};
 
 // Two characters of which at least one is invalid: a valid one sorts first;
 // two invalid ones compare by bytes, and on a common prefix the shorter one
@@ -41,6 +76,7 @@ int mbscasecmp(const char *s1, const char *s2) {
     return single_byte(reinterpret_cast<const unsigned char *>(s1),
                        reinterpret_cast<const unsigned char *>(s2));
 
+  folder fold;
   mbuiter_t it1, it2;
   mbuiter_init(&it1, s1);
   mbuiter_init(&it2, s2);
@@ -49,8 +85,8 @@ int mbscasecmp(const char *s1, const char *s2) {
     const mbchar_t &c2 = *mbuiter_cur(&it2);
     int cmp;
     if (c1.wc_valid && c2.wc_valid) {
-      cmp = static_cast<int>(towlower(static_cast<wint_t>(c1.wc))) -
-            static_cast<int>(towlower(static_cast<wint_t>(c2.wc)));
+      // Equal characters fold alike; only a difference needs folding.
+      cmp = c1.wc == c2.wc ? 0 : static_cast<int>(fold(c1.wc)) - static_cast<int>(fold(c2.wc));
     } else {
       cmp = invalid_cmp(c1, c2);
     }
