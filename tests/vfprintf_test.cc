@@ -1,0 +1,148 @@
+// rpl_vfprintf, rpl_vprintf and fseterr on real streams.
+#include <portkit/fseterr.h>
+#include <portkit/vfprintf.h>
+#include <portkit/vprintf.h>
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/alloc-fail.h"
+
+namespace {
+
+int fprint(FILE *fp, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const int n = rpl_vfprintf(fp, format, ap);
+  va_end(ap);
+  return n;
+}
+
+int print(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const int n = rpl_vprintf(format, ap);
+  va_end(ap);
+  return n;
+}
+
+std::string contents(FILE *fp) {
+  fflush(fp);
+  rewind(fp);
+  std::string s;
+  for (int c; (c = getc(fp)) != EOF;) s += static_cast<char>(c);
+  return s;
+}
+
+TEST(RplVfprintf, WritesAndCounts) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fprint(fp, "%2$s=%1$d;%3$Lf", 7, "x", 0.0L), 12);
+  EXPECT_EQ(contents(fp), "x=7;0.000000");
+  EXPECT_EQ(ferror(fp), 0);
+  fclose(fp);
+}
+
+TEST(RplVfprintf, StackArrayUntil1998Bytes) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(fputs("warm", fp), 1); // the stream's own buffer exists now
+  const std::string s1998(1998, 'a'), s1999(1999, 'b'), lit1999(1999, 'c');
+  alloc_fail::reset();
+  EXPECT_EQ(fprint(fp, "%s", s1998.c_str()), 1998);
+  EXPECT_EQ(alloc_fail::count(), 0);
+  alloc_fail::reset();
+  EXPECT_EQ(fprint(fp, lit1999.c_str()), 1999);
+  EXPECT_EQ(alloc_fail::count(), 0);
+  alloc_fail::reset();
+  EXPECT_EQ(fprint(fp, "%s", s1999.c_str()), 1999);
+  EXPECT_GE(alloc_fail::count(), 1);
+  EXPECT_EQ(contents(fp), "warm" + s1998 + lit1999 + s1999);
+  fclose(fp);
+}
+
+TEST(RplVfprintf, RejectedFormatWritesNothingAndFlagsError) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  errno = 0;
+  EXPECT_EQ(fprint(fp, "abc%y", 1), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_NE(ferror(fp), 0);
+  clearerr(fp);
+  EXPECT_EQ(contents(fp), "");
+  // Out of memory likewise: nothing written, error flagged.
+  const std::string big(5000, 'z');
+  {
+    alloc_fail::scope fail(1);
+    errno = 0;
+    EXPECT_EQ(fprint(fp, "%s", big.c_str()), -1);
+    EXPECT_EQ(errno, ENOMEM);
+  }
+  EXPECT_NE(ferror(fp), 0);
+  clearerr(fp);
+  EXPECT_EQ(contents(fp), "");
+  fclose(fp);
+}
+
+TEST(RplVfprintf, ReadOnlyStream) {
+  FILE *fp = fopen("/dev/null", "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fprint(fp, "%d", 42), -1);
+  EXPECT_NE(ferror(fp), 0);
+  fclose(fp);
+}
+
+TEST(RplVfprintf, FailedWriteKeepsItsErrno) {
+  FILE *fp = fopen("/dev/full", "w");
+  if (fp == nullptr) GTEST_SKIP() << "no /dev/full";
+  setvbuf(fp, nullptr, _IONBF, 0);
+  const std::string big(3000, 'q'); // a heap block, freed after the write
+  errno = 0;
+  EXPECT_EQ(fprint(fp, "%s", big.c_str()), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_NE(ferror(fp), 0);
+  errno = 0;
+  EXPECT_EQ(fprint(fp, "short"), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  fclose(fp);
+}
+
+TEST(RplVprintf, WritesToStandardOutput) {
+  fflush(stdout);
+  FILE *capture = tmpfile();
+  ASSERT_NE(capture, nullptr);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(fileno(capture), 1), 1);
+  const int n = print("%2$d %1$d", 33, 55);
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(contents(capture), "55 33");
+  fclose(capture);
+}
+
+TEST(Fseterr, SetsOnlyTheErrorIndicator) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(fputs("abc", fp), 1);
+  rewind(fp);
+  ASSERT_EQ(getc(fp), 'a');
+  EXPECT_EQ(ferror(fp), 0);
+  fseterr(fp);
+  EXPECT_NE(ferror(fp), 0);
+  EXPECT_EQ(feof(fp), 0);
+  EXPECT_EQ(getc(fp), 'b'); // the stream reads on as before
+  clearerr(fp);
+  EXPECT_EQ(ferror(fp), 0);
+  fclose(fp);
+}
+
+} // namespace
