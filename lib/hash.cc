@@ -242,6 +242,119 @@ void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head,
 
 // ---- Transfer ----
 
+// One step of a transfer: an overflow cell to move, or a source bucket whose
+// overflow cells have all been moved and whose own entry moves next.
+struct pending_move {
+  hash_entry *cell;   // the overflow cell, or the source bucket cell
+  void *data;         // its entry; null for a bucket step in safe mode
+  hash_entry *target; // the entry's bucket in the destination, once computed
+  bool overflow;
+};
+
+// The steps of a transfer in order: bucket by bucket over the source, each
+// bucket's overflow cells in chain order, then the bucket itself.
+//
+// A rehash of a table larger than the cache would wait on a miss at every
+// step: on the entry (which the hasher reads) and on its destination bucket.
+// So steps are read well ahead with their entries prefetched, and their
+// destinations computed a little ahead with the bucket prefetched. A step's
+// fields are read when it is queued; moving a cell changes only that cell
+// and the destination, so queued steps stay right.
+class move_walk {
+public:
+  move_walk(hash_table *dst, const hash_table *src, bool safe)
+      : dst_(dst), src_(src), safe_(safe), next_bucket_(src->bucket),
+        // The default hasher never reads the entry.
+        prefetch_entries_(dst->hasher != raw_hasher) {}
+
+  // The next step, or null after the last.
+  const pending_move *next() {
+    while (queued_ < kQueue && read_step(slot(queued_))) ++queued_;
+    for (; targeted_ < queued_ && targeted_ < kTargetAhead; ++targeted_) {
+      pending_move &m = slot(targeted_);
+      if (m.data != nullptr) {
+        m.target = bucket_for(dst_, m.data);
+        __builtin_prefetch(m.target, 1);
+      }
+    }
+    if (queued_ == 0) return nullptr;
+    current_ = slot(0);
+    head_ = (head_ + 1) % kQueue;
+    --queued_;
+    --targeted_;
+    return &current_;
+  }
+
+private:
+  static constexpr size_t kQueue = 16;
+  static constexpr size_t kTargetAhead = 6;
+
+  pending_move &slot(size_t i) { return ring_[(head_ + i) % kQueue]; }
+
+  bool read_step(pending_move &m) {
+    if (bucket_ == nullptr) {
+      hash_entry *b = next_bucket_;
+      while (b < src_->bucket_end && b->data == nullptr) ++b;
+      if (b >= src_->bucket_end) return false;
+      bucket_ = b;
+      cursor_ = b->next;
+      next_bucket_ = b + 1;
+    }
+    if (cursor_ != nullptr) {
+      m = {cursor_, cursor_->data, nullptr, true};
+      cursor_ = cursor_->next;
+    } else {
+      // Safe mode leaves the bucket cells' entries where they are.
+      m = {bucket_, safe_ ? nullptr : bucket_->data, nullptr, false};
+      bucket_ = nullptr;
+    }
+    if (prefetch_entries_ && m.data != nullptr) __builtin_prefetch(m.data);
+    return true;
+  }
+
+  hash_table *dst_;
+  const hash_table *src_;
+  bool safe_;
+  hash_entry *next_bucket_;
+  bool prefetch_entries_;
+  hash_entry *bucket_ = nullptr; // the source bucket being walked
+  hash_entry *cursor_ = nullptr; // its next overflow cell
+  pending_move ring_[kQueue];
+  pending_move current_;
+  size_t head_ = 0, queued_ = 0, targeted_ = 0;
+};
+
+// Moves an overflow cell into TARGET: it joins the chain when the bucket is
+// in use; otherwise its entry fills the bucket cell and the cell goes free.
+void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
+  if (target->data != nullptr) {
+    cell->next = target->next;
+    target->next = cell;
+  } else {
+    target->data = cell->data;
+    ++dst->n_buckets_used;
+    release_cell(dst, cell);
+  }
+}
+
+// Moves the entry of the source bucket cell BUCKET into TARGET, which takes
+// a cell when it is in use; false when none can be had.
+bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, hash_entry *target) {
+  if (target->data != nullptr) {
+    hash_entry *cell = take_cell(dst);
+    if (cell == nullptr) return false;
+    cell->data = bucket->data;
+    cell->next = target->next;
+    target->next = cell;
+  } else {
+    target->data = bucket->data;
+    ++dst->n_buckets_used;
+  }
+  bucket->data = nullptr;
+  --src->n_buckets_used;
+  return true;
+}
+
 // Moves the entries of SRC into DST, bucket by bucket. In SAFE mode only the
 // overflow cells move, which needs no memory: a cell either joins a chain of
 // DST or, when its entry lands in an empty bucket cell, goes to DST's free
@@ -249,40 +362,14 @@ void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head,
 // a bucket in use needs a cell; false when none can be had, with SRC and DST
 // together still holding every entry.
 bool transfer_entries(hash_table *dst, hash_table *src, bool safe) {
-  for (hash_entry *bucket = src->bucket; bucket < src->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) continue;
-
-    for (hash_entry *cursor = bucket->next; cursor != nullptr;) {
-      hash_entry *next = cursor->next;
-      hash_entry *new_bucket = bucket_for(dst, cursor->data);
-      if (new_bucket->data != nullptr) {
-        cursor->next = new_bucket->next;
-        new_bucket->next = cursor;
-      } else {
-        new_bucket->data = cursor->data;
-        ++dst->n_buckets_used;
-        release_cell(dst, cursor);
-      }
-      cursor = next;
+  move_walk walk(dst, src, safe);
+  while (const pending_move *m = walk.next()) {
+    if (m->overflow) {
+      move_cell(dst, m->cell, m->target);
+      continue;
     }
-    bucket->next = nullptr;
-
-    if (safe) continue;
-
-    void *data = bucket->data;
-    hash_entry *new_bucket = bucket_for(dst, data);
-    if (new_bucket->data != nullptr) {
-      hash_entry *cell = take_cell(dst);
-      if (cell == nullptr) return false;
-      cell->data = data;
-      cell->next = new_bucket->next;
-      new_bucket->next = cell;
-    } else {
-      new_bucket->data = data;
-      ++dst->n_buckets_used;
-    }
-    bucket->data = nullptr;
-    --src->n_buckets_used;
+    m->cell->next = nullptr; // its overflow cells are gone
+    if (!safe && !move_bucket_entry(dst, src, m->cell, m->target)) return false;
   }
   return true;
 }
