@@ -1,0 +1,42 @@
+// mbscasecmp in the C locale and in C.UTF-8: the sign is antisymmetric and
+// a string equals a copy of itself. The first byte picks the locale; the
+// rest is cut into two strings at the first NUL byte.
+#include <portkit/mbscasecmp.h>
+
+#include <locale.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+void use_locale(bool utf8) {
+  static int current = -1;
+  if (current == int(utf8)) return;
+  if (setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) abort();
+  current = int(utf8);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  use_locale(data[0] & 1);
+  std::string s[2];
+  size_t k = 0;
+  for (size_t i = 1; i < size && k < 2; ++i) {
+    if (data[i] == 0)
+      ++k;
+    else
+      s[k] += static_cast<char>(data[i]);
+  }
+  const std::string copy = s[0];
+  if (mbscasecmp(s[0].c_str(), copy.c_str()) != 0) abort();
+  if (sign(mbscasecmp(s[0].c_str(), s[1].c_str())) != -sign(mbscasecmp(s[1].c_str(), s[0].c_str())))
+    abort();
+  return 0;
+}
