@@ -1,7 +1,8 @@
 // The checks below stay in release builds; <assert.h> declares the C
-// library's failure routine only without NDEBUG.
+// library's failure routine only without NDEBUG. (Declaring it again
+// with its attributes is refused by clang once <assert.h> has.)
 #undef NDEBUG
-#include "assert-impl.h"
+#include <assert.h>
 
 #include "mbuiter.h"
 
