@@ -54,7 +54,8 @@ template <class Read> void run(benchmark::State &state, Read read) {
     FILE *fp = fopen(path, "r");
     char *line = nullptr;
     size_t size = 0;
-    for (ssize_t n; (n = read(&line, &size, fp)) >= 0;) total += static_cast<size_t>(n);
+    for (ssize_t n; (n = read(&line, &size, fp)) >= 0;)
+      total += static_cast<size_t>(n);
     free(line);
     fclose(fp);
   }
@@ -63,7 +64,8 @@ template <class Read> void run(benchmark::State &state, Read read) {
 }
 
 void ours(benchmark::State &state) {
-  run(state, [](char **l, size_t *s, FILE *fp) { return getndelim2(l, s, 0, SIZE_MAX, '\n', EOF, fp); });
+  run(state,
+      [](char **l, size_t *s, FILE *fp) { return getndelim2(l, s, 0, SIZE_MAX, '\n', EOF, fp); });
 }
 void theirs(benchmark::State &state) {
   run(state, [](char **l, size_t *s, FILE *fp) { return getdelim(l, s, '\n', fp); });

@@ -15,7 +15,8 @@ const unsigned char *block(size_t n) {
   static std::vector<unsigned char> buf;
   if (buf.size() < n) {
     buf.assign(n, 0);
-    for (size_t i = 0; i < n; ++i) buf[i] = static_cast<unsigned char>('a' + i % 26);
+    for (size_t i = 0; i < n; ++i)
+      buf[i] = static_cast<unsigned char>('a' + i % 26);
   }
   return buf.data();
 }
@@ -46,10 +47,10 @@ void libc(benchmark::State &s, size_t n) {
 }
 
 // The shared main pairs "case/portkit" with "case/peer".
-#define PAIRS(label, n)                                                      \
-  BENCHMARK_CAPTURE(ours, naive_##label, n)->Name("naive-" #label "/portkit");  \
-  BENCHMARK_CAPTURE(naive, label, n)->Name("naive-" #label "/peer");            \
-  BENCHMARK_CAPTURE(ours, memchr_##label, n)->Name("memchr-" #label "/portkit"); \
+#define PAIRS(label, n)                                                                            \
+  BENCHMARK_CAPTURE(ours, naive_##label, n)->Name("naive-" #label "/portkit");                     \
+  BENCHMARK_CAPTURE(naive, label, n)->Name("naive-" #label "/peer");                               \
+  BENCHMARK_CAPTURE(ours, memchr_##label, n)->Name("memchr-" #label "/portkit");                   \
   BENCHMARK_CAPTURE(libc, label, n)->Name("memchr-" #label "/peer")
 
 PAIRS(1KiB, size_t{1} << 10);

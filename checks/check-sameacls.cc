@@ -82,8 +82,8 @@ int main(int argc, char **argv) {
 
   const mode_t mode1 = mode_of(file1), mode2 = mode_of(file2);
   if (mode1 != mode2) {
-    fprintf(stderr, "files %s and %s have different access modes: %03o and %03o\n", file1,
-            file2, static_cast<unsigned>(mode1), static_cast<unsigned>(mode2));
+    fprintf(stderr, "files %s and %s have different access modes: %03o and %03o\n", file1, file2,
+            static_cast<unsigned>(mode1), static_cast<unsigned>(mode2));
     return 1;
   }
 

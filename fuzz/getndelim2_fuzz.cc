@@ -22,11 +22,14 @@ struct Params {
 
 size_t take(const uint8_t *&data, size_t &size, size_t bytes) {
   size_t v = 0;
-  for (; bytes > 0 && size > 0; --bytes, --size) v = v << 8 | *data++;
+  for (; bytes > 0 && size > 0; --bytes, --size)
+    v = v << 8 | *data++;
   return v;
 }
 
-int delimiter(uint8_t mode, uint8_t byte) { return mode % 4 == 0 ? EOF : byte; }
+int delimiter(uint8_t mode, uint8_t byte) {
+  return mode % 4 == 0 ? EOF : byte;
+}
 
 } // namespace
 
@@ -51,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The delimiters as getndelim2 sees them.
   int d1 = p.delim1, d2 = p.delim2;
-  if (d1 == EOF) d1 = d2;
-  else if (d2 == EOF) d2 = d1;
+  if (d1 == EOF)
+    d1 = d2;
+  else if (d2 == EOF)
+    d2 = d1;
 
   char *line = nullptr;
   size_t line_size = p.size0;

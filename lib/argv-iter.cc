@@ -5,12 +5,12 @@
 #include <sys/types.h>
 
 struct argv_iter_record {
-  FILE *fp;             // the item stream; null for an array source
-  size_t item_count;    // stream source: items returned so far
-  char *item_buffer;    // stream source: grown by getdelim
+  FILE *fp;          // the item stream; null for an array source
+  size_t item_count; // stream source: items returned so far
+  char *item_buffer; // stream source: grown by getdelim
   size_t item_buffer_size;
-  char **array_start;   // array source; null for a stream source
-  char **cursor;        // array source: the next element to return
+  char **array_start; // array source; null for a stream source
+  char **cursor;      // array source: the next element to return
 };
 
 namespace {
@@ -24,9 +24,13 @@ argv_iter_record *make(FILE *fp, char **array) {
 
 } // namespace
 
-argv_iter_record *argv_iter_init_argv(char **argv) { return make(nullptr, argv); }
+argv_iter_record *argv_iter_init_argv(char **argv) {
+  return make(nullptr, argv);
+}
 
-argv_iter_record *argv_iter_init_stream(FILE *stream) { return make(stream, nullptr); }
+argv_iter_record *argv_iter_init_stream(FILE *stream) {
+  return make(stream, nullptr);
+}
 
 char *argv_iter(argv_iter_record *ai, argv_iter_err *err) {
   if (ai->fp != nullptr) {

@@ -17,7 +17,9 @@ constexpr size_t kFirstSize = 64;
 // Sizes are capped at OFFSET + 2^63, so the count returned fits ssize_t.
 constexpr size_t kMaxStored = static_cast<size_t>(SSIZE_MAX) + 1;
 
-size_t add_saturated(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+size_t add_saturated(size_t a, size_t b) {
+  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
 
 // The size to grow a buffer of SIZE to, USED bytes of it taken, so that NEED
 // more fit; 0 when it cannot grow at all.
@@ -35,8 +37,8 @@ size_t grown_size(size_t size, size_t used, size_t need, size_t offset, size_t n
 
 } // namespace
 
-ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
-                   int delim1, int delim2, FILE *stream) {
+ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax, int delim1,
+                   int delim2, FILE *stream) {
   char *buf = *lineptr;
   size_t size = *linesize;
   if (buf == nullptr) {
@@ -54,8 +56,10 @@ ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
   if (size < offset || (size == offset && nmax <= size)) return report(-1);
 
   // One delimiter may come in either position; EOF in both means none.
-  if (delim1 == EOF) delim1 = delim2;
-  else if (delim2 == EOF) delim2 = delim1;
+  if (delim1 == EOF)
+    delim1 = delim2;
+  else if (delim2 == EOF)
+    delim2 = delim1;
   if (delim1 != EOF) {
     delim1 = static_cast<unsigned char>(delim1);
     delim2 = static_cast<unsigned char>(delim2);
@@ -71,8 +75,8 @@ ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
       run = n;
       if (delim1 != EOF) {
         // One delimiter (the usual line reader) goes straight to memchr.
-        const void *hit = delim1 == delim2 ? memchr(bytes, delim1, n)
-                                           : memchr2(bytes, delim1, delim2, n);
+        const void *hit =
+            delim1 == delim2 ? memchr(bytes, delim1, n) : memchr2(bytes, delim1, delim2, n);
         if (hit != nullptr) {
           run = static_cast<size_t>(static_cast<const char *>(hit) - bytes) + 1;
           found = true;

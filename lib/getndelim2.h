@@ -34,8 +34,8 @@ extern "C" {
    for it and either OFFSET is above 0 or a delimiter ended the record
    (whose bytes did not fit); other failures write no NUL. The stream is
    read without its lock. */
-ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
-                   int delim1, int delim2, FILE *stream);
+ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax, int delim1,
+                   int delim2, FILE *stream);
 
 #ifdef __cplusplus
 }

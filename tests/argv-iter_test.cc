@@ -49,7 +49,11 @@ struct StreamCase {
 };
 
 const StreamCase kStreams[] = {
-    {"two items", std::string("1\0" "2\0", 4), {"1", "2"}},
+    {"two items",
+     std::string("1\0"
+                 "2\0",
+                 4),
+     {"1", "2"}},
     {"empty stream", "", {}},
     {"last item without NUL", std::string("ab\0cd", 5), {"ab", "cd"}},
     {"empty items", std::string("\0\0x\0", 4), {"", "", "x"}},

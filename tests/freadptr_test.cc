@@ -94,7 +94,7 @@ TEST(Freadptr, PendingOutputOnAnUpdateStream) {
   size_t size = 0;
   ASSERT_NE(freadptr(fp, &size), nullptr); // input buffered ...
   ASSERT_EQ(fseek(fp, 0, SEEK_CUR), 0);
-  ASSERT_NE(fputc('X', fp), EOF);          // ... then output pending
+  ASSERT_NE(fputc('X', fp), EOF); // ... then output pending
   size = 99;
   EXPECT_EQ(freadptr(fp, &size), nullptr);
   EXPECT_EQ(size, 99u);

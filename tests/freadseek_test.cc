@@ -86,13 +86,15 @@ TEST_P(FreadseekOn, PastTheEndIsNotAnError) {
 // beyond what a file system allows, end up at the end: never a backward
 // seek (SIZE_MAX as an off_t is -1).
 TEST_P(FreadseekOn, HugeOffsetsAreAtTheEndNotBehind) {
-  const std::vector<size_t> offsets = {SIZE_MAX, SIZE_MAX - 5, size_t{INT64_MAX} + 1,
-                                       size_t{INT64_MAX}, size_t{INT64_MAX} - 2,
-                                       size_t{1} << 62, size_t{1} << 50};
+  const std::vector<size_t> offsets = {
+      SIZE_MAX,          SIZE_MAX - 5,          size_t{INT64_MAX} + 1,
+      size_t{INT64_MAX}, size_t{INT64_MAX} - 2, size_t{1} << 62,
+      size_t{1} << 50};
   for (size_t skip : offsets) {
     SCOPED_TRACE(skip);
     Source src(GetParam(), kText, 16);
-    for (int i = 0; i < 20; ++i) ASSERT_NE(fgetc(src.fp()), EOF);
+    for (int i = 0; i < 20; ++i)
+      ASSERT_NE(fgetc(src.fp()), EOF);
     EXPECT_EQ(freadseek(src.fp(), skip), 0);
     EXPECT_EQ(fgetc(src.fp()), EOF);
     EXPECT_FALSE(ferror(src.fp()));

@@ -30,56 +30,58 @@ char *filled(size_t size, char fill = 'e') {
 // The rest of the stream, to see what a call consumed.
 std::string rest(FILE *fp) {
   std::string s;
-  for (int c; (c = fgetc(fp)) != EOF;) s += static_cast<char>(c);
+  for (int c; (c = fgetc(fp)) != EOF;)
+    s += static_cast<char>(c);
   return s;
 }
 
 struct Case {
   const char *what;
   std::string input;
-  size_t buffer_size;  // 0: a null buffer (with a bogus size)
+  size_t buffer_size; // 0: a null buffer (with a bogus size)
   size_t offset;
   size_t nmax;
   int delim1, delim2;
   size_t stdio_buffer; // 0: the C library's choice
   ssize_t result;
-  std::string stored;  // at OFFSET, NUL excluded
-  size_t size;         // the buffer's size afterwards
-  std::string left;    // what the stream still holds
+  std::string stored; // at OFFSET, NUL excluded
+  size_t size;        // the buffer's size afterwards
+  std::string left;   // what the stream still holds
 };
 
 const std::string kLong(300, 'x');
 
 const Case kCases[] = {
     {"null buffer starts at 64", "abc\ndef", 0, 0, SIZE_MAX, '\n', EOF, 0, 4, "abc\n", 64, "def"},
-    {"null buffer starts at nmax below 64; the rest is dropped", "abcdefgh\nz", 0, 0, 5, '\n',
-     '\n', 0, 4, "abcd", 5, "z"},
+    {"null buffer starts at nmax below 64; the rest is dropped", "abcdefgh\nz", 0, 0, 5, '\n', '\n',
+     0, 4, "abcd", 5, "z"},
     {"second delimiter comes first", "a\rb\nc", 0, 0, SIZE_MAX, '\n', '\r', 0, 2, "a\r", 64,
      "b\nc"},
     {"delimiter only in the second place", "ab:cd", 0, 0, SIZE_MAX, EOF, ':', 0, 3, "ab:", 64,
      "cd"},
-    {"no delimiter reads to end of file", "a\nb\rc", 0, 0, SIZE_MAX, EOF, EOF, 0, 5, "a\nb\rc",
-     64, ""},
-    {"byte above 0x7f as int and as negative char", "ab\xe9"
-                                                    "cd",
+    {"no delimiter reads to end of file", "a\nb\rc", 0, 0, SIZE_MAX, EOF, EOF, 0, 5, "a\nb\rc", 64,
+     ""},
+    {"byte above 0x7f as int and as negative char",
+     "ab\xe9"
+     "cd",
      0, 0, SIZE_MAX, static_cast<char>(0xe9), 0xe9, 0, 3, "ab\xe9", 64, "cd"},
     {"NUL as delimiter", std::string("ab\0cd", 5), 0, 0, SIZE_MAX, '\0', EOF, 0, 3,
      std::string("ab\0", 3), 64, "cd"},
     {"end of file at once", "", 0, 0, SIZE_MAX, '\n', '\n', 0, -1, "", 64, ""},
-    {"one buffered run grows to in-use + need", kLong + "\nq", 10, 0, SIZE_MAX, '\n', '\n', 0,
-     301, kLong + "\n", 302, "q"},
-    {"same with an offset", kLong + "\nq", 10, 5, SIZE_MAX, '\n', '\n', 0, 301, kLong + "\n",
-     307, "q"},
-    {"small runs: +64 below 64, then doubling", kLong + "\n", 10, 0, SIZE_MAX, '\n', '\n', 16,
-     301, kLong + "\n", 592, ""},
-    {"growth stops at nmax", kLong + "\nq", 64, 0, 100, '\n', '\n', 16, 99,
-     std::string(99, 'x'), 100, "q"},
+    {"one buffered run grows to in-use + need", kLong + "\nq", 10, 0, SIZE_MAX, '\n', '\n', 0, 301,
+     kLong + "\n", 302, "q"},
+    {"same with an offset", kLong + "\nq", 10, 5, SIZE_MAX, '\n', '\n', 0, 301, kLong + "\n", 307,
+     "q"},
+    {"small runs: +64 below 64, then doubling", kLong + "\n", 10, 0, SIZE_MAX, '\n', '\n', 16, 301,
+     kLong + "\n", 592, ""},
+    {"growth stops at nmax", kLong + "\nq", 64, 0, 100, '\n', '\n', 16, 99, std::string(99, 'x'),
+     100, "q"},
     {"a buffer above nmax is used as it is", kLong + "\nq", 200, 0, 10, '\n', '\n', 0, 199,
      std::string(199, 'x'), 200, "q"},
-    {"a full buffer that may not grow drops the whole record", "abc\nd", 8, 7, 8, '\n', '\n',
-     0, -1, "", 8, "d"},
-    {"offset at the end of a buffer that may grow", "abc\nd", 8, 8, 100, '\n', '\n', 0, 4,
-     "abc\n", 72, "d"},
+    {"a full buffer that may not grow drops the whole record", "abc\nd", 8, 7, 8, '\n', '\n', 0, -1,
+     "", 8, "d"},
+    {"offset at the end of a buffer that may grow", "abc\nd", 8, 8, 100, '\n', '\n', 0, 4, "abc\n",
+     72, "d"},
 };
 
 TEST(Getndelim2, Cases) {
@@ -219,8 +221,8 @@ TEST(Getndelim2, SingleDelimiterMatchesGetdelim) {
 // Every allocation failing in turn: the call fails, and the buffer it
 // reports back (null only when the first allocation failed) is intact.
 TEST(Getndelim2, AllocationFailureSweep) {
-  const std::string input = std::string(10, 'a') + "\n" + std::string(500, 'b') + "\n" +
-                            std::string(5000, 'c') + "\n";
+  const std::string input =
+      std::string(10, 'a') + "\n" + std::string(500, 'b') + "\n" + std::string(5000, 'c') + "\n";
   const long runs = alloc_fail::sweep([&] {
     Source src(Kind::kFile, input);
     char *line = nullptr;

@@ -1,5 +1,6 @@
 // memchr2 against a plain loop, at every alignment and short length, with
 // the block ending right before an inaccessible page so an over-read faults.
+#include <portkit/memchr2-impl.h>
 #include <portkit/memchr2.h>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,37 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
+
+namespace impl = portkit::memchr2_impl;
+
+// Every implementation this processor can run, and the dispatcher.
+struct Impl {
+  const char *name;
+  void *(*find)(const void *, int, int, size_t);
+};
+std::vector<Impl> implementations() {
+  std::vector<Impl> v = {
+      {"memchr2", memchr2},
+      {"words",
+       [](const void *b, int c1, int c2, size_t n) {
+         return impl::words(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
+       }},
+      {"sse2",
+       [](const void *b, int c1, int c2, size_t n) {
+         return impl::sse2(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
+       }},
+  };
+  if (impl::have_avx2()) {
+    v.push_back({"avx2", [](const void *b, int c1, int c2, size_t n) {
+                   return impl::avx2(b, static_cast<unsigned char>(c1),
+                                     static_cast<unsigned char>(c2), n);
+                 }});
+  }
+  return v;
+}
 
 const void *naive(const unsigned char *p, int c1, int c2, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -42,28 +73,34 @@ private:
 TEST(Memchr2, EveryAlignmentLengthAndPosition) {
   GuardedPage g;
   unsigned char *const end = g.page_start() + g.page();
-  for (size_t align = 0; align < 16; ++align) {
-    for (size_t n = 0; n <= 80; ++n) {
-      SCOPED_TRACE(testing::Message() << "align " << align << " n " << n);
-      const size_t pad = (reinterpret_cast<uintptr_t>(end - n) - align) % 16;
-      unsigned char *p = end - n - pad;
-      ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16, align);
-      memset(g.page_start(), 'b', g.page());
-      memset(p + n, 'a', pad);
-      memset(p, 'x', n);
-      EXPECT_EQ(memchr2(p, 'a', 'b', n), nullptr);
-      for (size_t i = 0; i < n; ++i) {
-        for (unsigned char c : {'a', 'b'}) {
-          p[i] = c;
-          EXPECT_EQ(memchr2(p, 'a', 'b', n), p + i) << "match at " << i;
-          EXPECT_EQ(memchr2(p, 'b', 'a', n), p + i) << "match at " << i;
-          // A later match of the other byte changes nothing.
-          if (i + 1 < n) {
-            p[n - 1] = c == 'a' ? 'b' : 'a';
-            EXPECT_EQ(memchr2(p, 'a', 'b', n), p + i);
-            p[n - 1] = 'x';
+  for (const Impl &f : implementations()) {
+    SCOPED_TRACE(f.name);
+    auto *const memchr2 = f.find;
+    // Up to 80 bytes covers every path's head, loop and tail; up to 300 the
+    // wide loops too.
+    for (size_t align = 0; align < 32; ++align) {
+      for (size_t n = 0; n <= 300; n += n < 80 ? 1 : 7) {
+        SCOPED_TRACE(testing::Message() << "align " << align << " n " << n);
+        const size_t pad = (reinterpret_cast<uintptr_t>(end - n) - align) % 32;
+        unsigned char *p = end - n - pad;
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 32, align);
+        memset(g.page_start(), 'b', g.page());
+        memset(p + n, 'a', pad);
+        memset(p, 'x', n);
+        EXPECT_EQ(memchr2(p, 'a', 'b', n), nullptr);
+        for (size_t i = 0; i < n; ++i) {
+          for (unsigned char c : {'a', 'b'}) {
+            p[i] = c;
+            EXPECT_EQ(memchr2(p, 'a', 'b', n), p + i) << "match at " << i;
+            EXPECT_EQ(memchr2(p, 'b', 'a', n), p + i) << "match at " << i;
+            // A later match of the other byte changes nothing.
+            if (i + 1 < n) {
+              p[n - 1] = c == 'a' ? 'b' : 'a';
+              EXPECT_EQ(memchr2(p, 'a', 'b', n), p + i);
+              p[n - 1] = 'x';
+            }
+            p[i] = 'x';
           }
-          p[i] = 'x';
         }
       }
     }
@@ -78,8 +115,8 @@ TEST(Memchr2, HighBytesAndConversions) {
     for (size_t i = 0; i < n; i += 5) {
       p[i] = 0xe9;
       EXPECT_EQ(memchr2(p, 0xe9, 0x80, n), naive(p, 0xe9, 0x80, n));
-      EXPECT_EQ(memchr2(p, static_cast<char>(0xe9), 0x80, n), p + i);  // negative char
-      EXPECT_EQ(memchr2(p, 0x1e9, 0x180, n), p + i);                    // taken modulo 256
+      EXPECT_EQ(memchr2(p, static_cast<char>(0xe9), 0x80, n), p + i); // negative char
+      EXPECT_EQ(memchr2(p, 0x1e9, 0x180, n), p + i);                  // taken modulo 256
       EXPECT_EQ(memchr2(p, 0x80, 0xff, n), nullptr);
       p[i] = 0x7f;
     }
@@ -107,20 +144,24 @@ TEST(Memchr2, EqualBytesActAsMemchr) {
 }
 
 TEST(Memchr2, RandomBlocksAgainstTheLoop) {
-  unsigned seed = 7;
-  unsigned char buf[4096 + 16];
-  for (int round = 0; round < 300; ++round) {
-    for (auto &b : buf) {
-      seed = seed * 1103515245u + 12345u;
-      b = static_cast<unsigned char>(seed >> 16);
+  for (const Impl &f : implementations()) {
+    SCOPED_TRACE(f.name);
+    unsigned seed = 7;
+    unsigned char buf[4096 + 16];
+    for (int round = 0; round < 300; ++round) {
+      for (auto &b : buf) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+      }
+      const size_t off = seed % 16, n = (seed >> 4) % 4096;
+      const int c1 = static_cast<int>((seed >> 8) % 256), c2 = static_cast<int>((seed >> 3) % 256);
+      // Thin out the matches so long match-free runs occur.
+      for (size_t i = 0; i < n; ++i)
+        if ((buf[off + i] == c1 || buf[off + i] == c2) && (i * 31 + seed) % 97 != 0)
+          buf[off + i] ^= 0x55;
+      if (c1 == c2) continue; // the implementations take two different bytes
+      EXPECT_EQ(f.find(buf + off, c1, c2, n), naive(buf + off, c1, c2, n)) << round;
     }
-    const size_t off = seed % 16, n = (seed >> 4) % 4096;
-    const int c1 = static_cast<int>((seed >> 8) % 256), c2 = static_cast<int>((seed >> 3) % 256);
-    // Thin out the matches so long match-free runs occur.
-    for (size_t i = 0; i < n; ++i)
-      if ((buf[off + i] == c1 || buf[off + i] == c2) && (i * 31 + seed) % 97 != 0)
-        buf[off + i] ^= 0x55;
-    EXPECT_EQ(memchr2(buf + off, c1, c2, n), naive(buf + off, c1, c2, n)) << round;
   }
 }
 

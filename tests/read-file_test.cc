@@ -66,8 +66,10 @@ struct Read {
 };
 Read read_counting(FILE *fp, long fail_nth = 0) {
   Read r;
-  if (fail_nth > 0) alloc_fail::fail_nth(fail_nth);
-  else alloc_fail::reset();
+  if (fail_nth > 0)
+    alloc_fail::fail_nth(fail_nth);
+  else
+    alloc_fail::reset();
   r.buf = fread_file(fp, &r.length);
   r.allocations = alloc_fail::count();
   alloc_fail::reset();

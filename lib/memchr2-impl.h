@@ -1,0 +1,23 @@
+// Internal: the implementations behind memchr2, so that tests can run each
+// of them whatever the processor running the tests would pick.
+#ifndef PORTKIT_MEMCHR2_IMPL_H
+#define PORTKIT_MEMCHR2_IMPL_H
+
+#include <stddef.h>
+
+namespace portkit::memchr2_impl {
+
+// Each is memchr2 for two different bytes U1 and U2; none reads a byte
+// outside the block.
+// Eight bytes a step with a word test, after single bytes up to alignment.
+void *words(const void *block, unsigned char u1, unsigned char u2, size_t n);
+// SSE2 vectors for blocks of 16 bytes and more.
+void *sse2(const void *block, unsigned char u1, unsigned char u2, size_t n);
+// AVX2 vectors for blocks of 32 bytes and more; call only when have_avx2().
+void *avx2(const void *block, unsigned char u1, unsigned char u2, size_t n);
+
+bool have_avx2();
+
+} // namespace portkit::memchr2_impl
+
+#endif
