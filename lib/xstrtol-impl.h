@@ -5,6 +5,8 @@
 
 #include "xstrtol.h"
 
+#include "assert-impl.h"
+
 #include <ctype.h>
 #include <errno.h>
 #include <string.h>
@@ -12,14 +14,6 @@
 #include <concepts>
 #include <limits>
 #include <type_traits>
-
-// The C library's assertion report. <assert.h> declares it only without
-// NDEBUG, and the base check below raises it in every build. The GNU
-// attribute (not [[noreturn]]) lets this agree with the C library's own
-// declaration whichever comes first.
-extern "C" __attribute__((__noreturn__)) void __assert_fail(const char *assertion, const char *file,
-                                                            unsigned int line,
-                                                            const char *function) noexcept;
 
 namespace portkit::xstrtol_impl {
 
