@@ -255,8 +255,8 @@ int parser::fail(int err) {
 int parser::run(const char *format) {
   const char *p = format;
   for (;;) {
-    // Literal text is not recorded; find the next '%' or the end.
-    while (*p != '\0' && *p != '%') ++p;
+    // Literal text is not recorded; skip to the next '%' or the end.
+    p = strchrnul(p, '%');
     if (*p == '\0') break;
     if (int err = directive(p, d_->items[d_->n_items])) return fail(err);
     // Keep room for the next directive and for the sentinel.

@@ -89,47 +89,6 @@ private:
   size_t capacity_;
 };
 
-// The argument of a rebuilt directive, in the type snprintf reads for it.
-struct value {
-  enum class type { int_, long_, long_long, pointer, double_, long_double } t;
-  union {
-    int i;
-    long l;
-    long long ll;
-    const void *p;
-    double d;
-    long double ld;
-  };
-};
-
-value value_of(const printf_arg_slot &s) {
-  value v;
-  switch (s.kind) {
-  case SLOT_SIGNED_CHAR: v.t = value::type::int_; v.i = s.a.a_schar; break;
-  case SLOT_UNSIGNED_CHAR: v.t = value::type::int_; v.i = s.a.a_uchar; break;
-  case SLOT_SHORT: v.t = value::type::int_; v.i = s.a.a_short; break;
-  case SLOT_UNSIGNED_SHORT: v.t = value::type::int_; v.i = s.a.a_ushort; break;
-  case SLOT_INT: v.t = value::type::int_; v.i = s.a.a_int; break;
-  case SLOT_UNSIGNED_INT: v.t = value::type::int_; v.i = static_cast<int>(s.a.a_uint); break;
-  case SLOT_CHAR: v.t = value::type::int_; v.i = s.a.a_char; break;
-  case SLOT_WIDE_CHAR: v.t = value::type::int_; v.i = static_cast<int>(s.a.a_wide_char); break;
-  case SLOT_LONG: v.t = value::type::long_; v.l = s.a.a_long; break;
-  case SLOT_UNSIGNED_LONG: v.t = value::type::long_; v.l = static_cast<long>(s.a.a_ulong); break;
-  case SLOT_LONG_LONG: v.t = value::type::long_long; v.ll = s.a.a_longlong; break;
-  case SLOT_UNSIGNED_LONG_LONG:
-    v.t = value::type::long_long;
-    v.ll = static_cast<long long>(s.a.a_ulonglong);
-    break;
-  case SLOT_DOUBLE: v.t = value::type::double_; v.d = s.a.a_double; break;
-  case SLOT_LONG_DOUBLE: v.t = value::type::long_double; v.ld = s.a.a_longdouble; break;
-  case SLOT_STRING: v.t = value::type::pointer; v.p = s.a.a_string; break;
-  case SLOT_WIDE_STRING: v.t = value::type::pointer; v.p = s.a.a_wide_string; break;
-  case SLOT_POINTER: v.t = value::type::pointer; v.p = s.a.a_pointer; break;
-  default: abort(); // counts are the engine's own; the parser makes no other kind
-  }
-  return v;
-}
-
 // The size modifier that makes snprintf read the value in its slot's type.
 constexpr const char *size_modifier(int kind) {
   switch (kind) {
@@ -140,13 +99,12 @@ constexpr const char *size_modifier(int kind) {
   }
 }
 
-// One directive rebuilt as a format of its own, with the '*' arguments and
-// the value it takes.
+// One directive rebuilt as a format of its own, with the '*' arguments it
+// takes before its value.
 struct rebuilt {
   const char *format;
   int stars[2];
   int n_stars = 0;
-  value v;
 };
 
 template <class T> int call(char *buf, size_t room, const rebuilt &r, T arg) {
@@ -157,16 +115,30 @@ template <class T> int call(char *buf, size_t room, const rebuilt &r, T arg) {
   }
 }
 
-int call(char *buf, size_t room, const rebuilt &r) {
-  switch (r.v.t) {
-  case value::type::int_: return call(buf, room, r, r.v.i);
-  case value::type::long_: return call(buf, room, r, r.v.l);
-  case value::type::long_long: return call(buf, room, r, r.v.ll);
-  case value::type::pointer: return call(buf, room, r, r.v.p);
-  case value::type::double_: return call(buf, room, r, r.v.d);
-  case value::type::long_double: return call(buf, room, r, r.v.ld);
+// Passes the value in the type that the rebuilt directive makes snprintf
+// read: narrow integers promoted to int (sign- or zero-extended by their
+// own type), the 64-bit integers, pointers, double, long double.
+int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
+  switch (s.kind) {
+  case SLOT_SIGNED_CHAR: return call<int>(buf, room, r, s.a.a_schar);
+  case SLOT_UNSIGNED_CHAR: return call<int>(buf, room, r, s.a.a_uchar);
+  case SLOT_SHORT: return call<int>(buf, room, r, s.a.a_short);
+  case SLOT_UNSIGNED_SHORT: return call<int>(buf, room, r, s.a.a_ushort);
+  case SLOT_INT: return call(buf, room, r, s.a.a_int);
+  case SLOT_UNSIGNED_INT: return call(buf, room, r, s.a.a_uint);
+  case SLOT_CHAR: return call(buf, room, r, s.a.a_char);
+  case SLOT_WIDE_CHAR: return call(buf, room, r, s.a.a_wide_char);
+  case SLOT_LONG: return call(buf, room, r, s.a.a_long);
+  case SLOT_UNSIGNED_LONG: return call(buf, room, r, s.a.a_ulong);
+  case SLOT_LONG_LONG: return call(buf, room, r, s.a.a_longlong);
+  case SLOT_UNSIGNED_LONG_LONG: return call(buf, room, r, s.a.a_ulonglong);
+  case SLOT_DOUBLE: return call(buf, room, r, s.a.a_double);
+  case SLOT_LONG_DOUBLE: return call(buf, room, r, s.a.a_longdouble);
+  case SLOT_STRING: return call(buf, room, r, s.a.a_string);
+  case SLOT_WIDE_STRING: return call(buf, room, r, s.a.a_wide_string);
+  case SLOT_POINTER: return call(buf, room, r, s.a.a_pointer);
+  default: abort(); // counts are the engine's own; the parser makes no other kind
   }
-  abort();
 }
 
 char *copy(char *q, const char *start, const char *end) {
@@ -301,7 +273,6 @@ int engine::produce_snprintf(const printf_directive &dp) {
   *q++ = dp.conversion_char;
   *q = '\0';
   r.format = rebuilt_buf_;
-  r.v = value_of(s);
 
   // snprintf is never offered fewer than 2 bytes.
   if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
@@ -310,7 +281,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
     size_t room = out_.capacity() - out_.length;
     if (room > INT_MAX) room = INT_MAX;
     errno = 0;
-    const int ret = call(out_.data() + out_.length, room, r);
+    const int ret = call(out_.data() + out_.length, room, r, s);
     if (ret < 0) {
       if (errno != 0) return errno;
       return dp.conversion_char == 'c' || dp.conversion_char == 's' ? EILSEQ : EINVAL;
