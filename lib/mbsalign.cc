@@ -92,7 +92,7 @@ size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
       if (!fallback) return SIZE_MAX;
       goto bytes;
     }
-    if (n_chars == SIZE_MAX || wide.allocate(n_chars + 1) == nullptr) {
+    if (wide.allocate(n_chars + 1) == nullptr) {
       if (!fallback) return SIZE_MAX;
       goto bytes;
     }
