@@ -15,8 +15,8 @@ constexpr hash_tuning default_tuning = {
     false,  // size_is_bucket_count
 };
 
-// Buckets are addressed through size_t arithmetic on 16-byte cells; counts
-// above this are refused outright.
+// The largest bucket count handed out. The byte size of such an array can
+// still exceed the address space; calloc refuses that one.
 constexpr size_t kMaxBuckets = (size_t{1} << 61) - 1;
 
 // 2^64 as a float: the first value that no longer converts to size_t.
@@ -205,7 +205,7 @@ bool matches(const hash_table *table, const void *entry, const void *stored) {
 // ---- Find ----
 
 // The stored entry equal to ENTRY, or null; *BUCKET_HEAD is ENTRY's bucket
-// in every case. With DELETE, a found entry is also unlinked: an overflow
+// in every case. With DELETE_IT, a found entry is also unlinked: an overflow
 // cell goes to the free list, and when the bucket cell itself held the
 // entry, the first overflow cell moves up into it.
 void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head, bool delete_it) {
