@@ -47,9 +47,10 @@ enum {
    DEST_SIZE was written whole.
 
    Returns SIZE_MAX on failure, with DEST and *WIDTH untouched: errno is
-   EILSEQ when SRC is not valid in the locale's encoding, ENOMEM when memory
-   ran out or the complete result would be SIZE_MAX bytes or more. With
-   ALIGN_BYTE_FALLBACK the first two cases are handled as bytes instead. */
+   EILSEQ when SRC is not valid in the locale's encoding (or a character
+   must be replaced and the encoding has no U+FFFD), ENOMEM when memory ran
+   out or the complete result would be SIZE_MAX bytes or more. With
+   ALIGN_BYTE_FALLBACK all but the last case are handled as bytes instead. */
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
                 int align, int flags);
 
