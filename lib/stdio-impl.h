@@ -40,9 +40,9 @@ inline char *write_end(const FILE *fp) { return fp->_IO_write_end; }
 inline char *buf_base(const FILE *fp) { return fp->_IO_buf_base; }
 inline char *buf_end(const FILE *fp) { return fp->_IO_buf_end; }
 
-// Push-back save area: while reading from it, the main buffer's read pointer
-// and end are kept in save_end / backup_base; save_base is null when the
-// stream has never had one.
+// Push-back save area: while the stream reads from it (kInBackup), the
+// unread rest of the main buffer is parked in [save_base, save_end); save_base
+// is null when the stream has never had one.
 inline char *save_base(const FILE *fp) { return fp->_IO_save_base; }
 inline char *save_end(const FILE *fp) { return fp->_IO_save_end; }
 inline char *backup_base(const FILE *fp) { return fp->_IO_backup_base; }

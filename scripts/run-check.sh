@@ -45,12 +45,15 @@ fi
 if [ -n "$script" ]; then
   ln -s "$prog" "./$(basename "$prog")" || fail "cannot link the program"
   srcdir=$(dirname "$script") EXEEXT= sh "$script" "$@" </dev/null >"$out" 2>"$err"
+# The program runs in a subshell of its own, so that the shell's notice of
+# an abnormal end ("Aborted") goes to this script's standard error and not
+# into the program's, which a case may compare.
 elif [ -n "$stdin" ] && [ "$pipe" = 1 ]; then
-  cat "$stdin" | "$prog" "$@" >"$out" 2>"$err"
+  cat "$stdin" | ( exec "$prog" "$@" ) >"$out" 2>"$err"
 elif [ -n "$stdin" ]; then
-  "$prog" "$@" <"$stdin" >"$out" 2>"$err"
+  ( exec "$prog" "$@" ) <"$stdin" >"$out" 2>"$err"
 else
-  "$prog" "$@" </dev/null >"$out" 2>"$err"
+  ( exec "$prog" "$@" ) </dev/null >"$out" 2>"$err"
 fi
 rc=$?
 echo "$rc" >"$results/status"
