@@ -1,17 +1,12 @@
-// The checks below stay in release builds; <assert.h> declares the C
-// library's failure routine only without NDEBUG. (Declaring it again
-// with its attributes is refused by clang once <assert.h> has.)
-#undef NDEBUG
-#include <assert.h>
-
 #include "mbuiter.h"
 
 #include <stdlib.h>
 
+#include "assert-impl.h"
 #include "strnlen1.h"
 
-// These guard states that a correct mbrtowc never produces. The report
-// names this source and the bare function name.
+// These guard states that a correct mbrtowc never produces, so they stay in
+// release builds too. The report names this source and the bare function name.
 #define MBUITER_ASSERT(expr) \
   ((expr) ? (void)0 : __assert_fail(#expr, "lib/mbuiter", __LINE__, __func__))
 
