@@ -19,20 +19,16 @@ constexpr size_t kMaxSize = static_cast<size_t>(SSIZE_MAX) + 1;
 // one allocation of their exact size.
 constexpr size_t kStackSize = 1024;
 
-} // namespace
+using reader = ssize_t (*)(int, const char *, char *, size_t);
 
-char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
-                   const struct allocator *alloc,
-                   ssize_t (*read_link)(int, const char *, char *, size_t)) {
-  if (alloc == nullptr) alloc = &stdlib_allocator;
-  char stack_buf[kStackSize];
-  if (buffer_size == 0) {
-    buffer = stack_buf;
-    buffer_size = sizeof stack_buf;
-  }
-
-  // BUF is BUFFER (the caller's or the stack's, never released) or a block
-  // from ALLOC.
+// The reading loop. BUFFER is never released; when SCRATCH is set it is
+// careadlinkat's own stack buffer, whose contents must be copied out. (Kept
+// out of line so the compiler does not mistake returning the caller's
+// buffer for returning the stack one.)
+[[gnu::noinline]] char *read_into(int fd, const char *name, char *buffer, size_t buffer_size,
+                                  bool scratch, const struct allocator *alloc,
+                                  reader read_link) {
+  // BUF is BUFFER or a block from ALLOC.
   char *buf = buffer;
   size_t buf_size = buffer_size;
   size_t failed_size;
@@ -49,7 +45,7 @@ char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
     if (n >= 0 && static_cast<size_t>(n) < buf_size) {
       const size_t len = static_cast<size_t>(n);
       buf[len] = '\0';
-      if (buf == stack_buf) {
+      if (buf == buffer && scratch) {
         char *result = static_cast<char *>(alloc->allocate(len + 1));
         if (result == nullptr) {
           failed_size = len + 1;
@@ -82,6 +78,16 @@ char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
   if (alloc->on_exhaustion != nullptr) alloc->on_exhaustion(failed_size);
   errno = ENOMEM;
   return nullptr;
+}
+
+} // namespace
+
+char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
+                   const struct allocator *alloc, reader read_link) {
+  if (alloc == nullptr) alloc = &stdlib_allocator;
+  if (buffer_size != 0) return read_into(fd, name, buffer, buffer_size, false, alloc, read_link);
+  char stack_buf[kStackSize];
+  return read_into(fd, name, stack_buf, sizeof stack_buf, true, alloc, read_link);
 }
 
 ssize_t careadlinkatcwd(int fd, const char *name, char *buffer, size_t size) {

@@ -69,13 +69,16 @@ char *fread_file(FILE *stream, size_t *length) {
     const size_t got = fread(buf + used, 1, want, stream);
     used += got;
     if (got < want) break;
-    // Full: grow by half.
-    if (size == SIZE_MAX) {
+    // Full: grow by half, saturating. No object can exceed PTRDIFF_MAX
+    // bytes (the allocator refuses with ENOMEM), so that is where the
+    // size saturates.
+    constexpr size_t kMaxSize = PTRDIFF_MAX;
+    if (size >= kMaxSize) {
       free(buf);
       errno = ENOMEM;
       return nullptr;
     }
-    const size_t grown = size > SIZE_MAX - size / 2 ? SIZE_MAX : size + size / 2;
+    const size_t grown = size > kMaxSize - size / 2 ? kMaxSize : size + size / 2;
     char *moved = static_cast<char *>(realloc(buf, grown));
     if (moved == nullptr) {
       const ErrnoSaver keep;

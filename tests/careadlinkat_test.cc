@@ -15,6 +15,7 @@
 #include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -424,7 +425,9 @@ TEST_F(RealLinks, AreadlinkAndAreadlinkat) {
 
 TEST_F(RealLinks, AreadlinkAllocationFailure) {
   for (const size_t length : {10, 1500}) {
-    const std::string path = make_link(("l" + std::to_string(length)).c_str(), length);
+    char name[32];
+    snprintf(name, sizeof name, "l%zu", length);
+    const std::string path = make_link(name, length);
     const long points = alloc_fail::sweep([&] {
       errno = 0;
       char *result = areadlink(path.c_str());
