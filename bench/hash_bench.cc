@@ -2,7 +2,8 @@
 // distinct pointers with the default hasher (the peer hashes them the same
 // way), a million strings with hash_string and strcmp (the peer uses the same
 // polynomial and strcmp), and the device-inode set against a set of pairs,
-// also in bytes per member.
+// also in bytes per member. Where the build found it, absl::flat_hash_set
+// runs the same cases as a second peer (side "absl"), with absl's own hash.
 #include <portkit/di-set.h>
 #include <portkit/hash.h>
 
@@ -12,11 +13,17 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if PORTKIT_BENCH_HAVE_ABSL
+#include <absl/container/flat_hash_set.h>
+#endif
 
 namespace {
 
@@ -26,9 +33,11 @@ constexpr size_t kCount = 1000000;
 
 // KCOUNT distinct pointers in shuffled order, and as many others that are
 // never inserted.
+// Lookups ask for the hits in another order than they were inserted in, so
+// that no side gains from its nodes lying in memory in insertion order.
 struct pointer_inputs {
   std::vector<uint64_t> storage = std::vector<uint64_t>(2 * kCount);
-  std::vector<const void *> hits, misses;
+  std::vector<const void *> hits, hits_reordered, misses;
   pointer_inputs() {
     for (size_t i = 0; i < kCount; ++i) {
       hits.push_back(&storage[2 * i]);
@@ -37,6 +46,8 @@ struct pointer_inputs {
     std::mt19937_64 gen(1);
     std::shuffle(hits.begin(), hits.end(), gen);
     std::shuffle(misses.begin(), misses.end(), gen);
+    hits_reordered = hits;
+    std::shuffle(hits_reordered.begin(), hits_reordered.end(), gen);
   }
 };
 
@@ -48,7 +59,7 @@ const pointer_inputs &pointers() {
 // KCOUNT distinct strings of 8 to 24 letters and digits, and as many others.
 struct string_inputs {
   std::vector<std::string> storage;
-  std::vector<const char *> hits, misses;
+  std::vector<const char *> hits, hits_reordered, misses;
   string_inputs() {
     std::mt19937_64 gen(2);
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789._-";
@@ -62,6 +73,8 @@ struct string_inputs {
       hits.push_back(storage[2 * i].c_str());
       misses.push_back(storage[2 * i + 1].c_str());
     }
+    hits_reordered = hits;
+    std::shuffle(hits_reordered.begin(), hits_reordered.end(), gen);
   }
 };
 
@@ -100,6 +113,17 @@ bool string_comparator(const void *a, const void *b) {
 
 using pointer_set = std::unordered_set<const void *, rotated_pointer_hash>;
 using string_set = std::unordered_set<const char *, polynomial_string_hash, string_equal>;
+#if PORTKIT_BENCH_HAVE_ABSL
+// Open addressing with power-of-two capacities needs a mixed hash: given
+// the rotated pointer or the plain polynomial it clusters and crawls. So
+// this peer gets its own hash of the same keys; equality is the same.
+struct absl_string_hash {
+  size_t operator()(const char *s) const { return absl::Hash<std::string_view>{}(s); }
+};
+using flat_pointer_set = absl::flat_hash_set<const void *>;
+using flat_string_set = absl::flat_hash_set<const char *, absl_string_hash, string_equal>;
+using flat_pair_set = absl::flat_hash_set<std::pair<dev_t, ino_t>>;
+#endif
 
 hash_table *pointer_table() { return hash_initialize(0, nullptr, nullptr, nullptr, nullptr); }
 hash_table *string_table() {
@@ -162,7 +186,7 @@ template <class Inputs, class Make>
 void table_lookup(benchmark::State &state, const Inputs &in, Make make, bool hits) {
   hash_table *t = make();
   fill(t, in.hits);
-  const auto &keys = hits ? in.hits : in.misses;
+  const auto &keys = hits ? in.hits_reordered : in.misses;
   for (auto _ : state) {
     const size_t found = count_found(t, keys);
     if (found != (hits ? kCount : 0)) state.SkipWithError("wrong answers");
@@ -175,7 +199,7 @@ template <class Set, class Inputs>
 void set_lookup(benchmark::State &state, const Inputs &in, bool hits) {
   Set s;
   set_fill(s, in.hits);
-  const auto &keys = hits ? in.hits : in.misses;
+  const auto &keys = hits ? in.hits_reordered : in.misses;
   for (auto _ : state) {
     const size_t found = set_count_found(s, keys);
     if (found != (hits ? kCount : 0)) state.SkipWithError("wrong answers");
@@ -214,47 +238,38 @@ template <class Set, class Inputs> void set_delete(benchmark::State &state, cons
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void register_all() {
-  using benchmark::RegisterBenchmark;
-  auto ms = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMillisecond); };
+// The cases, in the order they run; each runs on every side in turn.
+constexpr const char *kCases[] = {
+    "pointer_insert", "pointer_lookup_hit", "pointer_lookup_miss", "pointer_delete",
+    "string_insert",  "string_lookup_hit",  "string_lookup_miss",  "string_delete",
+};
+using bench_fn = void (*)(benchmark::State &);
 
-  ms(RegisterBenchmark("pointer_insert/portkit",
-                       [](benchmark::State &s) { table_insert(s, pointers(), pointer_table); }));
-  ms(RegisterBenchmark("pointer_insert/peer",
-                       [](benchmark::State &s) { set_insert<pointer_set>(s, pointers()); }));
-  ms(RegisterBenchmark("pointer_lookup_hit/portkit", [](benchmark::State &s) {
-    table_lookup(s, pointers(), pointer_table, true);
-  }));
-  ms(RegisterBenchmark("pointer_lookup_hit/peer",
-                       [](benchmark::State &s) { set_lookup<pointer_set>(s, pointers(), true); }));
-  ms(RegisterBenchmark("pointer_lookup_miss/portkit", [](benchmark::State &s) {
-    table_lookup(s, pointers(), pointer_table, false);
-  }));
-  ms(RegisterBenchmark("pointer_lookup_miss/peer",
-                       [](benchmark::State &s) { set_lookup<pointer_set>(s, pointers(), false); }));
-  ms(RegisterBenchmark("pointer_delete/portkit",
-                       [](benchmark::State &s) { table_delete(s, pointers(), pointer_table); }));
-  ms(RegisterBenchmark("pointer_delete/peer",
-                       [](benchmark::State &s) { set_delete<pointer_set>(s, pointers()); }));
+constexpr bench_fn kTable[] = {
+    [](benchmark::State &s) { table_insert(s, pointers(), pointer_table); },
+    [](benchmark::State &s) { table_lookup(s, pointers(), pointer_table, true); },
+    [](benchmark::State &s) { table_lookup(s, pointers(), pointer_table, false); },
+    [](benchmark::State &s) { table_delete(s, pointers(), pointer_table); },
+    [](benchmark::State &s) { table_insert(s, strings(), string_table); },
+    [](benchmark::State &s) { table_lookup(s, strings(), string_table, true); },
+    [](benchmark::State &s) { table_lookup(s, strings(), string_table, false); },
+    [](benchmark::State &s) { table_delete(s, strings(), string_table); },
+};
 
-  ms(RegisterBenchmark("string_insert/portkit",
-                       [](benchmark::State &s) { table_insert(s, strings(), string_table); }));
-  ms(RegisterBenchmark("string_insert/peer",
-                       [](benchmark::State &s) { set_insert<string_set>(s, strings()); }));
-  ms(RegisterBenchmark("string_lookup_hit/portkit", [](benchmark::State &s) {
-    table_lookup(s, strings(), string_table, true);
-  }));
-  ms(RegisterBenchmark("string_lookup_hit/peer",
-                       [](benchmark::State &s) { set_lookup<string_set>(s, strings(), true); }));
-  ms(RegisterBenchmark("string_lookup_miss/portkit", [](benchmark::State &s) {
-    table_lookup(s, strings(), string_table, false);
-  }));
-  ms(RegisterBenchmark("string_lookup_miss/peer",
-                       [](benchmark::State &s) { set_lookup<string_set>(s, strings(), false); }));
-  ms(RegisterBenchmark("string_delete/portkit",
-                       [](benchmark::State &s) { table_delete(s, strings(), string_table); }));
-  ms(RegisterBenchmark("string_delete/peer",
-                       [](benchmark::State &s) { set_delete<string_set>(s, strings()); }));
+template <class PointerSet, class StringSet> constexpr bench_fn kSet[] = {
+    [](benchmark::State &s) { set_insert<PointerSet>(s, pointers()); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), true); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), false); },
+    [](benchmark::State &s) { set_delete<PointerSet>(s, pointers()); },
+    [](benchmark::State &s) { set_insert<StringSet>(s, strings()); },
+    [](benchmark::State &s) { set_lookup<StringSet>(s, strings(), true); },
+    [](benchmark::State &s) { set_lookup<StringSet>(s, strings(), false); },
+    [](benchmark::State &s) { set_delete<StringSet>(s, strings()); },
+};
+
+void register_case(const char *name, const char *side, bench_fn fn) {
+  benchmark::RegisterBenchmark((std::string(name) + "/" + side).c_str(), fn)
+      ->Unit(benchmark::kMillisecond);
 }
 
 // ---- Device-inode set ----
@@ -302,12 +317,12 @@ void di_set_insert_bench(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void pair_set_insert_bench(benchmark::State &state) {
+template <class PairSet> void pair_set_insert_bench(benchmark::State &state) {
   const auto &in = pairs().pairs;
   double bytes = 0;
   for (auto _ : state) {
     const size_t before = heap_in_use();
-    auto *set = new pair_set;
+    auto *set = new PairSet;
     size_t added = 0;
     for (const auto &p : in) added += set->insert(p).second;
     state.PauseTiming();
@@ -321,11 +336,18 @@ void pair_set_insert_bench(benchmark::State &state) {
 }
 
 const bool registered = [] {
-  register_all();
-  benchmark::RegisterBenchmark("di_set_insert/portkit", di_set_insert_bench)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("di_set_insert/peer", pair_set_insert_bench)
-      ->Unit(benchmark::kMillisecond);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    register_case(kCases[i], "portkit", kTable[i]);
+    register_case(kCases[i], "peer", kSet<pointer_set, string_set>[i]);
+#if PORTKIT_BENCH_HAVE_ABSL
+    register_case(kCases[i], "absl", kSet<flat_pointer_set, flat_string_set>[i]);
+#endif
+  }
+  register_case("di_set_insert", "portkit", di_set_insert_bench);
+  register_case("di_set_insert", "peer", pair_set_insert_bench<pair_set>);
+#if PORTKIT_BENCH_HAVE_ABSL
+  register_case("di_set_insert", "absl", pair_set_insert_bench<flat_pair_set>);
+#endif
   return true;
 }();
 

@@ -1,6 +1,8 @@
 // Shared main of the benchmarks: runs them as usual, then prints one line
 // per "case/portkit" + "case/peer" pair:
 //   ratio CASE: peer/portkit = R
+// and likewise for any further side beside "case/portkit" (say "case/absl"):
+//   ratio CASE: absl/portkit = R
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,18 +21,22 @@ public:
       const std::string name = run.benchmark_name();
       const auto slash = name.rfind('/');
       if (slash == std::string::npos) continue;
-      const std::string side = name.substr(slash + 1);
-      if (side != "portkit" && side != "peer") continue;
-      times_[name.substr(0, slash)][side] = run.GetAdjustedCPUTime();
+      times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedCPUTime();
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const auto &[name, sides] : times_) {
-      const auto p = sides.find("portkit"), q = sides.find("peer");
-      if (p == sides.end() || q == sides.end() || p->second <= 0) continue;
-      std::printf("ratio %s: peer/portkit = %.2f\n", name.c_str(), q->second / p->second);
+      const auto p = sides.find("portkit");
+      if (p == sides.end() || p->second <= 0) continue;
+      // "peer" first, as it always was; then any others.
+      if (const auto q = sides.find("peer"); q != sides.end())
+        std::printf("ratio %s: peer/portkit = %.2f\n", name.c_str(), q->second / p->second);
+      for (const auto &[side, time] : sides)
+        if (side != "portkit" && side != "peer")
+          std::printf("ratio %s: %s/portkit = %.2f\n", name.c_str(), side.c_str(),
+                      time / p->second);
     }
     std::fflush(stdout);
   }
