@@ -22,3 +22,11 @@ if(NOT EXISTS ${PORTKIT_COMMA_LOCALE}/LC_NUMERIC)
                     "the comma-radix printf tests will report that they skipped")
   endif()
 endif()
+
+# The INT_MAX cases need several GiB: their own program, labelled "large"
+# only (no check or unit run picks it up), skipping itself when memory is
+# short. Run with: ctest -L large
+add_executable(vasnprintf-large ${PROJECT_SOURCE_DIR}/tests/vasnprintf-large.cc)
+target_link_libraries(vasnprintf-large PRIVATE portkit)
+add_test(NAME vasnprintf-large COMMAND vasnprintf-large)
+set_tests_properties(vasnprintf-large PROPERTIES LABELS large SKIP_RETURN_CODE 77 TIMEOUT 900)
