@@ -120,16 +120,26 @@ private:
   size_t next_sequential_ = 0;
 };
 
+// Saturating decimal number at P, leaving P past its digits.
+inline size_t read_number(const char *&p) {
+  size_t n = 0;
+  for (; is_digit(*p); ++p) {
+    const size_t digit = static_cast<size_t>(*p - '0');
+    n = n > SIZE_MAX / 10 ? SIZE_MAX : n * 10;
+    n = n > SIZE_MAX - digit ? SIZE_MAX : n + digit;
+  }
+  return n;
+}
+
 // An "n$" position at P (digits then '$'): consumes it and stores n - 1 in
 // INDEX. Returns 0 with nothing consumed when P holds no such position, or
 // EINVAL for "0$" and positions too large to represent.
 int explicit_position(const char *&p, size_t &index, bool &found) {
   found = false;
+  if (!is_digit(*p)) return 0;
   const char *q = p;
-  while (is_digit(*q)) ++q;
-  if (q == p || *q != '$') return 0;
-  const char *digits = p;
-  const size_t n = printf_parse_number(&digits);
+  const size_t n = read_number(q);
+  if (*q != '$') return 0;
   if (n == 0 || n == SIZE_MAX) return EINVAL;
   index = n - 1;
   found = true;
@@ -269,17 +279,7 @@ int parser::run(const char *format) {
 
 } // namespace
 
-size_t printf_parse_number(const char **p) {
-  size_t n = 0;
-  const char *q = *p;
-  for (; is_digit(*q); ++q) {
-    const size_t digit = static_cast<size_t>(*q - '0');
-    n = n > SIZE_MAX / 10 ? SIZE_MAX : n * 10;
-    n = n > SIZE_MAX - digit ? SIZE_MAX : n + digit;
-  }
-  *p = q;
-  return n;
-}
+size_t printf_parse_number(const char **p) { return read_number(*p); }
 
 int printf_parse(const char *format, printf_directive_list *directives, printf_arg_table *args) {
   parser ps(directives, args);
