@@ -169,9 +169,11 @@ public:
     args_.slots = args_.inline_slots;
   }
   ~engine() {
+    const int saved = errno; // the caller sees the errno of the failing step
     if (rebuilt_buf_ != rebuilt_stack_) free(rebuilt_buf_);
     if (directives_.items != directives_.inline_items) free(directives_.items);
     if (args_.slots != args_.inline_slots) free(args_.slots);
+    errno = saved;
   }
   engine(const engine &) = delete;
   engine &operator=(const engine &) = delete;
@@ -182,6 +184,7 @@ private:
   // Each returns 0, or the errno of the failure.
   int prepare(const char *format, va_list ap);
   int produce(const printf_directive &dp);
+  int produce_literal(const char *start, const char *end);
   int produce_percent();
   int produce_count(const printf_directive &dp);
   int produce_special(const printf_directive &dp);
@@ -217,6 +220,10 @@ int engine::prepare(const char *format, va_list ap) {
     }
   }
   return 0;
+}
+
+int engine::produce_literal(const char *start, const char *end) {
+  return out_.append(start, static_cast<size_t>(end - start)) ? 0 : ENOMEM;
 }
 
 int engine::produce_percent() { return out_.append("%", 1) ? 0 : ENOMEM; }
@@ -316,12 +323,9 @@ char *engine::run(const char *format, va_list ap, size_t *out_len) {
   const char *literal = format;
   for (size_t i = 0; err == 0; ++i) {
     const printf_directive &dp = directives_.items[i];
-    if (!out_.append(literal, static_cast<size_t>(dp.text_start - literal))) {
-      err = ENOMEM;
-      break;
-    }
+    err = produce_literal(literal, dp.text_start);
     if (i == directives_.n_items) break; // the sentinel: only its literal text
-    err = produce(dp);
+    if (err == 0) err = produce(dp);
     literal = dp.text_end;
   }
   if (err == 0 && !out_.finish()) err = ENOMEM;

@@ -18,7 +18,9 @@ extern "C" {
      its own error indicator;
    - the text is longer than INT_MAX bytes: EOVERFLOW and the error
      indicator set, although the text has been written.
-   Outputs up to 2000 bytes need no heap memory; none survives any path. */
+   Output that fits a 2000-byte stack array (by vasnprintf's rule of one
+   spare byte after each directive it hands to snprintf) needs no heap
+   memory; none survives any path. */
 int rpl_vfprintf(FILE *fp, const char *format, va_list ap);
 
 #ifdef __cplusplus
