@@ -16,7 +16,7 @@ namespace {
 constexpr size_t add_sat(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
 constexpr size_t twice_sat(size_t a) { return a > SIZE_MAX / 2 ? SIZE_MAX : 2 * a; }
 
-// Rebuilt directives up to this size live on the stack.
+// Rebuilt directives shorter than this live on the stack.
 constexpr size_t kRebuiltStackSize = 4000;
 
 // The output buffer: the caller's (or none) until it first has to grow, a
@@ -212,7 +212,7 @@ int engine::prepare(const char *format, va_list ap) {
   const size_t size =
       add_sat(add_sat(add_sat(7, directives_.longest_width), directives_.longest_precision), 6);
   if (size == SIZE_MAX) return ENOMEM;
-  if (size > kRebuiltStackSize) {
+  if (size >= kRebuiltStackSize) {
     rebuilt_buf_ = static_cast<char *>(malloc(size));
     if (rebuilt_buf_ == nullptr) {
       rebuilt_buf_ = rebuilt_stack_;
