@@ -17,6 +17,8 @@ build_preset release -DPORTKIT_WERROR=ON
 stage "release checks" run_checks build/release "portkit host report (release, uid $(id -u))"
 stage "release unit, C API and install tests" \
   ctest --test-dir build/release -L '^(unit|c-api|install)$' -j "$(njobs)" --output-on-failure
+stage "release large-memory tests (skip themselves when memory is short)" \
+  ctest --test-dir build/release -L '^large$' --output-on-failure
 stage "fuzz (bounded)" sh scripts/fuzz.sh 2000
 
 say "asan build (-Werror)"
