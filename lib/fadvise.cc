@@ -2,22 +2,9 @@
 
 #include <errno.h>
 
-namespace {
+#include "errno-impl.h"
 
-// Advice leaves no trace: whatever a call below does to errno (fileno on a
-// stream without a descriptor sets it) the caller's value is put back.
-class errno_saver {
-public:
-  errno_saver() : saved_(errno) {}
-  ~errno_saver() { errno = saved_; }
-  errno_saver(const errno_saver &) = delete;
-  errno_saver &operator=(const errno_saver &) = delete;
-
-private:
-  int saved_;
-};
-
-} // namespace
+using portkit::errno_saver;
 
 void fdadvise(int fd, off_t offset, off_t len, int advice) {
   // A hint that cannot be taken is simply dropped.
@@ -28,6 +15,8 @@ void fdadvise(int fd, off_t offset, off_t len, int advice) {
 
 void fadvise(FILE *stream, int advice) {
   if (stream == nullptr) return;
+  // Advice leaves no trace: fileno on a stream without a descriptor sets
+  // errno, and the caller's value is put back.
   errno_saver keep;
   const int fd = fileno(stream);
   if (fd >= 0) fdadvise(fd, 0, 0, advice);

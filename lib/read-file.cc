@@ -5,27 +5,18 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "errno-impl.h"
 #include "fclose.h"
+
+using portkit::errno_saver;
 
 namespace {
 
 constexpr size_t kDefaultSize = 8192;
 
-// Keeps errno across clean-up calls on a failure path.
-class ErrnoSaver {
-public:
-  ErrnoSaver() : saved_(errno) {}
-  ~ErrnoSaver() { errno = saved_; }
-  ErrnoSaver(const ErrnoSaver &) = delete;
-  ErrnoSaver &operator=(const ErrnoSaver &) = delete;
-
-private:
-  int saved_;
-};
-
 // Room for the rest of a regular file and the NUL, else the default.
 size_t initial_size(FILE *stream) {
-  const ErrnoSaver keep; // probing is not a failure
+  const errno_saver keep; // probing is not a failure
   struct stat st;
   if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return kDefaultSize;
   const off_t pos = ftello(stream);
@@ -81,7 +72,7 @@ char *fread_file(FILE *stream, size_t *length) {
     const size_t grown = size > kMaxSize - size / 2 ? kMaxSize : size + size / 2;
     char *moved = static_cast<char *>(realloc(buf, grown));
     if (moved == nullptr) {
-      const ErrnoSaver keep;
+      const errno_saver keep;
       free(buf);
       return nullptr;
     }
@@ -90,7 +81,7 @@ char *fread_file(FILE *stream, size_t *length) {
   }
 
   if (ferror(stream)) {
-    const ErrnoSaver keep;
+    const errno_saver keep;
     free(buf);
     return nullptr;
   }

@@ -7,22 +7,12 @@
 #include <unistd.h>
 
 #include "dup-safer.h"
+#include "errno-impl.h"
 #include "fcntl.h"
 
 namespace portkit::safe_fd {
 
-// Clean-up on a failure path must not change the errno the caller sees:
-// hold one of these across the close.
-class errno_saver {
-public:
-  errno_saver() : saved_(errno) {}
-  ~errno_saver() { errno = saved_; }
-  errno_saver(const errno_saver &) = delete;
-  errno_saver &operator=(const errno_saver &) = delete;
-
-private:
-  int saved_;
-};
+using portkit::errno_saver;
 
 // One unsigned comparison: true for 0, 1 and 2 only (not for -1).
 constexpr bool is_std_fd(int fd) { return static_cast<unsigned>(fd) <= 2; }
