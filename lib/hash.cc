@@ -288,6 +288,7 @@ public:
 private:
   static constexpr size_t kQueue = 16;
   static constexpr size_t kTargetAhead = 6;
+  static constexpr ptrdiff_t kCellAhead = 24;
 
   pending_move &slot(size_t i) { return ring_[(head_ + i) % kQueue]; }
 
@@ -299,6 +300,11 @@ private:
       bucket_ = b;
       cursor_ = b->next;
       next_bucket_ = b + 1;
+      // Overflow cells lie anywhere in the heap: fetch the first cell of a
+      // bucket some way ahead while this one is worked on.
+      if (src_->bucket_end - b > kCellAhead) {
+        if (const hash_entry *ahead = b[kCellAhead].next) __builtin_prefetch(ahead);
+      }
     }
     if (cursor_ != nullptr) {
       m = {cursor_, cursor_->data, nullptr, true};
