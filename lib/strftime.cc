@@ -326,8 +326,11 @@ bool Engine::directive(const char *&f, bool upcase) {
     const char *z = f;
     while (*z == ':') ++z;
     const long colons = z - f;
-    if (colons > 3 || *z != 'z') return invalid();
+    if (*z != 'z') return invalid();
+    // Four colons or more: the whole "%::::z" is the invalid directive, so
+    // a width pads it as one piece and '^' applies to all of it.
     f = z;
+    if (colons > 3) return invalid();
     return offset(d, static_cast<int>(colons));
   }
   case 'Z': {

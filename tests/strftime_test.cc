@@ -193,6 +193,7 @@ TEST(Strftime, Offsets) {
       {"%z%:z%::z%:::z", unknown, 0, "", 0}, // unknown offset: nothing at all
       {"a%10zb%_5:::zc", unknown, 0, "abc"},
       {"%::::z", west, 0, "%::::z"},
+      {"%9::::z|%^:::::z", west, 0, "  %9::::z|%^:::::Z"}, // one piece, padded and cased whole
       {"%:x %:", west, 0, "%:x %:"},
       {"%5:y", west, 0, "  %5:y"},
   });
