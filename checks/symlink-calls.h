@@ -41,9 +41,11 @@ int check(Make make, check::scratch_prefix prefix, bool report_skip) {
 
   // Empty contents may be refused or accepted.
   errno = 0;
-  if (make("", link2.c_str()) == -1) {
+  const int empty = make("", link2.c_str());
+  if (empty == -1) {
     REQUIRE(errno == ENOENT || errno == EINVAL);
   } else {
+    REQUIRE(empty == 0);
     REQUIRE(unlink(link2.c_str()) == 0);
   }
   expect_failure(make, "nowhere", "", {ENOENT});
