@@ -11,7 +11,8 @@
 #   [SCRIPT <file>]          run this driver script (with srcdir, EXEEXT) instead
 #                            of the program; the program is linked into the
 #                            scratch directory as ./<program>
-#   [SETUP <file>]           shell script run in the scratch directory first
+#   [SETUP <file>]           shell script run in the scratch directory first;
+#                            its exit status 77 skips the case (last line: why)
 #   [EXPECT_STDOUT <file>]   standard output must equal the file byte for byte
 #   [EXPECT_STDERR <file>]   likewise for standard error
 #   [STDOUT_REGEX <ere>]     standard output is not empty and every line matches

@@ -38,8 +38,17 @@ verdict "FAIL did not finish (timed out or killed)"
 cd "$scratch" || fail "cannot enter $scratch"
 out=$results/stdout err=$results/stderr
 
+# A set-up script exits 77 when the host lacks what the case needs (ACLs on
+# this file system, say): the case is then skipped with the script's last line.
 if [ -n "$setup" ]; then
-  sh "$setup" >"$results/setup.log" 2>&1 || { cat "$results/setup.log" >&2; fail "set-up failed"; }
+  sh "$setup" >"$results/setup.log" 2>&1
+  setup_rc=$?
+  if [ "$setup_rc" = 77 ]; then
+    cat "$results/setup.log" >&2
+    verdict "SKIP $(grep -v '^[[:space:]]*$' "$results/setup.log" | tail -n 1)"
+    exit 77
+  fi
+  [ "$setup_rc" = 0 ] || { cat "$results/setup.log" >&2; fail "set-up failed"; }
 fi
 
 if [ -n "$script" ]; then
