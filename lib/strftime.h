@@ -38,7 +38,8 @@ extern "C" {
    abbreviation) give %z and %Z; %s passes a copy of *TP to mktime, so it is
    read in the process's local time zone. UT (universal time) does not change
    the output. NS is the value of %N, normally 0 to 999999999. A C library
-   conversion whose text exceeds 1023 bytes produces nothing. */
+   conversion whose text exceeds 1022 bytes (the 1024-byte scratch buffer less
+   the NUL and a leading blank the call adds) produces nothing. */
 size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut,
                  int ns);
 
