@@ -1,11 +1,39 @@
 #include <portkit/mbuiter.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
+
+// No encoding this C library offers as a locale returns "incomplete" for a
+// string's last bytes (the terminator among them makes them invalid), so
+// an encoding that does is simulated: while g_incomplete_lead is set, a
+// conversion that starts at that byte half-consumes it and reports the
+// sequence incomplete, and a conversion in that half-done state drops it
+// and reports an invalid byte. Everything else is the C library's.
+namespace {
+char g_incomplete_lead = 0;
+}
+
+extern "C" size_t mbrtowc(wchar_t *pwc, const char *s, size_t n, mbstate_t *ps) {
+  static auto real = reinterpret_cast<size_t (*)(wchar_t *, const char *, size_t, mbstate_t *)>(
+      dlsym(RTLD_NEXT, "mbrtowc"));
+  if (g_incomplete_lead != 0 && s != nullptr && ps != nullptr) {
+    if (!mbsinit(ps)) {
+      memset(ps, 0, sizeof *ps);
+      return static_cast<size_t>(-1);
+    }
+    if (*s == g_incomplete_lead) {
+      memset(ps, 0, sizeof *ps);
+      ps->__count = 1;
+      return static_cast<size_t>(-2);
+    }
+  }
+  return real(pwc, s, n, ps);
+}
 
 namespace {
 
@@ -62,6 +90,19 @@ TEST(Mbuiter, DecodesValidInvalidAndIncomplete) {
   };
   EXPECT_EQ(walk("a\xff\xc3\xa9@\xe6\x97\xa5\xc3(\xe6\x97"), want);
   EXPECT_TRUE(walk("").empty());
+}
+
+TEST(Mbuiter, IncompleteSequenceIsTheRestOfTheStringAndEndsTheWalk) {
+  Locale loc("C.UTF-8");
+  if (!loc.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  // What follows the terminator would be walked, were the half-done
+  // conversion kept for it.
+  static const char buf[] = "x\x81\x82\0yz";
+  g_incomplete_lead = '\x81';
+  const std::vector<Char> got = walk(buf);
+  g_incomplete_lead = 0;
+  const std::vector<Char> want = {{"x", true, L'x'}, {"\x81\x82", false, 0}};
+  EXPECT_EQ(got, want);
 }
 
 TEST(Mbuiter, SingleByteLocaleGivesBytes) {
