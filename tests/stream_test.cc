@@ -121,6 +121,22 @@ TEST(RplFseeko, FailedLseekLeavesStreamAlone) {
   fclose(fp);
 }
 
+// A memory stream has no descriptor to seek: fresh or drained, it is
+// positioned as fseeko positions it, not refused with EBADF.
+TEST(RplFseeko, MemoryStreamWithEmptyBuffers) {
+  char buf[] = "0123456789";
+  FILE *fp = fmemopen(buf, 10, "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(rpl_fseeko(fp, 3, SEEK_SET), 0);
+  EXPECT_EQ(getc(fp), '3');
+  char rest[16];
+  EXPECT_EQ(fread(rest, 1, sizeof rest, fp), 6u);
+  EXPECT_EQ(rpl_fseeko(fp, -2, SEEK_END), 0);
+  EXPECT_FALSE(feof(fp));
+  EXPECT_EQ(getc(fp), '8');
+  fclose(fp);
+}
+
 TEST(RplFclose, SeekableInputLeavesDescriptorAfterWhatWasRead) {
   TempFile f("0123456789");
   const int fd = open(f.path(), O_RDONLY);
