@@ -3,6 +3,7 @@
 // undisplayable characters. Without that locale only the first half runs.
 #include <portkit/mbsalign.h>
 
+#include <errno.h>
 #include <locale.h>
 #include <stdint.h>
 
@@ -47,8 +48,10 @@ int main() {
 
   // Not valid UTF-8.
   width = 4;
+  errno = 0;
   n = mbsalign("t\xe1\xe2s", dest, sizeof dest, &width, ALIGN_TO_LEFT, 0);
   REQUIRE(n == SIZE_MAX);
+  REQUIRE(errno == EILSEQ);
 
   width = 4;
   n = mbsalign("t\xe1\xe2s", dest, sizeof dest, &width, ALIGN_TO_LEFT, ALIGN_BYTE_FALLBACK);
