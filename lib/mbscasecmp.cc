@@ -6,6 +6,7 @@
 #include <string.h>
 #include <wctype.h>
 
+#include "errno-impl.h"
 #include "mbuiter.h"
 
 namespace {
@@ -76,6 +77,9 @@ int mbscasecmp(const char *s1, const char *s2) {
     return single_byte(reinterpret_cast<const unsigned char *>(s1),
                        reinterpret_cast<const unsigned char *>(s2));
 
+  // The conversion sets errno on an invalid sequence, which is no failure
+  // here: the caller's errno stays as it was.
+  const portkit::errno_saver keep_errno;
   folder fold;
   mbuiter_t it1, it2;
   mbuiter_init(&it1, s1);

@@ -1,5 +1,6 @@
 #include <portkit/mbscasecmp.h>
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -129,6 +130,17 @@ TEST(Mbscasecmp, InvalidAndIncompleteSequences) {
       {"\xc3(", "\xc3)", -1},
   };
   run_cases(cases, std::size(cases));
+}
+
+TEST(Mbscasecmp, InvalidSequencesLeaveErrnoAlone) {
+  Locale loc("C.UTF-8");
+  NEED_UTF8(loc);
+  // The conversion reports an invalid sequence through errno; to the
+  // comparison it is no error.
+  errno = ENOENT;
+  EXPECT_EQ(cmp("a\xff", "A\xff"), 0);
+  EXPECT_GT(cmp("x\xc3", "x\xc3\xa9"), 0);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Mbscasecmp, IncompleteSequenceEndsTheWalkAtTheTerminator) {
