@@ -1,10 +1,5 @@
 # A regular file with a named-user entry (and so a mask) in its list.
 set -e
+. "$PORTKIT_SETUP_LIB"
 : >check-file-has-acl.tfile
-if ! out=$(setfacl -m u:65534:r check-file-has-acl.tfile 2>&1); then
-  case $out in
-    *"not supported"*) echo "skipping test: no ACL support on this file system"; exit 77 ;;
-  esac
-  echo "$out" >&2
-  exit 1
-fi
+setfacl_or_skip -m u:65534:r check-file-has-acl.tfile

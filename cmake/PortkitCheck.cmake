@@ -12,7 +12,8 @@
 #                            of the program; the program is linked into the
 #                            scratch directory as ./<program>
 #   [SETUP <file>]           shell script run in the scratch directory first;
-#                            its exit status 77 skips the case (last line: why)
+#                            its exit status 77 skips the case (last line: why);
+#                            it may source "$PORTKIT_SETUP_LIB" (scripts/setup-lib.sh)
 #   [EXPECT_STDOUT <file>]   standard output must equal the file byte for byte
 #   [EXPECT_STDERR <file>]   likewise for standard error
 #   [STDOUT_REGEX <ere>]     standard output is not empty and every line matches
@@ -25,6 +26,7 @@
 # fresh, empty scratch directory of its own; 77 means skipped.
 set(PORTKIT_RUN_CHECK ${CMAKE_BINARY_DIR}/scripts/run-check.sh)
 configure_file(${PROJECT_SOURCE_DIR}/scripts/run-check.sh ${PORTKIT_RUN_CHECK} COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/scripts/setup-lib.sh ${CMAKE_BINARY_DIR}/scripts/setup-lib.sh COPYONLY)
 
 function(_portkit_check_data out file)
   set(dest ${CMAKE_CURRENT_BINARY_DIR}/data/${file})

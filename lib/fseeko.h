@@ -11,7 +11,8 @@ extern "C" {
 #endif
 
 /* As fseeko(STREAM, OFFSET, WHENCE). When nothing is buffered for reading or
-   writing and the stream has no push-back area, seeks the descriptor with
+   writing, the stream has no push-back area and it has a descriptor (memory
+   streams go through fseeko), seeks the descriptor with
    lseek, clears the end-of-file indicator and updates the stream's cached
    offset (the error indicator is left alone). Returns 0, or -1 with errno
    set; a failed lseek leaves the stream untouched. Not locked. */

@@ -41,6 +41,8 @@ out=$results/stdout err=$results/stderr
 # A set-up script exits 77 when the host lacks what the case needs (ACLs on
 # this file system, say): the case is then skipped with the script's last line.
 if [ -n "$setup" ]; then
+  PORTKIT_SETUP_LIB=$(cd "$(dirname "$0")" && pwd)/setup-lib.sh
+  export PORTKIT_SETUP_LIB
   sh "$setup" >"$results/setup.log" 2>&1
   setup_rc=$?
   if [ "$setup_rc" = 77 ]; then
