@@ -239,14 +239,16 @@ TEST(Vasnprintf, AllocationFailureSweep) {
   const std::string s(100, 's');
   const long points = alloc_fail::sweep([&] {
     size_t len = sizeof buf;
-    errno = 0;
+    errno = 4321;
     char *out = raw(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255);
     const int err = errno;
     if (out == nullptr) {
       EXPECT_EQ(err, ENOMEM);
       EXPECT_EQ(len, sizeof buf);
     } else {
-      // Only the final shrink may fail without failing the call.
+      // Only the final shrink may fail without failing the call, and then
+      // the caller's errno must not show its ENOMEM.
+      EXPECT_EQ(err, 4321);
       EXPECT_EQ(std::string(out, len), expected);
       EXPECT_NE(out, buf);
       free(out);
