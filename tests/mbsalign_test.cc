@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/alloc-fail.h"
+#include "support/locale-scope.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -39,20 +40,6 @@ extern "C" int wcswidth(const wchar_t *s, size_t n) {
 }
 
 namespace {
-
-// Switches LC_ALL for one test and back to "C".
-class Locale {
-public:
-  explicit Locale(const char *name) : ok_(setlocale(LC_ALL, name) != nullptr) {}
-  ~Locale() { setlocale(LC_ALL, "C"); }
-  bool ok() const { return ok_; }
-
-private:
-  bool ok_;
-};
-
-#define NEED_UTF8(loc) \
-  if (!(loc).ok()) GTEST_SKIP() << "no C.UTF-8 locale"
 
 struct Aligned {
   size_t ret;

@@ -12,22 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "support/locale-scope.h"
+
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
-
-class Locale {
-public:
-  explicit Locale(const char *name) : ok_(setlocale(LC_ALL, name) != nullptr) {}
-  ~Locale() { setlocale(LC_ALL, "C"); }
-  bool ok() const { return ok_; }
-
-private:
-  bool ok_;
-};
-
-#define NEED_UTF8(loc) \
-  if (!(loc).ok()) GTEST_SKIP() << "no C.UTF-8 locale"
 
 // A heap copy of exactly strlen + 1 bytes, so that the address sanitizer
 // sees any read past the terminator.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/locale-scope.h"
+
 // No encoding this C library offers as a locale returns "incomplete" for a
 // string's last bytes (the terminator among them makes them invalid), so
 // an encoding that does is simulated: while g_incomplete_lead is set, a
@@ -36,16 +38,6 @@ extern "C" size_t mbrtowc(wchar_t *pwc, const char *s, size_t n, mbstate_t *ps) 
 }
 
 namespace {
-
-class Locale {
-public:
-  explicit Locale(const char *name) : ok_(setlocale(LC_ALL, name) != nullptr) {}
-  ~Locale() { setlocale(LC_ALL, "C"); }
-  bool ok() const { return ok_; }
-
-private:
-  bool ok_;
-};
 
 struct Char {
   std::string bytes;
