@@ -115,6 +115,25 @@ TEST(Freadseek, SeekableSkipBeyondTheEndPositionsThere) {
   EXPECT_TRUE(feof(src.fp()));
 }
 
+// Pending output on an update stream: nothing is buffered for reading, so
+// the skip goes through the seek, which writes the output out first.
+TEST(Freadseek, PendingOutputIsWrittenNotLost) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  ASSERT_NE(fputs("0123456789", fp), EOF);
+  ASSERT_EQ(fflush(fp), 0);
+  rewind(fp);
+  ASSERT_NE(fputs("ab", fp), EOF); // unwritten, at offset 0
+  EXPECT_EQ(freadseek(fp, 3), 0);
+  EXPECT_EQ(ftello(fp), 5);
+  EXPECT_EQ(fgetc(fp), '5');
+  rewind(fp);
+  char back[11] = {};
+  ASSERT_EQ(fread(back, 1, 10, fp), 10u);
+  EXPECT_STREQ(back, "ab23456789");
+  fclose(fp);
+}
+
 ssize_t failing_read(void *, char *, size_t) {
   errno = EIO;
   return -1;
