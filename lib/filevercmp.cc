@@ -179,38 +179,12 @@ private:
 bool is_dot(const unsigned char *s) { return s[0] == '.' && s[1] == '\0'; }
 bool is_dotdot(const unsigned char *s) { return s[0] == '.' && s[1] == '.' && s[2] == '\0'; }
 
-} // namespace
-
-int filevercmp(const char *a, const char *b) {
-  const auto *s1 = reinterpret_cast<const unsigned char *>(a);
-  const auto *s2 = reinterpret_cast<const unsigned char *>(b);
-
-  size_t start = 0;
-  if (*s1 == '\0' || *s1 == '.' || *s2 == '\0' || *s2 == '.') {
-    // The names that sort first, each only against a different name.
-    if (*s1 == '\0') return *s2 == '\0' ? 0 : -1;
-    if (*s2 == '\0') return 1;
-    if (is_dot(s1)) return is_dot(s2) ? 0 : -1;
-    if (is_dot(s2)) return 1;
-    if (is_dotdot(s1)) return is_dotdot(s2) ? 0 : -1;
-    if (is_dotdot(s2)) return 1;
-    if ((*s1 == '.') != (*s2 == '.')) return *s1 == '.' ? -1 : 1;
-    // Hidden names compare without their leading '.'.
-    start = 1;
-  }
-
-  size_t diff = start;
-  while (s1[diff] == s2[diff]) {
-    if (s1[diff] == '\0') return 0;
-    ++diff;
-  }
+// Everything after the first difference that the fast way below leaves
+// open. The bytes of S1 and S2 before DIFF are the same, and FROM is where
+// the version walk may begin.
+[[gnu::noinline]] int compare_rest(const unsigned char *s1, const unsigned char *s2, size_t start,
+                                   size_t diff, size_t from) {
   const int bytewise = s1[diff] - s2[diff];
-
-  // The version walk may begin at the start of the digit run (if any) that
-  // reaches the first difference: before it the names are identical, and a
-  // non-digit leaves the walk as it would be at its start.
-  size_t from = diff;
-  while (from > start && is_digit(s1[from - 1])) --from;
 
   // Most names are decided without their suffixes: walk the whole names
   // and keep the result when each side's suffix provably begins after the
@@ -240,8 +214,8 @@ int filevercmp(const char *a, const char *b) {
       return result != 0 ? result : bytewise;
   }
 
-  const size_t end1 = diff + strlen(a + diff);
-  const size_t end2 = diff + strlen(b + diff);
+  const size_t end1 = diff + strlen(reinterpret_cast<const char *>(s1 + diff));
+  const size_t end2 = diff + strlen(reinterpret_cast<const char *>(s2 + diff));
   const size_t suffix1 = match_suffix(s1, start, end1);
   const size_t suffix2 = match_suffix(s2, start, end2);
   size_t len1 = suffix1, len2 = suffix2;
@@ -261,4 +235,67 @@ int filevercmp(const char *a, const char *b) {
   bool by_digits;
   const int result = verrevcmp(s1, up_to{len1}, s2, up_to{len2}, i, j, by_digits);
   return result != 0 ? result : bytewise;
+}
+
+// The comparison of two names from START, where both are neither empty
+// nor "." nor "..", and hidden names have lost their leading '.'. Kept
+// small, so that the commonest cases pay for no more than they use.
+inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t start) {
+  size_t diff = start;
+  for (;;) {
+    const unsigned char c = s1[diff];
+    if (c != s2[diff]) break;
+    if (c == '\0') return 0;
+    ++diff;
+  }
+
+  // The version walk may begin at the start of the digit run (if any) that
+  // reaches the first difference: before it the names are identical, and a
+  // non-digit leaves the walk as it would be at its start.
+  size_t from = diff;
+  while (from > start && is_digit(s1[from - 1])) --from;
+
+  // The commonest case, a number that differs in value ("foo-1.9" and
+  // "foo-1.10"), is settled by the two digit runs alone. A suffix cannot
+  // take any of the digits: none begins inside a run, and no candidate
+  // reaches into it from before, as the byte in front of the run (the same
+  // in both names) is a break, a '.' that a digit follows, or the start.
+  // Only a letter or '~' there could carry a candidate ("x.rc1"), and
+  // that case takes the general way.
+  if (is_digit(s1[from]) && is_digit(s2[from]) &&
+      (from == start || kTables.klass[s1[from - 1]] != cls::alpha_tilde)) {
+    size_t i = from, j = from;
+    while (s1[i] == '0') ++i;
+    while (s2[j] == '0') ++j;
+    int first_diff = 0;
+    for (; is_digit(s1[i]) && is_digit(s2[j]); ++i, ++j)
+      if (first_diff == 0) first_diff = s1[i] - s2[j];
+    if (is_digit(s1[i])) return 1;
+    if (is_digit(s2[j])) return -1;
+    if (first_diff != 0) return first_diff;
+  }
+  return compare_rest(s1, s2, start, diff, from);
+}
+
+// The names that sort first, each only against a different name, and
+// hidden names.
+[[gnu::noinline]] int compare_lead(const unsigned char *s1, const unsigned char *s2) {
+  if (*s1 == '\0') return *s2 == '\0' ? 0 : -1;
+  if (*s2 == '\0') return 1;
+  if (is_dot(s1)) return is_dot(s2) ? 0 : -1;
+  if (is_dot(s2)) return 1;
+  if (is_dotdot(s1)) return is_dotdot(s2) ? 0 : -1;
+  if (is_dotdot(s2)) return 1;
+  if ((*s1 == '.') != (*s2 == '.')) return *s1 == '.' ? -1 : 1;
+  // Hidden names compare without their leading '.'.
+  return compare_from(s1, s2, 1);
+}
+
+} // namespace
+
+int filevercmp(const char *a, const char *b) {
+  const auto *s1 = reinterpret_cast<const unsigned char *>(a);
+  const auto *s2 = reinterpret_cast<const unsigned char *>(b);
+  if (*s1 == '\0' || *s1 == '.' || *s2 == '\0' || *s2 == '.') return compare_lead(s1, s2);
+  return compare_from(s1, s2, 0);
 }
