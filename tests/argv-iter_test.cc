@@ -87,21 +87,8 @@ TEST(ArgvIter, StreamItems) {
   }
 }
 
-ssize_t item_then_error(void *cookie, char *buf, size_t) {
-  int &calls = *static_cast<int *>(cookie);
-  if (calls++ == 0) {
-    memcpy(buf, "ok\0", 3);
-    return 3;
-  }
-  errno = EIO;
-  return -1;
-}
-
 TEST(ArgvIter, ReadErrorIsStatus4) {
-  int calls = 0;
-  cookie_io_functions_t io = {};
-  io.read = item_then_error;
-  FILE *fp = fopencookie(&calls, "r", io);
+  FILE *fp = fread_sources::failing_after(std::string("ok\0", 3));
   ASSERT_NE(fp, nullptr);
   argv_iter_record *ai = argv_iter_init_stream(fp);
   ASSERT_NE(ai, nullptr);

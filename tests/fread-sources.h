@@ -5,6 +5,7 @@
 #define PORTKIT_TESTS_FREAD_SOURCES_H
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -95,6 +96,36 @@ inline std::string sample_text(size_t n, unsigned seed = 1) {
     s[i] = r == 0 ? '\n' : static_cast<char>('0' + r);
   }
   return s;
+}
+
+// A read stream (no descriptor) whose first read hands out PREFIX and whose
+// every later read fails with EIO; an empty PREFIX fails at once. The
+// stream owns its state: close it with fclose.
+inline FILE *failing_after(const std::string &prefix) {
+  struct state {
+    std::string prefix;
+    bool handed_out;
+  };
+  cookie_io_functions_t io = {};
+  io.read = [](void *cookie, char *buf, size_t size) -> ssize_t {
+    auto *st = static_cast<state *>(cookie);
+    if (st->handed_out || st->prefix.empty()) {
+      errno = EIO;
+      return -1;
+    }
+    st->handed_out = true;
+    const size_t n = st->prefix.size() < size ? st->prefix.size() : size;
+    memcpy(buf, st->prefix.data(), n);
+    return static_cast<ssize_t>(n);
+  };
+  io.close = [](void *cookie) -> int {
+    delete static_cast<state *>(cookie);
+    return 0;
+  };
+  auto *st = new state{prefix, false};
+  FILE *fp = fopencookie(st, "r", io);
+  if (fp == nullptr) delete st;
+  return fp;
 }
 
 } // namespace fread_sources

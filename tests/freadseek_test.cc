@@ -134,18 +134,11 @@ TEST(Freadseek, PendingOutputIsWrittenNotLost) {
   fclose(fp);
 }
 
-ssize_t failing_read(void *, char *, size_t) {
-  errno = EIO;
-  return -1;
-}
-
 // After the buffered bytes, the read fails: EOF and the error indicator.
 TEST(Freadseek, ReadErrorIsReportedAsEof) {
   for (size_t skip : {1, 10, 10000}) {
     SCOPED_TRACE(skip);
-    cookie_io_functions_t io = {};
-    io.read = failing_read;
-    FILE *fp = fopencookie(nullptr, "r", io);
+    FILE *fp = fread_sources::failing_after("");
     ASSERT_NE(fp, nullptr);
     errno = 0;
     EXPECT_EQ(freadseek(fp, skip), EOF);

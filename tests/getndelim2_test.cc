@@ -146,23 +146,10 @@ TEST(Getndelim2, EndOfFileAtAnOffsetWritesTheNul) {
   free(line);
 }
 
-ssize_t fail_after_once(void *cookie, char *buf, size_t) {
-  int &calls = *static_cast<int *>(cookie);
-  if (calls++ == 0) {
-    memcpy(buf, "abc", 3);
-    return 3;
-  }
-  errno = EIO;
-  return -1;
-}
-
 // A read error after some bytes: those are returned, and ferror says so;
 // the next call fails.
 TEST(Getndelim2, ReadErrorMidRecord) {
-  int calls = 0;
-  cookie_io_functions_t io = {};
-  io.read = fail_after_once;
-  FILE *fp = fopencookie(&calls, "r", io);
+  FILE *fp = fread_sources::failing_after("abc");
   ASSERT_NE(fp, nullptr);
   char *line = nullptr;
   size_t size = 0;
