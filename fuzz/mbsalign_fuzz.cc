@@ -12,16 +12,7 @@
 
 #include <string>
 
-namespace {
-
-void use_locale(bool utf8) {
-  static int current = -1;
-  if (current == int(utf8)) return;
-  if (setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) abort();
-  current = int(utf8);
-}
-
-} // namespace
+#include "fuzz-locale.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 4) return 0;

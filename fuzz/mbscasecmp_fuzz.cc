@@ -10,16 +10,11 @@
 
 #include <string>
 
+#include "fuzz-locale.h"
+
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
-
-void use_locale(bool utf8) {
-  static int current = -1;
-  if (current == int(utf8)) return;
-  if (setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) abort();
-  current = int(utf8);
-}
 
 } // namespace
 
