@@ -10,7 +10,7 @@ import json
 import os
 import subprocess
 import sys
-from xml.sax.saxutils import escape, quoteattr
+from xml.sax.saxutils import quoteattr
 
 SUBSYSTEMS = [
     ("harness", "1 check harness and stream support"),
@@ -91,7 +91,7 @@ def main():
     with open(os.path.join(build, "check-report.xml"), "w") as f:
         total = sum(counts.values())
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-        f.write(f'<testsuites><testsuite name={quoteattr(escape(title))} tests="{total}" '
+        f.write(f'<testsuites><testsuite name={quoteattr(title)} tests="{total}" '
                 f'failures="{counts["FAIL"]}" skipped="{counts["SKIP"]}">\n')
         f.write("\n".join(xml) + "\n  </testsuite>\n</testsuites>\n")
     with open(os.path.join(build, "check-report.txt"), "w") as f:
