@@ -12,10 +12,10 @@ using u64 = uint64_t;
 
 // The C library formats one conversion at a time into this much room; text
 // that does not fit is dropped rather than truncated.
-constexpr size_t kLibcBufSize = 1024;
+constexpr size_t libc_buf_size = 1024;
 
 // The pad flags keep their own characters, so a flag byte converts directly.
-enum class Pad : char { none = 0, spaces = '_', off = '-', zeros = '0' };
+enum class pad_mode : char { none = 0, spaces = '_', off = '-', zeros = '0' };
 
 char *memcpy_uppcase(char *dest, const char *src, size_t len) {
   while (len-- > 0) dest[len] = static_cast<char>(toupper(static_cast<unsigned char>(src[len])));
@@ -27,8 +27,8 @@ char *memcpy_lowcase(char *dest, const char *src, size_t len) {
   return dest;
 }
 
-struct Directive {
-  Pad pad = Pad::none;
+struct conversion {
+  pad_mode pad = pad_mode::none;
   bool upcase = false;
   bool lowcase = false;
   bool change_case = false; // '#'
@@ -38,24 +38,24 @@ struct Directive {
 
 // How a number is dressed beyond sign, padding and digits. Small enough to
 // travel in a register.
-struct Style {
+struct number_style {
   int colons = 0;              // offsets: a colon before every second digit, up to two
   bool always_sign = false;    // offsets show '+' too
   bool spaces_default = false; // %e %k %l pad with spaces unless told otherwise
 };
-constexpr Style kSpaces{0, false, true};
+constexpr number_style spaces_style{0, false, true};
 
 u64 magnitude_of(i64 v) { return v < 0 ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v); }
 
-constexpr struct DigitPairs {
+constexpr struct digit_pair_table {
   char text[200];
-  constexpr DigitPairs() : text() {
+  constexpr digit_pair_table() : text() {
     for (int i = 0; i < 100; ++i) {
       text[2 * i] = static_cast<char>('0' + i / 10);
       text[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
   }
-} kDigitPairs;
+} digit_pairs;
 
 // Padding is mostly a byte or two; a call to memset for those costs more
 // than the bytes.
@@ -79,12 +79,12 @@ bool is_leap(i64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 // Day count from the Monday that starts ISO week 1 of YDAY's year.
 i64 iso_days(i64 yday, i64 wday) { return yday - (yday - wday + 382) % 7 + 3; }
 
-struct IsoWeek {
+struct iso_week_pos {
   i64 adjustment; // -1, 0 or +1: the ISO year against the calendar year
   i64 days;       // days since the start of week 1 of the ISO year
 };
 
-IsoWeek iso_week(const struct tm *tp) {
+iso_week_pos iso_week(const struct tm *tp) {
   const i64 year = tp->tm_year;
   // Congruent to the calendar year modulo 400, and far from overflow.
   const i64 y = year < 0 ? year + 300 : year - 100;
@@ -96,16 +96,51 @@ IsoWeek iso_week(const struct tm *tp) {
   return {0, days};
 }
 
-// The engine: formats into S (or only measures, when S is null) with every
-// directive starting in upper case when UPCASE is set.
-size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format,
-                      const struct tm *tp, int ut, int ns);
+// The conversions that are one field of the time as a plain number: at least
+// DIGITS digits, padded with zeros or, for %e %k %l, with spaces; E is refused
+// except by %u, which ignores it; O asks for the locale's alternative digits.
+struct plain_number {
+  int digits = 0;
+  bool spaces = false;
+  bool takes_e = false;
+  i64 (*value)(const struct tm *) = nullptr;
+};
 
-class Engine {
+i64 hour12(const struct tm *tp) {
+  return tp->tm_hour > 12 ? tp->tm_hour - 12 : tp->tm_hour == 0 ? 12 : tp->tm_hour;
+}
+
+constexpr struct plain_number_table {
+  plain_number by_conv[128];
+  constexpr const plain_number &operator[](unsigned char c) const { return by_conv[c & 127]; }
+  constexpr plain_number_table() : by_conv() {
+    by_conv['d'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_mday; }};
+    by_conv['e'] = {2, true, false, [](const struct tm *tp) -> i64 { return tp->tm_mday; }};
+    by_conv['H'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_hour; }};
+    by_conv['I'] = {2, false, false, hour12};
+    by_conv['k'] = {2, true, false, [](const struct tm *tp) -> i64 { return tp->tm_hour; }};
+    by_conv['l'] = {2, true, false, hour12};
+    by_conv['j'] = {3, false, false, [](const struct tm *tp) { return i64{tp->tm_yday} + 1; }};
+    by_conv['m'] = {2, false, false, [](const struct tm *tp) { return i64{tp->tm_mon} + 1; }};
+    by_conv['M'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_min; }};
+    by_conv['S'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_sec; }};
+    by_conv['U'] = {2, false, false, [](const struct tm *tp) {
+                      return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7;
+                    }};
+    by_conv['W'] = {2, false, false, [](const struct tm *tp) {
+                      return (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7;
+                    }};
+    by_conv['w'] = {1, false, false, [](const struct tm *tp) -> i64 { return tp->tm_wday; }};
+    by_conv['u'] = {1, false, true, [](const struct tm *tp) {
+                      return (i64{tp->tm_wday} + 6) % 7 + 1;
+                    }};
+  }
+} plain_numbers;
+
+class engine {
 public:
-  Engine(char *s, size_t maxsize, const struct tm *tp, int ut, int ns)
-      : s_(s), maxsize_(maxsize), tp_(tp), ut_(ut), ns_(ns),
-        hour12_(tp->tm_hour > 12 ? tp->tm_hour - 12 : tp->tm_hour == 0 ? 12 : tp->tm_hour) {}
+  engine(char *s, size_t maxsize, const struct tm *tp, int ns)
+      : s_(s), maxsize_(maxsize), tp_(tp), ns_(ns) {}
 
   size_t run(bool upcase, const char *format);
 
@@ -115,23 +150,21 @@ private:
   bool fits(size_t n) const { return n < maxsize_ - i_; }
 
   bool directive(const char *&f, bool upcase);
-  bool text(const Directive &d, const char *src, size_t n);
-  bool number(const Directive &d, u64 magnitude, bool negative, int min_digits, Style style = {});
-  bool numeric(const Directive &d, char conv, i64 v, int min_digits, Style style = {});
-  bool libc(const Directive &d, char conv, bool padded);
-  bool nested(const Directive &d, const char *sub);
-  bool offset(const Directive &d, int colons);
+  bool text(const conversion &d, const char *src, size_t n);
+  bool number(const conversion &d, u64 magnitude, bool negative, int min_digits, number_style style = {});
+  bool numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style = {});
+  bool libc(const conversion &d, char conv, bool padded);
+  bool nested(const conversion &d, const char *sub);
+  bool offset(const conversion &d, int colons);
 
   char *s_;
   size_t maxsize_;
   size_t i_ = 0;
   const struct tm *tp_;
-  int ut_;
   int ns_;
-  int hour12_;
 };
 
-size_t Engine::run(bool upcase, const char *format) {
+size_t engine::run(bool upcase, const char *format) {
   for (const char *f = format; *f != '\0'; ++f) {
     if (*f == '%') {
       if (!directive(f, upcase)) return 0;
@@ -147,9 +180,9 @@ size_t Engine::run(bool upcase, const char *format) {
 
 // F points at the '%' and is left on the directive's last byte. Returns false
 // when the output does not fit.
-bool Engine::directive(const char *&f, bool upcase) {
+bool engine::directive(const char *&f, bool upcase) {
   const char *const percent = f;
-  Directive d;
+  conversion d;
   d.upcase = upcase;
 
   ++f;
@@ -161,7 +194,7 @@ bool Engine::directive(const char *&f, bool upcase) {
       case '_':
       case '-':
       case '0':
-        d.pad = static_cast<Pad>(*f);
+        d.pad = static_cast<pad_mode>(*f);
         continue;
       case '^':
         d.upcase = true;
@@ -253,7 +286,7 @@ bool Engine::directive(const char *&f, bool upcase) {
   case 'g':
   case 'V': {
     if (mod_e) return invalid();
-    const IsoWeek w = iso_week(tp);
+    const iso_week_pos w = iso_week(tp);
     if (conv == 'V') return numeric(d, conv, w.days / 7 + 1, 2);
     if (conv == 'G') return numeric(d, conv, i64{tp->tm_year} + 1900 + w.adjustment, 4);
     const i64 y = tp->tm_year;
@@ -263,46 +296,23 @@ bool Engine::directive(const char *&f, bool upcase) {
   }
 
   case 'd':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_mday, 2);
   case 'e':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_mday, 2, kSpaces);
   case 'H':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_hour, 2);
   case 'I':
-    if (mod_e) return invalid();
-    return numeric(d, conv, hour12_, 2);
-  case 'k':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_hour, 2, kSpaces);
-  case 'l':
-    if (mod_e) return invalid();
-    return numeric(d, conv, hour12_, 2, kSpaces);
   case 'j':
-    if (mod_e) return invalid();
-    return numeric(d, conv, i64{tp->tm_yday} + 1, 3);
+  case 'k':
+  case 'l':
   case 'm':
-    if (mod_e) return invalid();
-    return numeric(d, conv, i64{tp->tm_mon} + 1, 2);
   case 'M':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_min, 2);
   case 'S':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_sec, 2);
+  case 'u':
   case 'U':
-    if (mod_e) return invalid();
-    return numeric(d, conv, (i64{tp->tm_yday} - tp->tm_wday + 7) / 7, 2);
-  case 'W':
-    if (mod_e) return invalid();
-    return numeric(d, conv, (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7, 2);
   case 'w':
-    if (mod_e) return invalid();
-    return numeric(d, conv, tp->tm_wday, 1);
-  case 'u': // E is ignored here
-    return numeric(d, conv, (i64{tp->tm_wday} + 6) % 7 + 1, 1);
+  case 'W': {
+    const plain_number &n = plain_numbers[static_cast<unsigned char>(conv)];
+    if (mod_e && !n.takes_e) return invalid();
+    return numeric(d, conv, n.value(tp), n.digits, n.spaces ? spaces_style : number_style{});
+  }
 
   case 'N': {
     if (mod_e) return invalid();
@@ -356,14 +366,14 @@ bool Engine::directive(const char *&f, bool upcase) {
   }
 }
 
-bool Engine::text(const Directive &d, const char *src, size_t n) {
+bool engine::text(const conversion &d, const char *src, size_t n) {
   const size_t width = d.width < 0 ? 0 : static_cast<size_t>(d.width);
   const size_t total = n > width ? n : width;
   if (!fits(total)) return false;
   if (s_ != nullptr) {
     char *p = s_ + i_;
     const size_t pad = total - n;
-    fill(p, d.pad == Pad::zeros ? '0' : ' ', pad);
+    fill(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
     p += pad;
     if (d.lowcase)
       memcpy_lowcase(p, src, n);
@@ -376,8 +386,8 @@ bool Engine::text(const Directive &d, const char *src, size_t n) {
   return true;
 }
 
-bool Engine::number(const Directive &d, u64 magnitude, bool negative, int min_digits,
-                    Style style) {
+bool engine::number(const conversion &d, u64 magnitude, bool negative, int min_digits,
+                    number_style style) {
   // Colon positions are fixed, so an offset has digits up to the left of its
   // last colon however small the value.
   const int last_colon = 2 * style.colons;
@@ -388,11 +398,11 @@ bool Engine::number(const Directive &d, u64 magnitude, bool negative, int min_di
   const size_t sign_len = sign != 0 ? 1 : 0;
   const i64 min = d.width > min_digits ? d.width : min_digits;
   size_t shortfall = 0;
-  if (d.pad != Pad::off) {
+  if (d.pad != pad_mode::off) {
     const i64 s = min - static_cast<i64>(len + sign_len);
     if (s > 0) shortfall = static_cast<size_t>(s);
   }
-  const bool spaces = d.pad == Pad::spaces || (d.pad == Pad::none && style.spaces_default);
+  const bool spaces = d.pad == pad_mode::spaces || (d.pad == pad_mode::none && style.spaces_default);
 
   const size_t total = sign_len + shortfall + len;
   if (!fits(total)) return false;
@@ -413,10 +423,10 @@ bool Engine::number(const Directive &d, u64 magnitude, bool negative, int min_di
     if (style.colons == 0) {
       for (; m >= 100; m /= 100) {
         p -= 2;
-        memcpy(p, &kDigitPairs.text[2 * (m % 100)], 2);
+        memcpy(p, &digit_pairs.text[2 * (m % 100)], 2);
       }
       if (m >= 10)
-        memcpy(p - 2, &kDigitPairs.text[2 * m], 2);
+        memcpy(p - 2, &digit_pairs.text[2 * m], 2);
       else
         p[-1] = static_cast<char>('0' + m);
     } else {
@@ -432,24 +442,24 @@ bool Engine::number(const Directive &d, u64 magnitude, bool negative, int min_di
 }
 
 // A number that the O modifier may turn into the locale's alternative digits.
-bool Engine::numeric(const Directive &d, char conv, i64 v, int min_digits, Style style) {
+bool engine::numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style) {
   if (d.modifier == 'O' && v >= 0) return libc(d, conv, false);
   return number(d, magnitude_of(v), v < 0, min_digits, style);
 }
 
 // One conversion through the C library. The leading blank makes a legitimately
 // empty result (an empty AM/PM string) distinguishable from failure.
-bool Engine::libc(const Directive &d, char conv, bool padded) {
+bool engine::libc(const conversion &d, char conv, bool padded) {
   char fmt[5] = {' ', '%'};
   size_t k = 2;
   if (d.modifier != 0) fmt[k++] = d.modifier;
   fmt[k++] = conv;
   fmt[k] = '\0';
-  char buf[kLibcBufSize];
+  char buf[libc_buf_size];
   const size_t n = strftime(buf, sizeof buf, fmt, tp_);
   if (n == 0) return true;
   if (padded) return text(d, buf + 1, n - 1);
-  Directive bare = d;
+  conversion bare = d;
   bare.width = -1;
   return text(bare, buf + 1, n - 1);
 }
@@ -459,27 +469,27 @@ bool Engine::libc(const Directive &d, char conv, bool padded) {
 // pass before the writing pass; without one the text is simply written, and
 // since the sub-formats all have literal bytes, 0 from the inner engine can
 // only mean that they did not fit.
-bool Engine::nested(const Directive &d, const char *sub) {
+bool engine::nested(const conversion &d, const char *sub) {
   const size_t width = d.width < 0 ? 0 : static_cast<size_t>(d.width);
   if (width == 0 || s_ == nullptr) {
-    const size_t len = strftime_case_(d.upcase, s_ != nullptr ? s_ + i_ : nullptr, maxsize_ - i_,
-                                      sub, tp_, ut_, ns_);
+    const size_t len =
+        engine(s_ != nullptr ? s_ + i_ : nullptr, maxsize_ - i_, tp_, ns_).run(d.upcase, sub);
     const size_t total = len > width ? len : width;
     if (len == 0 || !fits(total)) return false;
     i_ += total;
     return true;
   }
-  const size_t len = strftime_case_(d.upcase, nullptr, SIZE_MAX, sub, tp_, ut_, ns_);
+  const size_t len = engine(nullptr, SIZE_MAX, tp_, ns_).run(d.upcase, sub);
   const size_t total = len > width ? len : width;
   if (!fits(total)) return false;
   const size_t pad = total - len;
-  fill(s_ + i_, d.pad == Pad::zeros ? '0' : ' ', pad);
-  strftime_case_(d.upcase, s_ + i_ + pad, maxsize_ - i_ - pad, sub, tp_, ut_, ns_);
+  fill(s_ + i_, d.pad == pad_mode::zeros ? '0' : ' ', pad);
+  engine(s_ + i_ + pad, maxsize_ - i_ - pad, tp_, ns_).run(d.upcase, sub);
   i_ += total;
   return true;
 }
 
-bool Engine::offset(const Directive &d, int colons) {
+bool engine::offset(const conversion &d, int colons) {
   if (tp_->tm_isdst < 0) return true; // unknown offset: nothing, not even padding
   // Only the low 32 bits count; everything after is in 64 bits, because
   // hours * 10000 of an absurd offset does not fit in 32.
@@ -505,9 +515,13 @@ bool Engine::offset(const Directive &d, int colons) {
   }
 }
 
+// The engine: formats into S (or only measures, when S is null) with every
+// directive starting in upper case when UPCASE is set. Universal time changes
+// nothing: offsets come from tm_gmtoff and %s from
+// mktime on a copy, so UT is taken for the interface's sake only.
 size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format,
-                      const struct tm *tp, int ut, int ns) {
-  return Engine(s, maxsize, tp, ut, ns).run(upcase, format);
+                      const struct tm *tp, [[maybe_unused]] int ut, int ns) {
+  return engine(s, maxsize, tp, ns).run(upcase, format);
 }
 
 } // namespace
