@@ -3,11 +3,11 @@
 #ifndef PORTKIT_ALLOCATOR_H
 #define PORTKIT_ALLOCATOR_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 struct allocator {
   /* Returns a block of SIZE bytes, or NULL. */
@@ -26,8 +26,6 @@ struct allocator {
 /* malloc, realloc and free; no on_exhaustion. */
 extern const struct allocator stdlib_allocator;
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

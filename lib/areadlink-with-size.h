@@ -3,11 +3,11 @@
 #ifndef PORTKIT_AREADLINK_WITH_SIZE_H
 #define PORTKIT_AREADLINK_WITH_SIZE_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Returns the contents of the link NAME NUL-terminated in malloc'ed memory
    the caller frees, or NULL with errno. SIZE is the expected length
@@ -19,8 +19,6 @@ extern "C" {
    ENOMEM when the contents would not fit in SSIZE_MAX bytes. */
 char *areadlink_with_size(const char *name, size_t size);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,17 +2,15 @@
 #ifndef PORTKIT_AREADLINK_H
 #define PORTKIT_AREADLINK_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Returns the contents of the link NAME (relative to the current directory)
    NUL-terminated in malloc'ed memory the caller frees, or NULL with errno
    (ENOENT, EINVAL for a name that is not a link, ENOMEM, ...). */
 char *areadlink(const char *name);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,9 +3,9 @@
 #ifndef PORTKIT_AREADLINKAT_H
 #define PORTKIT_AREADLINKAT_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Returns the contents of the link NAME, relative to directory FD (or
    AT_FDCWD), NUL-terminated in malloc'ed memory the caller frees, or NULL
@@ -13,8 +13,6 @@ extern "C" {
    name that is not a link, ENOMEM, ...). */
 char *areadlinkat(int fd, const char *name);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

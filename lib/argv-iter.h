@@ -3,12 +3,12 @@
 #ifndef PORTKIT_ARGV_ITER_H
 #define PORTKIT_ARGV_ITER_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Status codes written by argv_iter. */
 enum argv_iter_err {
@@ -45,8 +45,6 @@ size_t argv_iter_n_args(const struct argv_iter_record *ai);
 /* Frees the iterator and its item buffer; the stream stays open. */
 void argv_iter_free(struct argv_iter_record *ai);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

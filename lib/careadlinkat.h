@@ -3,14 +3,14 @@
 #ifndef PORTKIT_CAREADLINKAT_H
 #define PORTKIT_CAREADLINKAT_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <sys/types.h>
 
 #include "allocator.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Reads the link NAME (relative to directory FD) with READ_LINK, which has
    readlinkat's contract, growing the buffer until the whole contents fit,
@@ -35,8 +35,6 @@ char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
    and callers without it. FD must be AT_FDCWD: any other value aborts. */
 ssize_t careadlinkatcwd(int fd, const char *name, char *buffer, size_t size);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -9,14 +9,14 @@
 #ifndef PORTKIT_DI_SET_H
 #define PORTKIT_DI_SET_H
 
+#include "attributes.h"
+
 #include <sys/types.h>
 
 #include <portkit/hash.h>
 #include <portkit/ino-map.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* One device and its inode numbers, owned by the set's device table. */
 typedef struct di_ent {
@@ -48,8 +48,6 @@ int di_set_insert(di_set *set, dev_t dev, ino_t ino);
    (with no inode numbers) and fold INO on the way. */
 int di_set_lookup(di_set *set, dev_t dev, ino_t ino);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

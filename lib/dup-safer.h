@@ -3,9 +3,9 @@
 #ifndef PORTKIT_DUP_SAFER_H
 #define PORTKIT_DUP_SAFER_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Returns a new descriptor, 3 or higher, for the open file of FD; the caller
    owns it. FD itself stays open. The duplicate does not carry the
@@ -13,8 +13,6 @@ extern "C" {
    failure. */
 int dup_safer(int fd);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,9 +2,9 @@
 #ifndef PORTKIT_EXITFAIL_H
 #define PORTKIT_EXITFAIL_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* The status with which the library's fatal reporters (xstrtol_fatal) end
    the program; initially 1 (EXIT_FAILURE). A program may change it before
@@ -12,8 +12,6 @@ extern "C" {
    locked. With 0, the reporters print their message and then abort. */
 extern int exit_failure;
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

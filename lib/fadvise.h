@@ -3,13 +3,13 @@
 #ifndef PORTKIT_FADVISE_H
 #define PORTKIT_FADVISE_H
 
+#include "attributes.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/types.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Advises the system that descriptor FD will be accessed as ADVICE says over
    LEN bytes from OFFSET (LEN 0: to the end of the file). Advice is only a
@@ -23,8 +23,6 @@ void fdadvise(int fd, off_t offset, off_t len, int advice);
    it was. */
 void fadvise(FILE *stream, int advice);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,11 +3,11 @@
 #ifndef PORTKIT_FCLOSE_H
 #define PORTKIT_FCLOSE_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Closes and frees STREAM in every case, as fclose does. A stream with a
    seekable descriptor is flushed with rpl_fflush first (so a shared
@@ -16,8 +16,6 @@ extern "C" {
    over the close: its errno is reported and the result is EOF. */
 int rpl_fclose(FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

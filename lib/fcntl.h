@@ -4,11 +4,11 @@
 #ifndef PORTKIT_FCNTL_H
 #define PORTKIT_FCNTL_H
 
+#include "attributes.h"
+
 #include <fcntl.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As fcntl(FD, ACTION, ...): every command but F_DUPFD_CLOEXEC is passed
    through with its one optional argument (an int or a pointer), and its
@@ -23,8 +23,6 @@ extern "C" {
    answer). */
 int rpl_fcntl(int fd, int action, ...);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

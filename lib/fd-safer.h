@@ -2,9 +2,9 @@
 #ifndef PORTKIT_FD_SAFER_H
 #define PORTKIT_FD_SAFER_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Returns FD unchanged, without touching errno, when it is negative or above
    2. For FD in 0..2: returns a duplicate of it that is 3 or higher, with
@@ -12,8 +12,6 @@ extern "C" {
    closed all the same and the result is -1 with the duplication's errno. */
 int fd_safer(int fd);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

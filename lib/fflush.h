@@ -2,11 +2,11 @@
 #ifndef PORTKIT_FFLUSH_H
 #define PORTKIT_FFLUSH_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As fflush(STREAM), but an input stream (or an update stream whose last
    operation was a read) that is reading from its push-back area is first
@@ -15,8 +15,6 @@ extern "C" {
    flushes every output stream. Returns 0, or EOF with errno set. */
 int rpl_fflush(FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

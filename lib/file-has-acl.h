@@ -4,12 +4,12 @@
 #ifndef PORTKIT_FILE_HAS_ACL_H
 #define PORTKIT_FILE_HAS_ACL_H
 
+#include "attributes.h"
+
 #include <sys/acl.h>
 #include <sys/stat.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Asks whether the file NAME has a non-trivial access control list (for a
    directory, a default list counts too). STATUS is NAME's record as stat or
@@ -31,8 +31,6 @@ int file_has_acl(const char *name, const struct stat *status);
    frees it with acl_free. Walking moves LIST's entry cursor. */
 int acl_access_nontrivial(acl_t list);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -10,9 +10,9 @@
 #ifndef PORTKIT_FILEVERCMP_H
 #define PORTKIT_FILEVERCMP_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Compares the NUL-terminated names A and B. Returns a negative value when A
    sorts before B, a positive one when it sorts after, and 0 only when the
@@ -20,8 +20,6 @@ extern "C" {
    anything. errno is left alone. */
 int filevercmp(const char *a, const char *b);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,11 +3,11 @@
 #ifndef PORTKIT_FOPEN_SAFER_H
 #define PORTKIT_FOPEN_SAFER_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As fopen(FILE, MODE); when the stream landed on descriptor 0, 1 or 2 it is
    closed and reopened with fdopen(MODE) on a duplicate that is 3 or higher
@@ -16,8 +16,6 @@ extern "C" {
    or descriptor is left open on failure. */
 FILE *fopen_safer(const char *file, const char *mode);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

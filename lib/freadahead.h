@@ -2,12 +2,12 @@
 #ifndef PORTKIT_FREADAHEAD_H
 #define PORTKIT_FREADAHEAD_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Returns the number of bytes STREAM has buffered for reading and not yet
    consumed: the bytes given back with ungetc plus the rest of the main
@@ -15,8 +15,6 @@ extern "C" {
    reads the stream object only (no lock, no system call, errno untouched). */
 size_t freadahead(FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

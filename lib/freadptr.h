@@ -2,12 +2,12 @@
 #ifndef PORTKIT_FREADPTR_H
 #define PORTKIT_FREADPTR_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Returns a pointer to the next bytes STREAM has buffered for reading and
    stores their count (at least 1) in *SIZEP. The memory belongs to the
@@ -18,8 +18,6 @@ extern "C" {
    Constant time; no lock, errno untouched. */
 const char *freadptr(FILE *stream, size_t *sizep);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,12 +2,12 @@
 #ifndef PORTKIT_FREADSEEK_H
 #define PORTKIT_FREADSEEK_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Advances the input stream STREAM by OFFSET bytes, as if that many bytes
    were read and discarded. Buffered bytes (those given back with ungetc
@@ -21,8 +21,6 @@ extern "C" {
    is then set) or a failed seek, with errno saying why. No lock. */
 int freadseek(FILE *stream, size_t offset);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,11 +3,11 @@
 #ifndef PORTKIT_FREOPEN_SAFER_H
 #define PORTKIT_FREOPEN_SAFER_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As freopen(NAME, MODE, STREAM). While it runs, every standard descriptor
    below STREAM's own (all three for a stream on 3 or higher, or on none)
@@ -19,8 +19,6 @@ extern "C" {
    when freopen fails, its errno. */
 FILE *freopen_safer(const char *name, const char *mode, FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

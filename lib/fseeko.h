@@ -3,12 +3,12 @@
 #ifndef PORTKIT_FSEEKO_H
 #define PORTKIT_FSEEKO_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 #include <sys/types.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As fseeko(STREAM, OFFSET, WHENCE). When nothing is buffered for reading or
    writing, the stream has no push-back area and it has a descriptor (memory
@@ -18,8 +18,6 @@ extern "C" {
    set; a failed lseek leaves the stream untouched. Not locked. */
 int rpl_fseeko(FILE *stream, off_t offset, int whence);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,13 +3,13 @@
 #ifndef PORTKIT_GETNDELIM2_H
 #define PORTKIT_GETNDELIM2_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdio.h>
 #include <sys/types.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Reads from STREAM up to and including the first byte equal to DELIM1 or
    DELIM2, or to end of file, and stores the bytes at *LINEPTR + OFFSET,
@@ -37,8 +37,6 @@ extern "C" {
 ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax, int delim1,
                    int delim2, FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

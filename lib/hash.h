@@ -22,13 +22,13 @@
 #ifndef PORTKIT_HASH_H
 #define PORTKIT_HASH_H
 
+#include "attributes.h"
+
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Growth and shrinking parameters. A table points at its caller's record
    (nothing is copied), so the record must outlive the table. */
@@ -168,8 +168,6 @@ size_t hash_do_for_each(const hash_table *table, hash_processor processor, void 
    N_BUCKETS (N_BUCKETS must be non-zero). */
 size_t hash_string(const char *string, size_t n_buckets);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

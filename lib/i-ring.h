@@ -6,11 +6,11 @@
 #ifndef PORTKIT_I_RING_H
 #define PORTKIT_I_RING_H
 
+#include "attributes.h"
+
 #include <stdbool.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 enum { I_RING_SIZE = 4 };
 
@@ -35,8 +35,6 @@ int i_ring_push(i_ring *ring, int value);
 /* Removes and returns the newest value. Popping an empty ring aborts. */
 int i_ring_pop(i_ring *ring);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

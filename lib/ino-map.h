@@ -7,15 +7,15 @@
 #ifndef PORTKIT_INO_MAP_H
 #define PORTKIT_INO_MAP_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/types.h>
 
 #include <portkit/hash.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* The result of ino_map_insert when memory is exhausted. */
 #define INO_MAP_INSERT_FAILURE SIZE_MAX
@@ -46,8 +46,6 @@ void ino_map_free(ino_map *map);
    Numbers are not checked for wrap-around. */
 size_t ino_map_insert(ino_map *map, ino_t ino);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

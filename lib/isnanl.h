@@ -2,9 +2,9 @@
 #ifndef PORTKIT_ISNANL_H
 #define PORTKIT_ISNANL_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Returns 1 when X is a NaN, else 0. Besides quiet and signalling NaNs,
    every encoding the FPU treats as invalid counts as NaN: pseudo-denormals
@@ -15,8 +15,6 @@ extern "C" {
    raises no exception. Never fails; errno untouched. */
 int rpl_isnanl(long double x);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -6,14 +6,14 @@
 #ifndef PORTKIT_MBCHAR_H
 #define PORTKIT_MBCHAR_H
 
+#include "attributes.h"
+
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 enum { MBCHAR_BUF_SIZE = 24 };
 
@@ -48,8 +48,6 @@ int mb_width_aux(wint_t wc);
    validity flag are copied, and wc too for a valid character. */
 void mb_copy(mbchar_t *dst, const mbchar_t *src);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

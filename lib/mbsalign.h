@@ -10,11 +10,11 @@
 #ifndef PORTKIT_MBSALIGN_H
 #define PORTKIT_MBSALIGN_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Alignments. The functions take an int: any other value centres too. */
 typedef enum {
@@ -60,8 +60,6 @@ size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
    then unspecified. */
 char *ambsalign(const char *src, size_t *width, int align, int flags);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

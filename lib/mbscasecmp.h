@@ -2,9 +2,9 @@
 #ifndef PORTKIT_MBSCASECMP_H
 #define PORTKIT_MBSCASECMP_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Compares the NUL-terminated S1 and S2 character by character, ignoring
    case, in the encoding of the current LC_CTYPE locale. Returns a negative
@@ -19,8 +19,6 @@ extern "C" {
    allocated; errno is left alone. */
 int mbscasecmp(const char *s1, const char *s2);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -13,15 +13,15 @@
 #ifndef PORTKIT_MBUITER_H
 #define PORTKIT_MBUITER_H
 
+#include "attributes.h"
+
 #include <stdbool.h>
 #include <string.h>
 #include <wchar.h>
 
 #include "mbchar.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 typedef struct mbuiter {
   bool in_shift;   /* a conversion is in progress: no fast path */
@@ -81,8 +81,6 @@ static inline void mbuiter_advance(mbuiter_t *iter) {
 /* The position: the first byte of the current character. */
 static inline const char *mbuiter_cur_ptr(const mbuiter_t *iter) { return iter->cur.ptr; }
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

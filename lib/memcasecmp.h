@@ -2,11 +2,11 @@
 #ifndef PORTKIT_MEMCASECMP_H
 #define PORTKIT_MEMCASECMP_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Compares the first N bytes of VS1 and VS2, each folded with the current
    locale's toupper; NUL bytes are ordinary bytes. Returns 0 when they agree,
@@ -14,8 +14,6 @@ extern "C" {
    second, as unsigned char). N 0 reads neither array. */
 int memcasecmp(const void *vs1, const void *vs2, size_t n);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

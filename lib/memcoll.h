@@ -8,11 +8,11 @@
 #ifndef PORTKIT_MEMCOLL_H
 #define PORTKIT_MEMCOLL_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Compares S1[0, S1LEN) with S2[0, S2LEN). Each array must have one
    writable byte after its end: it holds a NUL during the call and is
@@ -26,8 +26,6 @@ int memcoll(char *s1, size_t s1len, char *s2, size_t s2len);
    which must not be 0) is already a NUL; nothing is written. */
 int memcoll0(const char *s1, size_t s1size, const char *s2, size_t s2size);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

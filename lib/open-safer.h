@@ -2,9 +2,9 @@
 #ifndef PORTKIT_OPEN_SAFER_H
 #define PORTKIT_OPEN_SAFER_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* As open(FILE, FLAGS, MODE), but a result in 0..2 is moved to 3 or higher
    (fd_safer; O_CLOEXEC is kept). MODE (an int) is read only when FLAGS hold
@@ -13,8 +13,6 @@ extern "C" {
    descriptor open). */
 int open_safer(const char *file, int flags, ...);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

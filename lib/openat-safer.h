@@ -3,9 +3,9 @@
 #ifndef PORTKIT_OPENAT_SAFER_H
 #define PORTKIT_OPENAT_SAFER_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* As openat(DIRFD, FILE, FLAGS, MODE), but a result in 0..2 is moved to 3 or
    higher (fd_safer; O_CLOEXEC is kept). MODE (an int) is read only when
@@ -14,8 +14,6 @@ extern "C" {
    leaves no descriptor open). */
 int openat_safer(int dirfd, const char *file, int flags, ...);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

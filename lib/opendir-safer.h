@@ -3,11 +3,11 @@
 #ifndef PORTKIT_OPENDIR_SAFER_H
 #define PORTKIT_OPENDIR_SAFER_H
 
+#include "attributes.h"
+
 #include <dirent.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As opendir(NAME); when the stream's descriptor is 0, 1 or 2, the stream is
    replaced by one on a close-on-exec duplicate that is 3 or higher. Returns
@@ -16,8 +16,6 @@ extern "C" {
    failure. */
 DIR *opendir_safer(const char *name);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

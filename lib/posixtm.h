@@ -3,12 +3,12 @@
 #ifndef PORTKIT_POSIXTM_H
 #define PORTKIT_POSIXTM_H
 
+#include "attributes.h"
+
 #include <stdbool.h>
 #include <time.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Option bits of posixtime. Give exactly one of the two year positions. */
 enum {
@@ -37,8 +37,6 @@ enum {
    and is as thread-safe as they are. */
 bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,13 +2,13 @@
 #ifndef PORTKIT_PRINTF_ARGS_H
 #define PORTKIT_PRINTF_ARGS_H
 
+#include "attributes.h"
+
 #include <stdarg.h>
 
 #include "printf-parse.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Reads one argument from AP for each slot of ARGS, in slot order, with the
    type that the slot's kind names, and stores it in the slot; so a
@@ -20,8 +20,6 @@ extern "C" {
    never touched; callers report the failure as EINVAL. */
 int printf_fetchargs(va_list ap, printf_arg_table *args);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

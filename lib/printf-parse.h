@@ -9,13 +9,13 @@
 #ifndef PORTKIT_PRINTF_PARSE_H
 #define PORTKIT_PRINTF_PARSE_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* No slot: a directive without width, precision or value argument. */
 #define NO_SLOT SIZE_MAX
@@ -135,8 +135,6 @@ int printf_parse(const char *format, printf_directive_list *directives, printf_a
    just past them. Widths, precisions and positions are read this way. */
 size_t printf_parse_number(const char **p);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -8,13 +8,13 @@
 #ifndef PORTKIT_PRINTF_SPECIAL_H
 #define PORTKIT_PRINTF_SPECIAL_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
 #include "printf-parse.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Size of the caller's buffer for printf_special_format: texts that fit
    (with their NUL) need no heap memory. */
@@ -36,8 +36,6 @@ int printf_special_wanted(const printf_directive *directive, const printf_arg_ta
 char *printf_special_format(const printf_directive *directive, const printf_arg_table *args,
                             char *buf, size_t *len);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,9 +2,9 @@
 #ifndef PORTKIT_PROGNAME_H
 #define PORTKIT_PROGNAME_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* The program's name, null until set_program_name is called or main assigns
    it. Points into the caller's string (argv[0] or a suffix of it); never
@@ -17,8 +17,6 @@ extern const char *program_name;
    error and aborts. */
 void set_program_name(const char *argv0);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -6,11 +6,11 @@
 #ifndef PORTKIT_RAND_ISAAC_H
 #define PORTKIT_RAND_ISAAC_H
 
+#include "attributes.h"
+
 #include <stdint.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 enum { ISAAC_WORDS = 256 };
 
@@ -29,8 +29,6 @@ void isaac_seed(isaac_state *s);
    the same stream. */
 void isaac_refill(isaac_state *s, uint64_t result[ISAAC_WORDS]);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,12 +2,12 @@
 #ifndef PORTKIT_READ_FILE_H
 #define PORTKIT_READ_FILE_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Reads STREAM from its current position to end of file into a new buffer,
    followed by a NUL that *LENGTH (the byte count) does not include; the
@@ -24,8 +24,6 @@ char *fread_file(FILE *stream, size_t *length);
 char *read_file(const char *name, size_t *length);
 char *read_binary_file(const char *name, size_t *length);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

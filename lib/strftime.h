@@ -18,12 +18,12 @@
 #ifndef PORTKIT_STRFTIME_H
 #define PORTKIT_STRFTIME_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <time.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Formats *TP under FORMAT into S, which has room for MAXSIZE bytes, and
    returns the number of bytes stored before the terminating NUL.
@@ -43,8 +43,6 @@ extern "C" {
 size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut,
                  int ns);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

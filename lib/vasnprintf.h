@@ -10,12 +10,12 @@
 #ifndef PORTKIT_VASNPRINTF_H
 #define PORTKIT_VASNPRINTF_H
 
+#include "attributes.h"
+
 #include <stdarg.h>
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* Formats FORMAT with the arguments AP (which is consumed).
    OUT_BUF may be null; otherwise *OUT_LEN is its size in bytes on entry.
@@ -36,8 +36,6 @@ extern "C" {
    On success errno is as the caller left it. */
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

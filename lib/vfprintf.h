@@ -2,12 +2,12 @@
 #ifndef PORTKIT_VFPRINTF_H
 #define PORTKIT_VFPRINTF_H
 
+#include "attributes.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As vfprintf(FP, FORMAT, AP), with the directives of vasnprintf: formats
    the whole text, then writes it with one fwrite. Returns the number of
@@ -23,8 +23,6 @@ extern "C" {
    memory; none survives any path. */
 int rpl_vfprintf(FILE *fp, const char *format, va_list ap);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,18 +2,16 @@
 #ifndef PORTKIT_VPRINTF_H
 #define PORTKIT_VPRINTF_H
 
+#include "attributes.h"
+
 #include <stdarg.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* rpl_vfprintf(stdout, FORMAT, AP): same result, errno and error
    indicator. */
 int rpl_vprintf(const char *format, va_list ap);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,12 +3,12 @@
 #ifndef PORTKIT_XSTRTOIMAX_H
 #define PORTKIT_XSTRTOIMAX_H
 
+#include "attributes.h"
+
 #include <stdint.h>
 #include "xstrtol.h" /* strtol_error and its codes */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
    codes), converting with strtoimax and saturating at the limits of intmax_t.
@@ -16,8 +16,6 @@ extern "C" {
 strtol_error xstrtoimax(const char *s, char **ptr, int base, intmax_t *val,
                         const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -2,11 +2,11 @@
 #ifndef PORTKIT_XSTRTOL_ERROR_H
 #define PORTKIT_XSTRTOL_ERROR_H
 
+#include "attributes.h"
+
 #include "xstrtol.h" /* strtol_error */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 struct option; /* <getopt.h> */
 
@@ -32,8 +32,6 @@ __attribute__((__noreturn__)) void xstrtol_fatal(strtol_error err, int opt_idx, 
                                                  const struct option *long_options,
                                                  const char *arg);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -8,9 +8,9 @@
 #ifndef PORTKIT_XSTRTOL_H
 #define PORTKIT_XSTRTOL_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
+
+PORTKIT_BEGIN_DECLS
 
 /* Result of a conversion. The two middle bits combine: a number that did
    not fit and is followed by a bad suffix gives XSTRTOL_INVALID_SUFFIX_OVERFLOW. */
@@ -42,8 +42,6 @@ typedef enum strtol_error {
    left as strtol set it: ERANGE when the digits alone did not fit. */
 strtol_error xstrtol(const char *s, char **ptr, int base, long *val, const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

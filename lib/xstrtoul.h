@@ -3,11 +3,11 @@
 #ifndef PORTKIT_XSTRTOUL_H
 #define PORTKIT_XSTRTOUL_H
 
+#include "attributes.h"
+
 #include "xstrtol.h" /* strtol_error and its codes */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
    codes), converting with strtoul and saturating at ULONG_MAX.
@@ -17,8 +17,6 @@ extern "C" {
 strtol_error xstrtoul(const char *s, char **ptr, int base, unsigned long *val,
                       const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -3,12 +3,12 @@
 #ifndef PORTKIT_XSTRTOUMAX_H
 #define PORTKIT_XSTRTOUMAX_H
 
+#include "attributes.h"
+
 #include <stdint.h>
 #include "xstrtol.h" /* strtol_error and its codes */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
 /* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
    codes), converting with strtoumax and saturating at UINTMAX_MAX.
@@ -18,8 +18,6 @@ extern "C" {
 strtol_error xstrtoumax(const char *s, char **ptr, int base, uintmax_t *val,
                         const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif
