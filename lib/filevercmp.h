@@ -1,4 +1,5 @@
-/* filevercmp: file name comparison that orders embedded version numbers by
+/** @file
+   filevercmp: file name comparison that orders embedded version numbers by
    value.
 
    Numbers compare by value ("9" before "10"), '~' sorts before everything
@@ -14,7 +15,7 @@
 
 PORTKIT_BEGIN_DECLS
 
-/* Compares the NUL-terminated names A and B. Returns a negative value when A
+/** Compares the NUL-terminated names A and B. Returns a negative value when A
    sorts before B, a positive one when it sorts after, and 0 only when the
    two strings are identical: the order is total. Only the sign means
    anything. errno is left alone. */

@@ -1,4 +1,8 @@
-/* mbscasecmp: case-insensitive comparison of multibyte strings. */
+/** @file
+   mbscasecmp: case-insensitive comparison of multibyte strings.
+
+   Thread safety: keeps no state; follows the calling thread's LC_CTYPE
+   locale, which must not change during the call. */
 #ifndef PORTKIT_MBSCASECMP_H
 #define PORTKIT_MBSCASECMP_H
 
@@ -6,7 +10,7 @@
 
 PORTKIT_BEGIN_DECLS
 
-/* Compares the NUL-terminated S1 and S2 character by character, ignoring
+/** Compares the NUL-terminated S1 and S2 character by character, ignoring
    case, in the encoding of the current LC_CTYPE locale. Returns a negative
    value, 0 or a positive value as S1 sorts before, equal to or after S2.
 

@@ -1,4 +1,7 @@
-/* printf-args: fetch the arguments of a parsed format into its slots. */
+/** @file
+   printf-args: fetch the arguments of a parsed format into its slots.
+
+   Thread safety: keeps no state; a table is used by one thread at a time. */
 #ifndef PORTKIT_PRINTF_ARGS_H
 #define PORTKIT_PRINTF_ARGS_H
 
@@ -10,7 +13,7 @@
 
 PORTKIT_BEGIN_DECLS
 
-/* Reads one argument from AP for each slot of ARGS, in slot order, with the
+/** Reads one argument from AP for each slot of ARGS, in slot order, with the
    type that the slot's kind names, and stores it in the slot; so a
    directive can then use any argument, any number of times. A null string
    is stored as the text "(NULL)", a null wide string as its wide form.

@@ -1,4 +1,7 @@
-/* vprintf: formatted output to standard output through vasnprintf. */
+/** @file
+   vprintf: formatted output to standard output through vasnprintf.
+
+   Thread safety: as rpl_vfprintf, on standard output. */
 #ifndef PORTKIT_VPRINTF_H
 #define PORTKIT_VPRINTF_H
 
@@ -8,8 +11,9 @@
 
 PORTKIT_BEGIN_DECLS
 
-/* rpl_vfprintf(stdout, FORMAT, AP): same result, errno and error
+/** rpl_vfprintf(stdout, FORMAT, AP): same result, errno and error
    indicator. */
+PORTKIT_FORMAT_PRINTF(1, 0)
 int rpl_vprintf(const char *format, va_list ap);
 
 PORTKIT_END_DECLS

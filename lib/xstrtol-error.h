@@ -1,4 +1,8 @@
-/* xstrtol-error: the fatal message for a failed xstrtol-family conversion. */
+/** @file
+   xstrtol-error: the fatal message for a failed xstrtol-family conversion.
+
+   Errors: never returns; errno is not part of the contract. Thread
+   safety: ends the whole process, whichever thread calls it. */
 #ifndef PORTKIT_XSTRTOL_ERROR_H
 #define PORTKIT_XSTRTOL_ERROR_H
 
@@ -8,9 +12,9 @@
 
 PORTKIT_BEGIN_DECLS
 
-struct option; /* <getopt.h> */
+struct option; /**< <getopt.h> */
 
-/* Reports that the argument ARG of an option could not be converted, and
+/** Reports that the argument ARG of an option could not be converted, and
    ends the program with status exit_failure (<portkit/exitfail.h>).
 
    ERR selects the message (translated through the message catalogue of the

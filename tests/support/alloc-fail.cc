@@ -14,7 +14,8 @@
 // to the allocator that would otherwise have served the call: a sanitizer
 // runtime's when one is linked (it exports its interceptors under these
 // names), else the C library's. free stays the real one, which accepts
-// blocks from either.
+// blocks from either. This file is compiled without sanitizer
+// instrumentation: it runs before a sanitizer runtime is set up.
 extern "C" {
 void *__libc_malloc(size_t);
 void *__libc_realloc(void *, size_t);
