@@ -3,18 +3,18 @@ die() { printf 'portkit: %s\n' "$*" >&2; exit 1; }
 say() { printf '\n== %s\n' "$*"; }
 njobs() { nproc 2>/dev/null || echo 2; }
 
-# show_failure LOG STATUS PATTERN: what a failed step said. The lines
-# matching PATTERN (with context) when the log has any, else its last
-# lines; and the exit status, which a log that stops short does not show.
+# show_failure LOG PATTERN: what a failed step said: the lines matching
+# PATTERN (with context) when the log has any, else its last lines (a
+# command that fails before it gets going says nothing CMake-like). The
+# caller's message adds the exit status, which such a log does not show.
 show_failure() {
-  if [ -s "$1" ] && grep -q -E "$3" "$1"; then
-    grep -B2 -A25 -E "$3" "$1" | head -n 80 >&2
+  if [ -s "$1" ] && grep -q -E "$2" "$1"; then
+    grep -B2 -A25 -E "$2" "$1" | head -n 80 >&2
   elif [ -s "$1" ]; then
     tail -n 20 "$1" >&2
   else
-    echo "(no output)" >&2
+    echo "(the command printed nothing)" >&2
   fi
-  echo "exit status $2" >&2
 }
 
 # run_logged LOG COMMAND...: runs COMMAND with its output in LOG; on a
@@ -53,13 +53,13 @@ build_preset() {
   cmake --preset "$preset" "$@" >"$dir/configure.log" 2>&1
   rc=$?
   if [ "$rc" != 0 ]; then
-    show_failure "$dir/configure.log" "$rc" 'CMake Error'
+    show_failure "$dir/configure.log" 'CMake Error'
     die "configuring the $preset build failed (exit status $rc; full log: $dir/configure.log)"
   fi
   run_logged "$dir/build.log" cmake --build --preset "$preset" -j "$(njobs)" ${target:+--target "$target"}
   rc=$?
   if [ "$rc" != 0 ]; then
-    show_failure "$dir/build.log" "$rc" '^FAILED'
+    show_failure "$dir/build.log" '^FAILED'
     die "building the $preset build failed (exit status $rc; full log: $dir/build.log)"
   fi
   echo "built $dir${target:+ ($target)}"

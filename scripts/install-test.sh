@@ -1,12 +1,13 @@
 #!/bin/sh
-# install-test.sh BUILD CONSUMER WORK SOURCE: installs BUILD into WORK/prefix
+# install-test.sh BUILD CONSUMER WORK [SOURCE]: installs BUILD into WORK/prefix
 # and builds the consumer in CONSUMER against it, with find_package and with
 # pkg-config; both programs must run and succeed. Then builds the consumer
 # with portkit (SOURCE) as a subproject: only the library may be built
 # beside it, nothing may land in the consumer's own build directory, and
-# installing the consumer must install nothing of portkit.
+# installing the consumer must install nothing of portkit. Without SOURCE,
+# the subproject part is skipped.
 set -eu
-build=$1 consumer=$2 work=$3 source=$4
+build=$1 consumer=$2 work=$3 source=${4-}
 fail() { printf 'install-test: %s\n' "$*" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
@@ -25,9 +26,13 @@ export LD_LIBRARY_PATH
 cc -o "$work/consumer-pc" "$consumer/main.c" $(pkg-config --cflags --libs portkit)
 "$work/consumer-pc"
 # shellcheck disable=SC2046
-cc -static-libgcc -o "$work/consumer-pc-static" "$consumer/main.c" $(pkg-config --static --cflags --libs portkit)
+cc -o "$work/consumer-pc-static" "$consumer/main.c" $(pkg-config --static --cflags --libs portkit)
 "$work/consumer-pc-static"
 
+if [ -z "$source" ]; then
+  echo "install-test: installed, pkg-config and find_package consumers pass"
+  exit 0
+fi
 sub=$work/subproject
 cmake -S "$consumer/subproject" -B "$sub" -G Ninja -DPORTKIT_SOURCE_DIR="$source" >"$work/sub-configure.log"
 # The build's own targets, less CMake's utility ones and the library's file
