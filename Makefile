@@ -8,7 +8,7 @@
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
 #   make install   library, headers, CMake package, .pc under PREFIX
 #                  (default /usr/local; DESTDIR honoured)
-#   make uninstall remove what make install installed
+#   make uninstall remove what the last make install installed
 #   make clean     remove build/
 SHELL := /bin/sh
 FUZZ_RUNS ?= 200000
@@ -39,7 +39,7 @@ install:
 	@DESTDIR="$(DESTDIR)" sh scripts/install.sh "$(PREFIX)"
 
 uninstall:
-	@DESTDIR="$(DESTDIR)" sh scripts/uninstall.sh
+	@sh scripts/uninstall.sh
 
 clean:
 	rm -rf build

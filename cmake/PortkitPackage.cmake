@@ -50,6 +50,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/portkit.pc.in ${PROJECT_BINARY_DIR}/p
 # directories and emits no -I/-L for them; anywhere else the file finds the
 # prefix from its own place, so the installed tree can be moved.
 file(RELATIVE_PATH PORTKIT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" PORTKIT_PC_TO_PREFIX "${PORTKIT_PC_TO_PREFIX}")
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(PORTKIT_PC_PREFIX \"/usr\")

@@ -15,5 +15,8 @@ cmake --install build/release --prefix "$prefix" >build/release/install.log 2>&1
   tail -n 20 build/release/install.log >&2
   die "installing into ${DESTDIR-}$prefix failed (full log: build/release/install.log)"
 }
-cp build/release/install_manifest.txt build/install-manifest.txt
-echo "installed into ${DESTDIR-}$prefix ($(wc -l <build/install-manifest.txt) files; make uninstall removes them)"
+# CMake's manifest leaves DESTDIR out; the one kept names the files where
+# they really are, and the DESTDIR goes beside it for the clean-up.
+awk -v d="${DESTDIR-}" '{ print d $0 }' build/release/install_manifest.txt >build/install-manifest.txt
+printf '%s\n' "${DESTDIR-}" >build/install-destdir.txt
+echo "installed into ${DESTDIR-}$prefix ($(wc -l <build/install-manifest.txt | tr -d ' ') files; make uninstall removes them)"

@@ -1,10 +1,12 @@
 #!/bin/sh
 # uninstall.sh: removes what the last install.sh installed, as listed in
 # build/install-manifest.txt (paths there include the DESTDIR of that
-# install), and the directories that held only those files.
+# install, kept in build/install-destdir.txt), and the directories that
+# held only those files.
 . "$(dirname "$0")/common.sh"
 manifest=build/install-manifest.txt
 [ -f "$manifest" ] || die "nothing to uninstall: no $manifest (make install writes it)"
+DESTDIR=$(cat build/install-destdir.txt 2>/dev/null)
 removed=0
 while IFS= read -r file; do
   [ -n "$file" ] || continue
@@ -28,5 +30,5 @@ while IFS= read -r d; do
     d=${d%/*}
   done
 done
-rm -f "$manifest"
+rm -f "$manifest" build/install-destdir.txt
 echo "uninstalled: $removed files removed"
