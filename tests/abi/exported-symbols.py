@@ -67,7 +67,11 @@ def main():
     for line in nm.splitlines():
         fields = line.split()
         if len(fields) == 3 and fields[1] != 'A':
-            exported.add(fields[2].split('@')[0])
+            name = fields[2].split('@')[0]
+            # AddressSanitizer's one-definition-rule markers of global
+            # variables come with an instrumented build, not from the API.
+            if not name.startswith('__odr_asan'):
+                exported.add(name)
 
     extra = sorted(exported - declared)
     missing = sorted(declared - exported)
