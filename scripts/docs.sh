@@ -12,6 +12,11 @@ cmake -DIN=cmake/version.h.in -DOUT="$out/include/portkit/version.h" -P scripts/
   die "generating version.h failed"
 version=$(sed -n 's/^#define PORTKIT_VERSION "\(.*\)"$/\1/p' "$out/include/portkit/version.h")
 input=$(for h in lib/*.h; do case $h in *-impl.h) ;; *) printf '%s ' "$h" ;; esac; done)
+# Doxygen checks the members of documented files only: a public header
+# without its file comment would pass with nothing documented.
+for h in $input; do
+  grep -q '^/\*\* @file' "$h" || die "$h has no file comment (/** @file ...), so Doxygen would not check it"
+done
 sed -e "s|@PORTKIT_VERSION@|$version|" -e "s|@DOCS_OUT@|$out|" \
     -e "s|@DOCS_INPUT@|$input $out/include/portkit/version.h|" docs/Doxyfile.in >"$out/Doxyfile"
 if ! doxygen "$out/Doxyfile" >"$out/doxygen.log" 2>&1 || [ -s "$out/warnings.log" ]; then
