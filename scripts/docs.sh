@@ -24,4 +24,6 @@ if ! doxygen "$out/Doxyfile" >"$out/doxygen.log" 2>&1 || [ -s "$out/warnings.log
   tail -n 5 "$out/doxygen.log" >&2
   die "the API reference has warnings ($(wc -l <"$out/warnings.log") lines; full list: $out/warnings.log)"
 fi
+# Doxygen links each anonymous enum to a page it never writes ("noname").
+rm -f "$out"/man/man3/@*.3
 echo "API reference: $out/html/index.html, man pages in $out/man/man3 (portkit $version)"
