@@ -1,14 +1,20 @@
 # The everyday commands; a thin layer over the CMake presets (see README.md).
-#   make check   build (release) and run every check program; host report
-#   make test    check + unit/C API/install tests, fuzz runs, ASan suite,
-#                and as root the checks again as an unprivileged user
-#   make bench   benchmarks, printed as ratios against their peers
-#   make fuzz    longer fuzz runs
-#   make clean   remove build/
+#   make check     build (release) and run every check program; host report
+#   make test      check + unit/C API/install/shared-library tests, fuzz runs,
+#                  ASan suite, API reference, and as root the checks again
+#                  as an unprivileged user
+#   make bench     benchmarks, printed as ratios against their peers
+#   make fuzz      longer fuzz runs
+#   make docs      API reference (Doxygen): build/docs/html, build/docs/man
+#   make install   library, headers, CMake package, .pc under PREFIX
+#                  (default /usr/local; DESTDIR honoured)
+#   make uninstall remove what the last make install installed
+#   make clean     remove build/
 SHELL := /bin/sh
 FUZZ_RUNS ?= 200000
+PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz clean help
+.PHONY: check test bench fuzz docs install uninstall clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -25,11 +31,21 @@ fuzz:
 	@sh scripts/deps.sh
 	@sh scripts/fuzz.sh $(FUZZ_RUNS)
 
+docs:
+	@sh scripts/docs.sh
+
+install:
+	@sh scripts/deps.sh
+	@DESTDIR="$(DESTDIR)" sh scripts/install.sh "$(PREFIX)"
+
+uninstall:
+	@sh scripts/uninstall.sh
+
 clean:
 	rm -rf build
 
 help:
-	@sed -n '2,8s/^# //p' Makefile
+	@sed -n '2,13s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall clean help)" >&2; exit 2

@@ -24,9 +24,9 @@
 # Files are named relative to this directory and copied into the build tree,
 # so the suite runs from a copy of the build tree alone. Every case runs in a
 # fresh, empty scratch directory of its own; 77 means skipped.
-set(PORTKIT_RUN_CHECK ${CMAKE_BINARY_DIR}/scripts/run-check.sh)
+set(PORTKIT_RUN_CHECK ${PROJECT_BINARY_DIR}/scripts/run-check.sh)
 configure_file(${PROJECT_SOURCE_DIR}/scripts/run-check.sh ${PORTKIT_RUN_CHECK} COPYONLY)
-configure_file(${PROJECT_SOURCE_DIR}/scripts/setup-lib.sh ${CMAKE_BINARY_DIR}/scripts/setup-lib.sh COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/scripts/setup-lib.sh ${PROJECT_BINARY_DIR}/scripts/setup-lib.sh COPYONLY)
 
 function(_portkit_check_data out file)
   set(dest ${CMAKE_CURRENT_BINARY_DIR}/data/${file})
@@ -61,8 +61,8 @@ function(portkit_check program)
   set(cmd sh ${PORTKIT_RUN_CHECK}
       --name ${test_name}
       --prog $<TARGET_FILE:${program}>
-      --scratch ${CMAKE_BINARY_DIR}/scratch/${test_name}
-      --results ${CMAKE_BINARY_DIR}/check-results/${test_name})
+      --scratch ${PROJECT_BINARY_DIR}/scratch/${test_name}
+      --results ${PROJECT_BINARY_DIR}/check-results/${test_name})
   foreach(opt STDIN SCRIPT SETUP EXPECT_STDOUT EXPECT_STDERR)
     if(C_${opt})
       _portkit_check_data(path ${C_${opt}})

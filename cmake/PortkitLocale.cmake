@@ -1,7 +1,7 @@
 # Generates en_US.UTF-8 into the build tree (PORTKIT_LOCPATH/en_US.utf8), for
 # checks that need a real UTF-8 locale: tests use it through LOCPATH, so no
 # root and no change to the system. Done once per build tree.
-set(PORTKIT_LOCPATH ${CMAKE_BINARY_DIR}/locale)
+set(PORTKIT_LOCPATH ${PROJECT_BINARY_DIR}/locale)
 set(PORTKIT_HAVE_EN_US_UTF8 OFF)
 if(EXISTS ${PORTKIT_LOCPATH}/en_US.utf8/LC_CTYPE)
   set(PORTKIT_HAVE_EN_US_UTF8 ON)

@@ -1,15 +1,18 @@
-/* areadlink-with-size: a symbolic link's contents in fresh memory, starting
-   from the caller's guess at their length. */
+/** @file
+   areadlink-with-size: a symbolic link's contents in fresh memory, starting
+   from the caller's guess at their length.
+
+   Thread safety: keeps no state; safe to call from several threads. */
 #ifndef PORTKIT_AREADLINK_WITH_SIZE_H
 #define PORTKIT_AREADLINK_WITH_SIZE_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Returns the contents of the link NAME NUL-terminated in malloc'ed memory
+/** Returns the contents of the link NAME NUL-terminated in malloc'ed memory
    the caller frees, or NULL with errno. SIZE is the expected length
    without the NUL (for instance st_size from lstat): a right guess up to
    1024 costs one allocation and one readlink; larger guesses start at 1025
@@ -17,10 +20,9 @@ extern "C" {
    until the contents fit. The result is not shrunk. Errors: readlink's
    (ENOENT, EINVAL for a name that is not a link, ...), malloc's ENOMEM, and
    ENOMEM when the contents would not fit in SSIZE_MAX bytes. */
+PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT
 char *areadlink_with_size(const char *name, size_t size);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,18 +1,20 @@
-/* areadlink: a symbolic link's contents in fresh memory. */
+/** @file
+   areadlink: a symbolic link's contents in fresh memory.
+
+   Thread safety: keeps no state; safe to call from several threads. */
 #ifndef PORTKIT_AREADLINK_H
 #define PORTKIT_AREADLINK_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
 
-/* Returns the contents of the link NAME (relative to the current directory)
+PORTKIT_BEGIN_DECLS
+
+/** Returns the contents of the link NAME (relative to the current directory)
    NUL-terminated in malloc'ed memory the caller frees, or NULL with errno
    (ENOENT, EINVAL for a name that is not a link, ENOMEM, ...). */
+PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT
 char *areadlink(const char *name);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

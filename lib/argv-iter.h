@@ -1,36 +1,42 @@
-/* argv-iter: one way to walk arguments given as an array of strings or as
-   a stream of NUL-terminated items. */
+/** @file
+   argv-iter: one way to walk arguments given as an array of strings or as
+   a stream of NUL-terminated items.
+
+   Thread safety: an iterator, and the stream it reads, are used by one
+   thread at a time; separate iterators are independent. */
 #ifndef PORTKIT_ARGV_ITER_H
 #define PORTKIT_ARGV_ITER_H
+
+#include "attributes.h"
 
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Status codes written by argv_iter. */
+/** Status codes written by argv_iter. */
 enum argv_iter_err {
-  ARGV_ITER_OK = 1,        /* an item is returned */
-  ARGV_ITER_EOF = 2,       /* no more items */
-  ARGV_ITER_READ_ERROR = 4 /* reading the stream failed (errno says why) */
+  ARGV_ITER_OK = 1,        /**< an item is returned */
+  ARGV_ITER_EOF = 2,       /**< no more items */
+  ARGV_ITER_READ_ERROR = 4 /**< reading the stream failed (errno says why) */
 };
 
-/* An iterator; opaque. It owns only its item buffer: never the array, its
+/** An iterator; opaque. It owns only its item buffer: never the array, its
    strings or the stream. */
 struct argv_iter_record;
 
-/* A new iterator over the null-terminated array ARGV (not copied: it must
+/** A new iterator over the null-terminated array ARGV (not copied: it must
    outlive the iterator), or null with errno ENOMEM. */
+PORTKIT_WARN_UNUSED_RESULT
 struct argv_iter_record *argv_iter_init_argv(char **argv);
 
-/* A new iterator over the NUL-terminated items of STREAM, read as they are
+/** A new iterator over the NUL-terminated items of STREAM, read as they are
    asked for (only the current one is held in memory), or null with errno
    ENOMEM. The stream stays the caller's. */
+PORTKIT_WARN_UNUSED_RESULT
 struct argv_iter_record *argv_iter_init_stream(FILE *stream);
 
-/* Returns the next item and stores ARGV_ITER_OK in *ERR. For an array the
+/** Returns the next item and stores ARGV_ITER_OK in *ERR. For an array the
    item is the array's own element; for a stream it is the iterator's
    buffer (the bytes up to the next NUL, or up to end of file for a last item
    without one), valid until the next call or argv_iter_free. At the end
@@ -39,14 +45,12 @@ struct argv_iter_record *argv_iter_init_stream(FILE *stream);
    ARGV_ITER_READ_ERROR and errno set. */
 char *argv_iter(struct argv_iter_record *ai, enum argv_iter_err *err);
 
-/* The number of items returned so far. */
+/** The number of items returned so far. */
 size_t argv_iter_n_args(const struct argv_iter_record *ai);
 
-/* Frees the iterator and its item buffer; the stream stays open. */
+/** Frees the iterator and its item buffer; the stream stays open. */
 void argv_iter_free(struct argv_iter_record *ai);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

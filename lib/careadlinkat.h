@@ -1,18 +1,22 @@
-/* careadlinkat: read a symbolic link's contents into memory of the right
-   size, with a caller-chosen buffer, allocator and link-reading call. */
+/** @file
+   careadlinkat: read a symbolic link's contents into memory of the right
+   size, with a caller-chosen buffer, allocator and link-reading call.
+
+   Thread safety: keeps no state; as safe to call from several threads as
+   the allocator and the link-reading function given. */
 #ifndef PORTKIT_CAREADLINKAT_H
 #define PORTKIT_CAREADLINKAT_H
+
+#include "attributes.h"
 
 #include <stddef.h>
 #include <sys/types.h>
 
 #include "allocator.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Reads the link NAME (relative to directory FD) with READ_LINK, which has
+/** Reads the link NAME (relative to directory FD) with READ_LINK, which has
    readlinkat's contract, growing the buffer until the whole contents fit,
    and returns them NUL-terminated:
    - in BUFFER itself when they fit in its BUFFER_SIZE bytes (compare the
@@ -27,16 +31,15 @@ extern "C" {
    ...); ENOMEM when an allocation fails (after ALLOC->on_exhaustion, if
    any, was called with the size); ENAMETOOLONG when the contents would not
    fit in SSIZE_MAX + 1 bytes. Nothing allocated is left on failure. */
+PORTKIT_WARN_UNUSED_RESULT
 char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
                    const struct allocator *alloc,
                    ssize_t (*read_link)(int fd, const char *name, char *buffer, size_t size));
 
-/* readlink(NAME, BUFFER, SIZE) in the shape of readlinkat, for platforms
+/** readlink(NAME, BUFFER, SIZE) in the shape of readlinkat, for platforms
    and callers without it. FD must be AT_FDCWD: any other value aborts. */
 ssize_t careadlinkatcwd(int fd, const char *name, char *buffer, size_t size);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

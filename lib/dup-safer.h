@@ -1,20 +1,23 @@
-/* dup-safer: duplication that never lands on standard input, output or
-   error. */
+/** @file
+   dup-safer: duplication that never lands on standard input, output or
+   error.
+
+   Thread safety: keeps no state; descriptors another thread opens or
+   closes meanwhile may change which number results, never its rule. */
 #ifndef PORTKIT_DUP_SAFER_H
 #define PORTKIT_DUP_SAFER_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
 
-/* Returns a new descriptor, 3 or higher, for the open file of FD; the caller
+PORTKIT_BEGIN_DECLS
+
+/** Returns a new descriptor, 3 or higher, for the open file of FD; the caller
    owns it. FD itself stays open. The duplicate does not carry the
    close-on-exec flag. -1 with errno (as F_DUPFD: EBADF, EMFILE ...) on
    failure. */
+PORTKIT_WARN_UNUSED_RESULT
 int dup_safer(int fd);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,30 +1,32 @@
-/* fadvise: fire-and-forget access-pattern advice for descriptors and
-   streams. The advice values are the platform's POSIX_FADV_ constants. */
+/** @file
+   fadvise: fire-and-forget access-pattern advice for descriptors and
+   streams. The advice values are the platform's POSIX_FADV_ constants.
+
+   Thread safety: keeps no state; safe to call from several threads (the
+   stream's descriptor is only read). */
 #ifndef PORTKIT_FADVISE_H
 #define PORTKIT_FADVISE_H
+
+#include "attributes.h"
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/types.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Advises the system that descriptor FD will be accessed as ADVICE says over
+/** Advises the system that descriptor FD will be accessed as ADVICE says over
    LEN bytes from OFFSET (LEN 0: to the end of the file). Advice is only a
    hint: every failure (a descriptor that is not open, a pipe, advice the
    platform rejects) is ignored, nothing is reported and errno is left as it
    was. */
 void fdadvise(int fd, off_t offset, off_t len, int advice);
 
-/* As fdadvise over the whole file under STREAM. A null STREAM, or one with
+/** As fdadvise over the whole file under STREAM. A null STREAM, or one with
    no descriptor (a memory stream), is accepted and ignored; errno is left as
    it was. */
 void fadvise(FILE *stream, int advice);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

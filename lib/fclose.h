@@ -1,23 +1,25 @@
-/* fclose: stream close that leaves a seekable input descriptor positioned
-   after what was consumed. */
+/** @file
+   fclose: stream close that leaves a seekable input descriptor positioned
+   after what was consumed.
+
+   Thread safety: a stream is used by one thread at a time while this runs:
+   the call reaches into the stream's buffer without taking its lock. */
 #ifndef PORTKIT_FCLOSE_H
 #define PORTKIT_FCLOSE_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Closes and frees STREAM in every case, as fclose does. A stream with a
+/** Closes and frees STREAM in every case, as fclose does. A stream with a
    seekable descriptor is flushed with rpl_fflush first (so a shared
    descriptor's position matches what was read); input streams on pipes and
    terminals are not. Returns 0, or EOF with errno set; a failed flush wins
    over the close: its errno is reported and the result is EOF. */
 int rpl_fclose(FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

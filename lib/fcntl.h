@@ -1,16 +1,23 @@
-/* fcntl: the descriptor-control call with F_DUPFD_CLOEXEC available on
+/** @file
+   fcntl: the descriptor-control call with F_DUPFD_CLOEXEC available on
    every kernel. Include as <portkit/fcntl.h>; it brings in the system's
-   <fcntl.h> for the command and flag names. */
+   <fcntl.h> for the command and flag names.
+
+   Thread safety: the only shared state is a word caching whether the
+   kernel knows F_DUPFD_CLOEXEC; first calls made at once from several
+   threads each probe and store the same answer. Descriptors created by
+   the emulation are briefly without close-on-exec while another thread may
+   fork. */
 #ifndef PORTKIT_FCNTL_H
 #define PORTKIT_FCNTL_H
 
+#include "attributes.h"
+
 #include <fcntl.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As fcntl(FD, ACTION, ...): every command but F_DUPFD_CLOEXEC is passed
+/** As fcntl(FD, ACTION, ...): every command but F_DUPFD_CLOEXEC is passed
    through with its one optional argument (an int or a pointer), and its
    result and errno are the platform's.
 
@@ -23,8 +30,6 @@ extern "C" {
    answer). */
 int rpl_fcntl(int fd, int action, ...);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

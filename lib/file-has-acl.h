@@ -1,17 +1,20 @@
-/* file-has-acl: does a file carry an access control list beyond the
+/** @file
+   file-has-acl: does a file carry an access control list beyond the
    permission bits of its mode? Built on the POSIX.1e ACL library (libacl),
-   which portkit links for its callers. */
+   which portkit links for its callers.
+
+   Thread safety: keeps no state; safe to call from several threads. */
 #ifndef PORTKIT_FILE_HAS_ACL_H
 #define PORTKIT_FILE_HAS_ACL_H
+
+#include "attributes.h"
 
 #include <sys/acl.h>
 #include <sys/stat.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Asks whether the file NAME has a non-trivial access control list (for a
+/** Asks whether the file NAME has a non-trivial access control list (for a
    directory, a default list counts too). STATUS is NAME's record as stat or
    lstat filled it; only its file type is read.
    Returns 1 when it has one; 0 when it has none, when STATUS describes a
@@ -22,7 +25,7 @@ extern "C" {
    Follows symbolic links in NAME. */
 int file_has_acl(const char *name, const struct stat *status);
 
-/* Tells whether the access control list LIST, already in memory, holds more
+/** Tells whether the access control list LIST, already in memory, holds more
    than the owner, owning-group and others entries that mirror the mode bits:
    any mask, named-user or named-group entry makes it non-trivial.
    Returns 1 when non-trivial, 0 when trivial (an empty list included), -1
@@ -31,8 +34,6 @@ int file_has_acl(const char *name, const struct stat *status);
    frees it with acl_free. Walking moves LIST's entry cursor. */
 int acl_access_nontrivial(acl_t list);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,4 +1,5 @@
-/* filevercmp: file name comparison that orders embedded version numbers by
+/** @file
+   filevercmp: file name comparison that orders embedded version numbers by
    value.
 
    Numbers compare by value ("9" before "10"), '~' sorts before everything
@@ -10,18 +11,16 @@
 #ifndef PORTKIT_FILEVERCMP_H
 #define PORTKIT_FILEVERCMP_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
 
-/* Compares the NUL-terminated names A and B. Returns a negative value when A
+PORTKIT_BEGIN_DECLS
+
+/** Compares the NUL-terminated names A and B. Returns a negative value when A
    sorts before B, a positive one when it sorts after, and 0 only when the
    two strings are identical: the order is total. Only the sign means
    anything. errno is left alone. */
 int filevercmp(const char *a, const char *b);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,23 +1,26 @@
-/* fopen-safer: fopen whose stream is never on standard input, output or
-   error. */
+/** @file
+   fopen-safer: fopen whose stream is never on standard input, output or
+   error.
+
+   Thread safety: keeps no state; descriptors another thread opens or
+   closes meanwhile may change which number results, never its rule. */
 #ifndef PORTKIT_FOPEN_SAFER_H
 #define PORTKIT_FOPEN_SAFER_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As fopen(FILE, MODE); when the stream landed on descriptor 0, 1 or 2 it is
+/** As fopen(FILE, MODE); when the stream landed on descriptor 0, 1 or 2 it is
    closed and reopened with fdopen(MODE) on a duplicate that is 3 or higher
    (close-on-exec when the original was). Returns a stream the caller closes
    with fclose, or NULL with the errno of the first failing step; no stream
    or descriptor is left open on failure. */
+PORTKIT_WARN_UNUSED_RESULT
 FILE *fopen_safer(const char *file, const char *mode);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

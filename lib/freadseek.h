@@ -1,15 +1,19 @@
-/* freadseek: skip input, through the buffer first. */
+/** @file
+   freadseek: skip input, through the buffer first.
+
+   Thread safety: a stream is used by one thread at a time while this runs:
+   the call reaches into the stream's buffer without taking its lock. */
 #ifndef PORTKIT_FREADSEEK_H
 #define PORTKIT_FREADSEEK_H
+
+#include "attributes.h"
 
 #include <stddef.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Advances the input stream STREAM by OFFSET bytes, as if that many bytes
+/** Advances the input stream STREAM by OFFSET bytes, as if that many bytes
    were read and discarded. Buffered bytes (those given back with ungetc
    first) are consumed by moving the read pointer; for the rest, a seekable
    stream is positioned with one seek (beyond the end of the file if need
@@ -21,8 +25,6 @@ extern "C" {
    is then set) or a failed seek, with errno saying why. No lock. */
 int freadseek(FILE *stream, size_t offset);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

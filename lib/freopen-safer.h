@@ -1,15 +1,20 @@
-/* freopen-safer: freopen that cannot put a stream on a standard descriptor
-   that is closed. */
+/** @file
+   freopen-safer: freopen that cannot put a stream on a standard descriptor
+   that is closed.
+
+   Thread safety: STREAM is used by one thread at a time; the placeholder
+   descriptors on "/dev/null" are visible to other threads while the
+   call runs. */
 #ifndef PORTKIT_FREOPEN_SAFER_H
 #define PORTKIT_FREOPEN_SAFER_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As freopen(NAME, MODE, STREAM). While it runs, every standard descriptor
+/** As freopen(NAME, MODE, STREAM). While it runs, every standard descriptor
    below STREAM's own (all three for a stream on 3 or higher, or on none)
    that was closed is held open on "/dev/null", so the reopened stream lands
    on its own descriptor or above; those descriptors are closed again
@@ -19,8 +24,6 @@ extern "C" {
    when freopen fails, its errno. */
 FILE *freopen_safer(const char *name, const char *mode, FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

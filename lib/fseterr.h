@@ -1,20 +1,22 @@
-/* fseterr: set a stream's error indicator. */
+/** @file
+   fseterr: set a stream's error indicator.
+
+   Thread safety: a stream is used by one thread at a time while this runs:
+   the call reaches into the stream's buffer without taking its lock. */
 #ifndef PORTKIT_FSETERR_H
 #define PORTKIT_FSETERR_H
 
+#include "attributes.h"
+
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Sets FP's error indicator, the one that ferror reports and clearerr
+/** Sets FP's error indicator, the one that ferror reports and clearerr
    clears, and changes nothing else in the stream. Takes no lock; cannot
    fail; errno untouched. */
 void fseterr(FILE *fp);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

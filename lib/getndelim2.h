@@ -1,17 +1,21 @@
-/* getndelim2: read a record ending in either of two delimiters, with a
-   limit on the buffer's growth. */
+/** @file
+   getndelim2: read a record ending in either of two delimiters, with a
+   limit on the buffer's growth.
+
+   Thread safety: a stream is used by one thread at a time while this runs:
+   the call reaches into the stream's buffer without taking its lock. */
 #ifndef PORTKIT_GETNDELIM2_H
 #define PORTKIT_GETNDELIM2_H
+
+#include "attributes.h"
 
 #include <stddef.h>
 #include <stdio.h>
 #include <sys/types.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Reads from STREAM up to and including the first byte equal to DELIM1 or
+/** Reads from STREAM up to and including the first byte equal to DELIM1 or
    DELIM2, or to end of file, and stores the bytes at *LINEPTR + OFFSET,
    followed by a NUL. A delimiter of EOF stands for none; with both EOF the
    rest of the stream is read.
@@ -34,11 +38,10 @@ extern "C" {
    for it and either OFFSET is above 0 or a delimiter ended the record
    (whose bytes did not fit); other failures write no NUL. The stream is
    read without its lock. */
+PORTKIT_WARN_UNUSED_RESULT
 ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax, int delim1,
                    int delim2, FILE *stream);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

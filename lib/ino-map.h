@@ -1,4 +1,5 @@
-/* ino-map: small, dense numbers for arbitrary inode numbers.
+/** @file
+   ino-map: small, dense numbers for arbitrary inode numbers.
 
    The first distinct inode number offered gets the start value chosen at
    creation, the next distinct one that value plus 1, and so on; an inode
@@ -7,47 +8,47 @@
 #ifndef PORTKIT_INO_MAP_H
 #define PORTKIT_INO_MAP_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/types.h>
 
 #include <portkit/hash.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* The result of ino_map_insert when memory is exhausted. */
+/** The result of ino_map_insert when memory is exhausted. */
 #define INO_MAP_INSERT_FAILURE SIZE_MAX
 
-/* One map entry, owned by the map's table once inserted. */
+/** One map entry, owned by the map's table once inserted. */
 typedef struct ino_map_ent {
-  ino_t ino;
-  size_t number;
+  ino_t ino;     /**< the inode number */
+  size_t number; /**< the number it was given */
 } ino_map_ent;
 
-/* The map, owned by its caller; fields for inspection only. */
+/** The map, owned by its caller; fields for inspection only. */
 typedef struct ino_map {
-  hash_table *table;  /* entries ino_map_ent, released with free */
-  size_t next_number; /* the number the next new inode number gets */
-  ino_map_ent *probe; /* a spare entry, or null; caches the last known answer */
+  hash_table *table;  /**< entries ino_map_ent, released with free */
+  size_t next_number; /**< the number the next new inode number gets */
+  ino_map_ent *probe; /**< a spare entry, or null; caches the last known answer */
 } ino_map;
 
-/* Creates an empty map that hands out START first. Returns the map, to be
+/** Creates an empty map that hands out START first. Returns the map, to be
    freed with ino_map_free, or null with errno ENOMEM. */
+PORTKIT_WARN_UNUSED_RESULT
 ino_map *ino_map_alloc(size_t start);
 
-/* Frees the map with all its entries. */
+/** Frees the map with all its entries. */
 void ino_map_free(ino_map *map);
 
-/* Returns the number for INO: the one it got before, or the next number when
+/** Returns the number for INO: the one it got before, or the next number when
    INO is new. Returns INO_MAP_INSERT_FAILURE with errno ENOMEM when memory
    is exhausted; then no number is handed out and the map is as it was.
    Numbers are not checked for wrap-around. */
+PORTKIT_WARN_UNUSED_RESULT
 size_t ino_map_insert(ino_map *map, ino_t ino);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,12 +1,15 @@
-/* isnanl: NaN test for long double that reads the x87 encoding itself. */
+/** @file
+   isnanl: NaN test for long double that reads the x87 encoding itself.
+
+   Thread safety: pure; safe to call from several threads. */
 #ifndef PORTKIT_ISNANL_H
 #define PORTKIT_ISNANL_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
 
-/* Returns 1 when X is a NaN, else 0. Besides quiet and signalling NaNs,
+PORTKIT_BEGIN_DECLS
+
+/** Returns 1 when X is a NaN, else 0. Besides quiet and signalling NaNs,
    every encoding the FPU treats as invalid counts as NaN: pseudo-denormals
    (exponent 0, integer bit set), unnormals (ordinary exponent, integer bit
    clear), and pseudo-infinities and pseudo-NaNs (exponent all ones, integer
@@ -15,8 +18,6 @@ extern "C" {
    raises no exception. Never fails; errno untouched. */
 int rpl_isnanl(long double x);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,4 +1,5 @@
-/* mbsalign: fit a string into a number of screen columns.
+/** @file
+   mbsalign: fit a string into a number of screen columns.
 
    Widths are display columns of the current LC_CTYPE locale (a
    double-width character takes two), not bytes. Text that is too wide is
@@ -10,32 +11,32 @@
 #ifndef PORTKIT_MBSALIGN_H
 #define PORTKIT_MBSALIGN_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Alignments. The functions take an int: any other value centres too. */
+/** Alignments. The functions take an int: any other value centres too. */
 typedef enum {
-  ALIGN_TO_LEFT,  /* spaces after the text */
-  ALIGN_TO_RIGHT, /* spaces before the text */
-  ALIGN_TO_CENTER /* half before, half after; an odd space goes before */
+  ALIGN_TO_LEFT,  /**< spaces after the text */
+  ALIGN_TO_RIGHT, /**< spaces before the text */
+  ALIGN_TO_CENTER /**< half before, half after; an odd space goes before */
 } mbs_align_t;
 
 enum {
-  /* Text that is not valid in the locale's encoding, or running out of
+  /** Text that is not valid in the locale's encoding, or running out of
      memory, falls back to bytes (one column each) instead of failing. */
   ALIGN_BYTE_FALLBACK = 0x0001,
-  /* No multibyte processing at all: one byte, one column. */
+  /** No multibyte processing at all: one byte, one column. */
   ALIGN_BYTES_ONLY = 0x0002,
-  /* Never write spaces before the text. */
+  /** Never write spaces before the text. */
   ALIGN_NO_LEADING_SPACES = 0x0004,
-  /* Never write spaces after the text. */
+  /** Never write spaces after the text. */
   ALIGN_NO_TRAILING_SPACES = 0x0008
 };
 
-/* Aligns the NUL-terminated SRC in *WIDTH columns by ALIGN and FLAGS and
+/** Aligns the NUL-terminated SRC in *WIDTH columns by ALIGN and FLAGS and
    writes as much of the result as fits into DEST, of DEST_SIZE bytes; when
    DEST_SIZE is not 0 the result is always NUL-terminated, even when it had
    to be cut (possibly inside a multibyte character). DEST may be null when
@@ -54,14 +55,13 @@ enum {
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
                 int align, int flags);
 
-/* As mbsalign, into a newly allocated buffer of the right size, which the
+/** As mbsalign, into a newly allocated buffer of the right size, which the
    caller frees with free. Returns null on failure with errno set as
    mbsalign sets it (ENOMEM too when the buffer cannot be grown); *WIDTH is
    then unspecified. */
+PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT
 char *ambsalign(const char *src, size_t *width, int align, int flags);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,12 +1,16 @@
-/* mbscasecmp: case-insensitive comparison of multibyte strings. */
+/** @file
+   mbscasecmp: case-insensitive comparison of multibyte strings.
+
+   Thread safety: keeps no state; follows the calling thread's LC_CTYPE
+   locale, which must not change during the call. */
 #ifndef PORTKIT_MBSCASECMP_H
 #define PORTKIT_MBSCASECMP_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
 
-/* Compares the NUL-terminated S1 and S2 character by character, ignoring
+PORTKIT_BEGIN_DECLS
+
+/** Compares the NUL-terminated S1 and S2 character by character, ignoring
    case, in the encoding of the current LC_CTYPE locale. Returns a negative
    value, 0 or a positive value as S1 sorts before, equal to or after S2.
 
@@ -19,8 +23,6 @@ extern "C" {
    allocated; errno is left alone. */
 int mbscasecmp(const char *s1, const char *s2);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,4 +1,5 @@
-/* mbuiter: iteration over the multibyte characters of a NUL-terminated
+/** @file
+   mbuiter: iteration over the multibyte characters of a NUL-terminated
    string in the current LC_CTYPE locale.
 
    Characters of the basic character set (see mbchar.h) take a fast path
@@ -9,9 +10,15 @@
 
      mbuiter_t it;
      for (mbuiter_init(&it, s); mbuiter_avail(&it); mbuiter_advance(&it))
-       use(mbuiter_cur(&it));  */
+       use(mbuiter_cur(&it));
+
+   Errors: iteration never fails: bytes that form no character come out as
+   invalid characters; errno is not part of the contract (the C library's
+   conversion calls may set it). */
 #ifndef PORTKIT_MBUITER_H
 #define PORTKIT_MBUITER_H
+
+#include "attributes.h"
 
 #include <stdbool.h>
 #include <string.h>
@@ -19,23 +26,22 @@
 
 #include "mbchar.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
+/** An iterator; the caller owns it (see mbuiter_init). */
 typedef struct mbuiter {
-  bool in_shift;   /* a conversion is in progress: no fast path */
-  mbstate_t state; /* conversion state, initially all zero */
-  bool next_done;  /* cur already holds the character at the position */
-  mbchar_t cur;    /* the current character; cur.ptr is the position */
+  bool in_shift;   /**< a conversion is in progress: no fast path */
+  mbstate_t state; /**< conversion state, initially all zero */
+  bool next_done;  /**< cur already holds the character at the position */
+  mbchar_t cur;    /**< the current character; cur.ptr is the position */
 } mbuiter_t;
 
-/* Decodes the character at the current position into ITER->cur, unless that
+/** Decodes the character at the current position into ITER->cur, unless that
    was done already. Aborts through the C library's assertion failure if it
    finds the iterator in a state that no valid use produces. */
 void mbuiter_multi_next(mbuiter_t *iter);
 
-/* Starts ITER at the beginning of the string S, which must stay alive and
+/** Starts ITER at the beginning of the string S, which must stay alive and
    unchanged while ITER is used. */
 static inline void mbuiter_init(mbuiter_t *iter, const char *s) {
   iter->cur.ptr = s;
@@ -44,7 +50,7 @@ static inline void mbuiter_init(mbuiter_t *iter, const char *s) {
   iter->next_done = false;
 }
 
-/* mbuiter_multi_next with its fast path inline, for the loops below. */
+/** mbuiter_multi_next with its fast path inline, for the loops below. */
 static inline void mbuiter_next(mbuiter_t *iter) {
   if (iter->next_done) return;
   if (!iter->in_shift && is_basic(*iter->cur.ptr)) {
@@ -57,32 +63,30 @@ static inline void mbuiter_next(mbuiter_t *iter) {
   mbuiter_multi_next(iter);
 }
 
-/* Whether a character is available at the position, that is, the string
+/** Whether a character is available at the position, that is, the string
    has not ended (an invalid character is available). */
 static inline bool mbuiter_avail(mbuiter_t *iter) {
   mbuiter_next(iter);
   return !(iter->cur.wc_valid && iter->cur.wc == 0);
 }
 
-/* The character at the position; valid after mbuiter_avail returned true,
+/** The character at the position; valid after mbuiter_avail returned true,
    until the next mbuiter_advance. */
 static inline const mbchar_t *mbuiter_cur(mbuiter_t *iter) {
   mbuiter_next(iter);
   return &iter->cur;
 }
 
-/* Moves past the current character, which must be available. */
+/** Moves past the current character, which must be available. */
 static inline void mbuiter_advance(mbuiter_t *iter) {
   mbuiter_next(iter);
   iter->cur.ptr += iter->cur.bytes;
   iter->next_done = false;
 }
 
-/* The position: the first byte of the current character. */
+/** The position: the first byte of the current character. */
 static inline const char *mbuiter_cur_ptr(const mbuiter_t *iter) { return iter->cur.ptr; }
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

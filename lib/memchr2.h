@@ -1,20 +1,22 @@
-/* memchr2: find the first of two bytes in a memory block. */
+/** @file
+   memchr2: find the first of two bytes in a memory block.
+
+   Errors: cannot fail; errno is left alone. Thread safety: pure; safe to
+   call from several threads. */
 #ifndef PORTKIT_MEMCHR2_H
 #define PORTKIT_MEMCHR2_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Returns a pointer to the first byte of the N bytes at BLOCK that equals C1
+/** Returns a pointer to the first byte of the N bytes at BLOCK that equals C1
    or C2 (each converted to unsigned char), or null when none does or N is 0.
    Reads no byte outside the block. With C1 and C2 equal, it is memchr. */
 void *memchr2(const void *block, int c1, int c2, size_t n);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

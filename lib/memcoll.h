@@ -1,20 +1,24 @@
-/* memcoll: comparison of byte arrays by the collation order of the
+/** @file
+   memcoll: comparison of byte arrays by the collation order of the
    current LC_COLLATE locale.
 
    The arrays may hold NUL bytes: they are compared piece by piece, each
    NUL-separated piece with strcoll, so what follows an embedded NUL takes
    part in the comparison. Identical arrays are recognised without calling
-   strcoll. */
+   strcoll.
+
+   Thread safety: keeps no state; as safe as strcoll is: the LC_COLLATE
+   locale must not change during the call. */
 #ifndef PORTKIT_MEMCOLL_H
 #define PORTKIT_MEMCOLL_H
 
+#include "attributes.h"
+
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Compares S1[0, S1LEN) with S2[0, S2LEN). Each array must have one
+/** Compares S1[0, S1LEN) with S2[0, S2LEN). Each array must have one
    writable byte after its end: it holds a NUL during the call and is
    restored before the return. Returns a negative value, 0 or a positive
    value as S1 collates before, equal to or after S2. errno is 0 on return
@@ -22,12 +26,10 @@ extern "C" {
    should then treat as making the result meaningless. */
 int memcoll(char *s1, size_t s1len, char *s2, size_t s2len);
 
-/* As memcoll, for arrays whose last byte (counted in S1SIZE and S2SIZE,
+/** As memcoll, for arrays whose last byte (counted in S1SIZE and S2SIZE,
    which must not be 0) is already a NUL; nothing is written. */
 int memcoll0(const char *s1, size_t s1size, const char *s2, size_t s2size);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

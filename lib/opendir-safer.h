@@ -1,23 +1,26 @@
-/* opendir-safer: opendir whose directory stream is never on standard input,
-   output or error. */
+/** @file
+   opendir-safer: opendir whose directory stream is never on standard input,
+   output or error.
+
+   Thread safety: keeps no state; descriptors another thread opens or
+   closes meanwhile may change which number results, never its rule. */
 #ifndef PORTKIT_OPENDIR_SAFER_H
 #define PORTKIT_OPENDIR_SAFER_H
 
+#include "attributes.h"
+
 #include <dirent.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As opendir(NAME); when the stream's descriptor is 0, 1 or 2, the stream is
+/** As opendir(NAME); when the stream's descriptor is 0, 1 or 2, the stream is
    replaced by one on a close-on-exec duplicate that is 3 or higher. Returns
    a stream the caller closes with closedir (which closes its descriptor),
    or NULL with the errno of the first failing step; nothing is left open on
    failure. */
+PORTKIT_WARN_UNUSED_RESULT
 DIR *opendir_safer(const char *name);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,25 +1,26 @@
-/* posixtm: POSIX numeric time stamps ("[[CC]YY]MMDDhhmm[.ss]" and the
+/** @file
+   posixtm: POSIX numeric time stamps ("[[CC]YY]MMDDhhmm[.ss]" and the
    year-last "MMDDhhmm[[CC]YY]") as calendar times in the local time zone. */
 #ifndef PORTKIT_POSIXTM_H
 #define PORTKIT_POSIXTM_H
 
+#include "attributes.h"
+
 #include <stdbool.h>
 #include <time.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Option bits of posixtime. Give exactly one of the two year positions. */
+/** Option bits of posixtime. Give exactly one of the two year positions. */
 enum {
-  TIMESTAMP_YEAR_FIRST = 0x01,       /* year digits, if any, before MMDDhhmm */
-  TIMESTAMP_YEAR_LAST = 0x02,        /* year digits, if any, after MMDDhhmm */
-  TIMESTAMP_FOUR_DIGIT_YEAR = 0x04,  /* CCYY is accepted as well as YY */
-  TIMESTAMP_DOT_SECONDS = 0x08,      /* a trailing ".ss" is accepted */
-  TIMESTAMP_SHORT_YEAR_1900S = 0x10  /* YY 00..68 is rejected, not 2000..2068 */
+  TIMESTAMP_YEAR_FIRST = 0x01,       /**< year digits, if any, before MMDDhhmm */
+  TIMESTAMP_YEAR_LAST = 0x02,        /**< year digits, if any, after MMDDhhmm */
+  TIMESTAMP_FOUR_DIGIT_YEAR = 0x04,  /**< CCYY is accepted as well as YY */
+  TIMESTAMP_DOT_SECONDS = 0x08,      /**< a trailing ".ss" is accepted */
+  TIMESTAMP_SHORT_YEAR_1900S = 0x10  /**< YY 00..68 is rejected, not 2000..2068 */
 };
 
-/* Parses the time stamp S under the option bits SYNTAX_BITS and, when it
+/** Parses the time stamp S under the option bits SYNTAX_BITS and, when it
    names an existing local time, stores that calendar time in *P and returns
    true. Otherwise returns false and leaves *P unchanged; errno is not part of
    the contract.
@@ -35,10 +36,9 @@ enum {
 
    Keeps no state; reads the time zone through tzset, mktime and localtime_r,
    and is as thread-safe as they are. */
+PORTKIT_WARN_UNUSED_RESULT
 bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,16 +1,19 @@
-/* printf-args: fetch the arguments of a parsed format into its slots. */
+/** @file
+   printf-args: fetch the arguments of a parsed format into its slots.
+
+   Thread safety: keeps no state; a table is used by one thread at a time. */
 #ifndef PORTKIT_PRINTF_ARGS_H
 #define PORTKIT_PRINTF_ARGS_H
+
+#include "attributes.h"
 
 #include <stdarg.h>
 
 #include "printf-parse.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Reads one argument from AP for each slot of ARGS, in slot order, with the
+/** Reads one argument from AP for each slot of ARGS, in slot order, with the
    type that the slot's kind names, and stores it in the slot; so a
    directive can then use any argument, any number of times. A null string
    is stored as the text "(NULL)", a null wide string as its wide form.
@@ -20,8 +23,6 @@ extern "C" {
    never touched; callers report the failure as EINVAL. */
 int printf_fetchargs(va_list ap, printf_arg_table *args);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

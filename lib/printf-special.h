@@ -1,32 +1,36 @@
-/* printf-special: the text of long double NaNs, infinities and zeros.
+/** @file
+   printf-special: the text of long double NaNs, infinities and zeros.
 
    The formatting engine (vasnprintf) produces these values itself rather
    than through the C library, so their text is the same on every host:
    a NaN is "nan" or "NAN" with no sign, an infinity "inf" or "INF" with its
    sign, and a zero follows the conversion ('f', 'e', 'g', 'a' and their
-   uppercase forms) with the locale's radix character. */
+   uppercase forms) with the locale's radix character.
+
+   Thread safety: keeps no state; the radix character follows the calling
+   thread's LC_NUMERIC locale. */
 #ifndef PORTKIT_PRINTF_SPECIAL_H
 #define PORTKIT_PRINTF_SPECIAL_H
+
+#include "attributes.h"
 
 #include <stddef.h>
 
 #include "printf-parse.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Size of the caller's buffer for printf_special_format: texts that fit
+/** Size of the caller's buffer for printf_special_format: texts that fit
    (with their NUL) need no heap memory. */
 enum { PRINTF_SPECIAL_BUFSIZE = 700 };
 
-/* Returns 1 when DIRECTIVE, whose arguments ARGS holds, is one this module
+/** Returns 1 when DIRECTIVE, whose arguments ARGS holds, is one this module
    formats: a floating-point conversion whose value slot has kind
    SLOT_LONG_DOUBLE and holds a NaN (in the sense of rpl_isnanl), an
    infinity or a zero; else 0. */
 int printf_special_wanted(const printf_directive *directive, const printf_arg_table *args);
 
-/* Formats DIRECTIVE (one that printf_special_wanted accepts) with its
+/** Formats DIRECTIVE (one that printf_special_wanted accepts) with its
    flags, width and precision, '*' arguments taken from ARGS. The text goes
    into BUF, which has PRINTF_SPECIAL_BUFSIZE bytes, when it fits, else into
    a new block from malloc. Returns the text (BUF or the block, which the
@@ -36,8 +40,6 @@ int printf_special_wanted(const printf_directive *directive, const printf_arg_ta
 char *printf_special_format(const printf_directive *directive, const printf_arg_table *args,
                             char *buf, size_t *len);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

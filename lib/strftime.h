@@ -1,4 +1,5 @@
-/* strftime: time formatting with field widths, padding and case flags,
+/** @file
+   strftime: time formatting with field widths, padding and case flags,
    nanoseconds and numeric time-zone offsets.
 
    Directives are '%', then flags ('_' pad with spaces, '-' no padding, '0'
@@ -6,7 +7,7 @@
    then an optional field width, then an optional 'E' or 'O' modifier, then
    the conversion. Beyond the C library's conversions there are %N
    (nanoseconds; a width of at most 8 keeps that many leading digits), %P
-   (lower-case AM/PM), and %:z, %::z, %:::z (offsets as +hh:mm, +hh:mm:ss and
+   (lower-case AM/PM), and %:z, %\::z, %\:::z (offsets as +hh:mm, +hh:mm:ss and
    the shortest exact form). An unknown directive is copied as written.
 
    Locale-dependent text (names, AM/PM, %c %x %X %r, era years and alternative
@@ -14,18 +15,22 @@
    rest is computed here. No memory is allocated and no state is kept; the
    output depends on the current locale and, for %s, on the time zone.
    Concurrent calls are as safe as the C library's strftime, mktime, toupper
-   and tolower. */
+   and tolower.
+
+   Thread safety: keeps no state; safe to call from several threads as long
+   as the time zone (TZ) does not change meanwhile (%s calls mktime) and
+   the calling thread's LC_TIME locale stays put. */
 #ifndef PORTKIT_STRFTIME_H
 #define PORTKIT_STRFTIME_H
+
+#include "attributes.h"
 
 #include <stddef.h>
 #include <time.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Formats *TP under FORMAT into S, which has room for MAXSIZE bytes, and
+/** Formats *TP under FORMAT into S, which has room for MAXSIZE bytes, and
    returns the number of bytes stored before the terminating NUL.
 
    Returns 0 when the result and its NUL do not fit in MAXSIZE (S then holds
@@ -43,8 +48,6 @@ extern "C" {
 size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut,
                  int ns);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

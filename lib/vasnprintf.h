@@ -1,4 +1,5 @@
-/* vasnprintf: formatted output into a caller buffer or a new heap block.
+/** @file
+   vasnprintf: formatted output into a caller buffer or a new heap block.
 
    Full POSIX directives (positional arguments "n$", '*' widths and
    precisions from any position, every size modifier, "%n") on top of the C
@@ -6,18 +7,21 @@
    fetched, then the output is produced directive by directive. "%%", "%n"
    and long double NaNs, infinities and zeros are produced here; every other
    directive is rebuilt without its position and handed to snprintf.
-   Reentrant: no state survives a call. */
+   Reentrant: no state survives a call.
+
+   Thread safety: keeps no state; safe to call from several threads; the
+   output follows the calling thread's LC_NUMERIC and LC_CTYPE locale. */
 #ifndef PORTKIT_VASNPRINTF_H
 #define PORTKIT_VASNPRINTF_H
+
+#include "attributes.h"
 
 #include <stdarg.h>
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* Formats FORMAT with the arguments AP (which is consumed).
+/** Formats FORMAT with the arguments AP (which is consumed).
    OUT_BUF may be null; otherwise *OUT_LEN is its size in bytes on entry.
    On success returns the NUL-terminated output and stores its length (the
    NUL not counted) in *OUT_LEN. The result is OUT_BUF itself when the output
@@ -34,10 +38,9 @@ extern "C" {
      ENOMEM     memory is exhausted or a size overflows;
      EOVERFLOW  one directive's text needs INT_MAX bytes or more.
    On success errno is as the caller left it. */
+PORTKIT_FORMAT_PRINTF(3, 0) PORTKIT_WARN_UNUSED_RESULT
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

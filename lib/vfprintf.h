@@ -1,15 +1,20 @@
-/* vfprintf: formatted output to a stream through vasnprintf. */
+/** @file
+   vfprintf: formatted output to a stream through vasnprintf.
+
+   Thread safety: formatting keeps no state; the text goes out with one
+   fwrite, under the stream's lock; marking the error indicator after a
+   failure does not take the lock. */
 #ifndef PORTKIT_VFPRINTF_H
 #define PORTKIT_VFPRINTF_H
+
+#include "attributes.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As vfprintf(FP, FORMAT, AP), with the directives of vasnprintf: formats
+/** As vfprintf(FP, FORMAT, AP), with the directives of vasnprintf: formats
    the whole text, then writes it with one fwrite. Returns the number of
    bytes written, or -1 with errno set:
    - formatting failed (errno from vasnprintf): nothing is written and FP's
@@ -21,10 +26,9 @@ extern "C" {
    Output that fits a 2000-byte stack array (by vasnprintf's rule of one
    spare byte after each directive it hands to snprintf) needs no heap
    memory; none survives any path. */
+PORTKIT_FORMAT_PRINTF(2, 0)
 int rpl_vfprintf(FILE *fp, const char *format, va_list ap);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

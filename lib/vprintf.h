@@ -1,19 +1,21 @@
-/* vprintf: formatted output to standard output through vasnprintf. */
+/** @file
+   vprintf: formatted output to standard output through vasnprintf.
+
+   Thread safety: as rpl_vfprintf, on standard output. */
 #ifndef PORTKIT_VPRINTF_H
 #define PORTKIT_VPRINTF_H
 
+#include "attributes.h"
+
 #include <stdarg.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* rpl_vfprintf(stdout, FORMAT, AP): same result, errno and error
+/** rpl_vfprintf(stdout, FORMAT, AP): same result, errno and error
    indicator. */
+PORTKIT_FORMAT_PRINTF(1, 0)
 int rpl_vprintf(const char *format, va_list ap);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,16 +1,20 @@
-/* xstrtol-error: the fatal message for a failed xstrtol-family conversion. */
+/** @file
+   xstrtol-error: the fatal message for a failed xstrtol-family conversion.
+
+   Errors: never returns; errno is not part of the contract. Thread
+   safety: ends the whole process, whichever thread calls it. */
 #ifndef PORTKIT_XSTRTOL_ERROR_H
 #define PORTKIT_XSTRTOL_ERROR_H
 
+#include "attributes.h"
+
 #include "xstrtol.h" /* strtol_error */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-struct option; /* <getopt.h> */
+struct option; /**< <getopt.h> */
 
-/* Reports that the argument ARG of an option could not be converted, and
+/** Reports that the argument ARG of an option could not be converted, and
    ends the program with status exit_failure (<portkit/exitfail.h>).
 
    ERR selects the message (translated through the message catalogue of the
@@ -32,8 +36,6 @@ __attribute__((__noreturn__)) void xstrtol_fatal(strtol_error err, int opt_idx, 
                                                  const struct option *long_options,
                                                  const char *arg);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,28 +1,31 @@
-/* xstrtol: checked conversion of a string to a long, with optional
+/** @file
+   xstrtol: checked conversion of a string to a long, with optional
    multiplier suffixes such as "k", "M" or "MB".
 
    The same family for other types: xstrtoimax (intmax_t),
    xstrtoul (unsigned long) and xstrtoumax (uintmax_t), each in its own
    header; they share the result codes declared here. Failure messages for
-   these codes: <portkit/xstrtol-error.h>. */
+   these codes: <portkit/xstrtol-error.h>.
+
+   Thread safety: keeps no state; safe to call from several threads. */
 #ifndef PORTKIT_XSTRTOL_H
 #define PORTKIT_XSTRTOL_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "attributes.h"
 
-/* Result of a conversion. The two middle bits combine: a number that did
+PORTKIT_BEGIN_DECLS
+
+/** Result of a conversion. The two middle bits combine: a number that did
    not fit and is followed by a bad suffix gives XSTRTOL_INVALID_SUFFIX_OVERFLOW. */
 typedef enum strtol_error {
-  XSTRTOL_OK = 0,                      /* converted; no bad suffix left over */
-  XSTRTOL_OVERFLOW = 1,                /* did not fit; the value is saturated */
-  XSTRTOL_INVALID_SUFFIX = 2,          /* characters follow that are no accepted suffix */
-  XSTRTOL_INVALID_SUFFIX_OVERFLOW = 3, /* both of the above */
-  XSTRTOL_INVALID = 4                  /* no number, base 1, or a '-' for an unsigned type */
+  XSTRTOL_OK = 0,                      /**< converted; no bad suffix left over */
+  XSTRTOL_OVERFLOW = 1,                /**< did not fit; the value is saturated */
+  XSTRTOL_INVALID_SUFFIX = 2,          /**< characters follow that are no accepted suffix */
+  XSTRTOL_INVALID_SUFFIX_OVERFLOW = 3, /**< both of the above */
+  XSTRTOL_INVALID = 4                  /**< no number, base 1, or a '-' for an unsigned type */
 } strtol_error;
 
-/* Converts S with strtol in BASE and stores the result in *VAL. A base
+/** Converts S with strtol in BASE and stores the result in *VAL. A base
    outside 0 to 36 is a caller error: it ends the process with the C
    library's assertion report, in every build. Base 1, which no conversion
    accepts, gives XSTRTOL_INVALID.
@@ -40,10 +43,9 @@ typedef enum strtol_error {
    *VAL is written on every result except XSTRTOL_INVALID, so a caller that
    accepts XSTRTOL_INVALID_SUFFIX still gets the scaled number. errno is
    left as strtol set it: ERANGE when the digits alone did not fit. */
+PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtol(const char *s, char **ptr, int base, long *val, const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

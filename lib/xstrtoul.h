@@ -1,24 +1,27 @@
-/* xstrtoul: checked conversion of a string to an unsigned long, with optional
-   multiplier suffixes; the unsigned long member of the xstrtol family. */
+/** @file
+   xstrtoul: checked conversion of a string to an unsigned long, with optional
+   multiplier suffixes; the unsigned long member of the xstrtol family.
+
+   Errors and errno: as xstrtol. Thread safety: keeps no state; safe to
+   call from several threads. */
 #ifndef PORTKIT_XSTRTOUL_H
 #define PORTKIT_XSTRTOUL_H
 
+#include "attributes.h"
+
 #include "xstrtol.h" /* strtol_error and its codes */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
+/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
    codes), converting with strtoul and saturating at ULONG_MAX.
    Leading white space is skipped; a '-' after it gives XSTRTOL_INVALID
    (strtoul alone would wrap it) and leaves *PTR and *VAL untouched.
    The base assertion names this function. */
+PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoul(const char *s, char **ptr, int base, unsigned long *val,
                       const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,25 +1,28 @@
-/* xstrtoumax: checked conversion of a string to an uintmax_t, with optional
-   multiplier suffixes; the uintmax_t member of the xstrtol family. */
+/** @file
+   xstrtoumax: checked conversion of a string to an uintmax_t, with optional
+   multiplier suffixes; the uintmax_t member of the xstrtol family.
+
+   Errors and errno: as xstrtol. Thread safety: keeps no state; safe to
+   call from several threads. */
 #ifndef PORTKIT_XSTRTOUMAX_H
 #define PORTKIT_XSTRTOUMAX_H
+
+#include "attributes.h"
 
 #include <stdint.h>
 #include "xstrtol.h" /* strtol_error and its codes */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+PORTKIT_BEGIN_DECLS
 
-/* As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
+/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
    codes), converting with strtoumax and saturating at UINTMAX_MAX.
    Leading white space is skipped; a '-' after it gives XSTRTOL_INVALID
    (strtoul alone would wrap it) and leaves *PTR and *VAL untouched.
    The base assertion names this function. */
+PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoumax(const char *s, char **ptr, int base, uintmax_t *val,
                         const char *valid_suffixes);
 
-#ifdef __cplusplus
-}
-#endif
+PORTKIT_END_DECLS
 
 #endif

@@ -1,5 +1,13 @@
 #!/bin/sh
-# check.sh: builds the release preset and runs the check suite with its report.
+# check.sh: builds the library and the check programs of the release preset
+# (nothing else) and runs the check suite with its report.
 . "$(dirname "$0")/common.sh"
-build_preset release
+# A new build tree leaves the unit tests out, so make check needs no
+# test-only package; an existing one keeps its settings (make test turns
+# the tests on), so the two never reconfigure each other back and forth.
+if [ -f build/release/CMakeCache.txt ]; then
+  build_preset release --target portkit_checks
+else
+  build_preset release --target portkit_checks -DPORTKIT_TESTS=OFF
+fi
 run_checks build/release "portkit host report (release, uid $(id -u))"

@@ -15,8 +15,9 @@ have_file /usr/include/sys/acl.h || pkgs="$pkgs libacl1-dev"
 command -v setfacl >/dev/null 2>&1 || pkgs="$pkgs acl"
 { command -v localedef >/dev/null 2>&1 && have_file /usr/share/i18n/locales/en_US; } || pkgs="$pkgs locales"
 if [ "${1-}" = test ]; then
-  have_file /usr/include/gtest/gtest.h || pkgs="$pkgs libgtest-dev libgmock-dev"
+  have_file /usr/include/gtest/gtest.h || pkgs="$pkgs libgtest-dev"
   command -v pkg-config >/dev/null 2>&1 || pkgs="$pkgs pkgconf"
+  command -v doxygen >/dev/null 2>&1 || pkgs="$pkgs doxygen"
 fi
 [ -z "$pkgs" ] && exit 0
 

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -54,6 +55,22 @@ TEST(AllocFail, SweepVisitsEveryAllocationPoint) {
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(failures_seen, 3);
   EXPECT_FALSE(alloc_fail::injected());
+}
+
+// The C library's own allocations (here strdup's) are not the code under
+// test: they neither fail nor count, while the test's own do.
+TEST(AllocFail, RuntimeAllocationsAreNeitherFailedNorCounted) {
+  alloc_fail::fail_from(1);
+  char *copy = strdup("runtime");
+  const long after_runtime = alloc_fail::count();
+  void *own = malloc(4);
+  const long after_own = alloc_fail::count();
+  alloc_fail::reset();
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(after_runtime, 0);
+  EXPECT_EQ(own, nullptr);
+  EXPECT_EQ(after_own, 1);
+  free(copy);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Allocation-failure injection for unit tests.
 //
-// Test binaries are linked with --wrap=malloc,--wrap=realloc,--wrap=calloc,
-// so every allocation made by portkit (and by the test itself) passes
-// through here. Arm a failure, run the scenario, check the documented
+// Test binaries linked with this define malloc, calloc and realloc
+// themselves, so every allocation made by portkit (and by the test itself)
+// passes through here, whether portkit is linked statically or as a shared
+// library; allocations the C and C++ runtimes make for their own purposes
+// are not counted. Arm a failure, run the scenario, check the documented
 // failure result and that nothing changed; sweep() does that for every
 // allocation point of a scenario in turn.
 #ifndef PORTKIT_TESTS_ALLOC_FAIL_H

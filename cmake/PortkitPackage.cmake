@@ -1,0 +1,79 @@
+# Installation, the CMake package, the pkg-config file and the .deb.
+# Included only when PORTKIT_INSTALL is on.
+install(TARGETS portkit EXPORT portkitTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PORTKIT_PUBLIC_HEADERS} ${PORTKIT_GENERATED_HEADERS}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/portkit)
+
+include(CMakePackageConfigHelpers)
+install(EXPORT portkitTargets NAMESPACE portkit:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/portkitConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/portkitConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
+# Before 1.0 a minor release may break the API: only the same minor matches.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/portkitConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/portkitConfig.cmake
+              ${PROJECT_BINARY_DIR}/portkitConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
+
+# pkg-config: libacl through its own .pc when it has one, so its flags come
+# from there; threads only when the platform needs a flag for them.
+set(PORTKIT_PC_REQUIRES_PRIVATE "")
+set(PORTKIT_PC_LIBS_PRIVATE "")
+find_package(PkgConfig QUIET)
+set(_portkit_acl_has_pc OFF)
+if(PKG_CONFIG_FOUND)
+  execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --exists libacl RESULT_VARIABLE _rc)
+  if(_rc EQUAL 0)
+    set(_portkit_acl_has_pc ON)
+  endif()
+endif()
+if(_portkit_acl_has_pc)
+  set(PORTKIT_PC_REQUIRES_PRIVATE "Requires.private: libacl\n")
+else()
+  string(APPEND PORTKIT_PC_LIBS_PRIVATE " -lacl")
+endif()
+if(CMAKE_THREAD_LIBS_INIT)
+  string(APPEND PORTKIT_PC_LIBS_PRIVATE " ${CMAKE_THREAD_LIBS_INIT}")
+endif()
+if(PORTKIT_PC_LIBS_PRIVATE)
+  set(PORTKIT_PC_LIBS_PRIVATE "Libs.private:${PORTKIT_PC_LIBS_PRIVATE}\n")
+endif()
+set(PORTKIT_PC_PREFIX "@PORTKIT_PC_PREFIX@") # filled in at install time
+configure_file(${PROJECT_SOURCE_DIR}/cmake/portkit.pc.in ${PROJECT_BINARY_DIR}/portkit.pc.in @ONLY)
+
+# The prefix is settled at install time (cmake --install --prefix may change
+# it). Under /usr it is written out, so pkg-config recognises the system
+# directories and emits no -I/-L for them; anywhere else the file finds the
+# prefix from its own place, so the installed tree can be moved.
+file(RELATIVE_PATH PORTKIT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" PORTKIT_PC_TO_PREFIX "${PORTKIT_PC_TO_PREFIX}")
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(PORTKIT_PC_PREFIX \"/usr\")
+  else()
+    set(PORTKIT_PC_PREFIX \"\\\${pcfiledir}/${PORTKIT_PC_TO_PREFIX}\")
+  endif()
+  configure_file(\"${PROJECT_BINARY_DIR}/portkit.pc.in\" \"${PROJECT_BINARY_DIR}/portkit.pc\" @ONLY)
+")
+install(FILES ${PROJECT_BINARY_DIR}/portkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# cpack -G DEB (from the build directory): the library, headers, .pc and
+# CMake package in one .deb, installed under /usr.
+set(CPACK_PACKAGE_NAME portkit)
+set(CPACK_PACKAGE_VENDOR "portkit contributors")
+set(CPACK_PACKAGE_CONTACT "portkit contributors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Portability and utility library for POSIX hosts")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libacl1-dev")
+set(CPACK_GENERATOR DEB)
+include(CPack)
