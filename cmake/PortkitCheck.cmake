@@ -1,6 +1,7 @@
 # portkit_check(<program>
-#   SUBSYSTEM <label>        harness hash printf time numeric text random
-#                            stream-reading safe-fd links file-calls sysinfo headers
+#   SUBSYSTEM <label>        a subsystem of lib/modules.cmake (harness hash
+#                            printf time numeric text random stream-reading
+#                            safe-fd links file-calls sysinfo headers)
 #   [SOURCES <file>...]      default: <program>.cc in this directory
 #   [LIBS <lib>...]          linked beside portkit
 #   [CASE <word>]            an extra driver case of an already declared
@@ -44,6 +45,7 @@ function(portkit_check program)
   if(NOT C_SUBSYSTEM)
     message(FATAL_ERROR "portkit_check(${program}): SUBSYSTEM is required")
   endif()
+  portkit_require_subsystem("${C_SUBSYSTEM}" "portkit_check(${program})")
 
   if(C_CASE)
     set(test_name ${program}.${C_CASE})

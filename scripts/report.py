@@ -12,21 +12,12 @@ import subprocess
 import sys
 from xml.sax.saxutils import quoteattr
 
-SUBSYSTEMS = [
-    ("harness", "1 check harness and stream support"),
-    ("hash", "2 hashed containers"),
-    ("printf", "3 formatted output"),
-    ("time", "4 time formatting and parsing"),
-    ("numeric", "5 numeric parsing"),
-    ("text", "6 text comparison and alignment"),
-    ("random", "7 random numbers"),
-    ("stream-reading", "8 stream reading"),
-    ("safe-fd", "9 safe descriptors"),
-    ("links", "10 links and directory entries"),
-    ("file-calls", "11 file and descriptor calls"),
-    ("sysinfo", "12 system information and threads"),
-    ("headers", "13 header conformance"),
-]
+
+def subsystems(build):
+    """The subsystems in the order of the module map (lib/modules.cmake),
+    which configuring writes into the build tree."""
+    with open(os.path.join(build, "modules.json"), encoding="utf-8") as f:
+        return [(s["key"], s["title"]) for s in json.load(f)["subsystems"]]
 
 
 def cases(build):
@@ -54,13 +45,15 @@ def verdict(build, name):
 def main():
     build = sys.argv[1]
     title = sys.argv[2] if len(sys.argv) > 2 else "portkit host report"
+    known = subsystems(build)
+    titles = dict(known)
     groups = {}
     for name, labels in cases(build):
-        group = next((l for l in labels if l in dict(SUBSYSTEMS)), labels[0] if labels else "other")
+        # Configuring refuses a check whose subsystem is not in the map.
+        group = next(l for l in labels if l in titles)
         groups.setdefault(group, []).append((name, *verdict(build, name)))
 
-    order = [key for key, _ in SUBSYSTEMS] + sorted(k for k in groups if k not in dict(SUBSYSTEMS))
-    titles = dict(SUBSYSTEMS)
+    order = [key for key, _ in known]
     counts = {"PASS": 0, "FAIL": 0, "SKIP": 0}
     text, md = [title, ""], [f"# {title}", ""]
     xml = []
