@@ -13,6 +13,9 @@ cmake --build "$work/cmake" >"$work/build.log"
 libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -n 1)
 PKG_CONFIG_PATH=$libdir
 export PKG_CONFIG_PATH
-# shellcheck disable=SC2046
-cc -o "$work/consumer-pc" "$consumer/main.c" $(pkg-config --cflags --libs portkit)
+# pkg-config escapes a blank in a path with a backslash, as for a shell to
+# read: so the shell reads its output, and a path with a space stays whole.
+flags=$(pkg-config --cflags --libs portkit)
+eval "set -- $flags"
+cc -o "$work/consumer-pc" "$consumer/main.c" "$@"
 "$work/consumer-pc"
