@@ -17,6 +17,8 @@ command -v setfacl >/dev/null 2>&1 || pkgs="$pkgs acl"
 if [ "${1-}" = test ]; then
   have_file /usr/include/gtest/gtest.h || pkgs="$pkgs libgtest-dev libgmock-dev"
   command -v pkg-config >/dev/null 2>&1 || pkgs="$pkgs pkgconf"
+  # Zone data for the time tests and the unusual-environment pass.
+  have_file /usr/share/zoneinfo/Pacific/Chatham || pkgs="$pkgs tzdata"
 fi
 [ -z "$pkgs" ] && exit 0
 
