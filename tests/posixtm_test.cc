@@ -308,11 +308,16 @@ const bool kChild = [] {
 // posixtime of STAMP in ZONE in a fresh process; -1 with a failure added
 // when the child could not say.
 long long fresh_process_posixtime(const char *zone, const char *stamp) {
+  // The binary by its name: under a tool such as Valgrind, /proc/self/exe
+  // itself would start the tool's own program.
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   int fds[2];
-  if (pipe(fds) != 0) {
-    ADD_FAILURE() << "pipe";
+  if (len <= 0 || pipe(fds) != 0) {
+    ADD_FAILURE() << "readlink or pipe";
     return -1;
   }
+  self[len] = '\0';
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
@@ -320,7 +325,7 @@ long long fresh_process_posixtime(const char *zone, const char *stamp) {
     close(fds[1]);
     setenv("TZ", zone, 1);
     setenv("PORTKIT_POSIXTM_CHILD", stamp, 1);
-    execl("/proc/self/exe", "posixtm_test", static_cast<char *>(nullptr));
+    execl(self, self, static_cast<char *>(nullptr));
     _exit(127);
   }
   close(fds[1]);
