@@ -25,6 +25,12 @@ fuzz:
 	@sh scripts/deps.sh
 	@sh scripts/fuzz.sh $(FUZZ_RUNS)
 
+# Checks and unit tests under Valgrind; not part of test (see scripts/valgrind.sh).
+.PHONY: valgrind
+valgrind:
+	@sh scripts/deps.sh test
+	@sh scripts/valgrind.sh
+
 clean:
 	rm -rf build
 
