@@ -46,7 +46,7 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr unsigned kInputs = 150; // per function
-constexpr int kRounds = 3;        // passes of each thread over every input
+constexpr int kRounds = 8;        // passes of each thread over every input
 
 // Deterministic pseudo-random numbers from an input index.
 uint64_t mix(uint64_t x) {
