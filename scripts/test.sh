@@ -33,10 +33,10 @@ build_preset tsan -DPORTKIT_WERROR=ON
 stage "tsan unit and C API tests, 8-thread stress test included" \
   ctest --test-dir build/tsan -L '^(unit|c-api)$' -j "$(njobs)" --output-on-failure
 
-# The unit tests and checks once more as a user's own machine may hold
-# them: a zone with a 45-minute offset and its own daylight saving, a
-# Turkish UTF-8 locale (generated into the build tree), umask 077, and a
-# build directory whose path contains a space.
+# The unit, C API and install tests and the checks once more as a user's
+# own machine may hold them: a zone with a 45-minute offset and its own
+# daylight saving, a Turkish UTF-8 locale (generated into the build tree),
+# umask 077, and a build directory whose path contains a space.
 unusual_environment() (
   umask 077
   dir="build/unusual env"
@@ -60,14 +60,14 @@ unusual_environment() (
   # Without the locale the pass would quietly run in "C".
   [ "$(locale charmap 2>/dev/null)" = UTF-8 ] ||
     { echo "tr_TR.UTF-8 does not load from $LOCPATH" >&2; return 1; }
-  ctest -L '^(unit|c-api|check)$' -j "$(njobs)" --output-on-failure --timeout 300 \
+  ctest -L '^(unit|c-api|install|check)$' -j "$(njobs)" --output-on-failure --timeout 300 \
     >unusual-env.log 2>&1
   rc=$?
   [ "$rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' unusual-env.log | head -n 200 >&2
   grep -E '^[0-9]+% tests passed' unusual-env.log
   return "$rc"
 )
-stage "unit tests and checks: TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077, a path with a space" \
+stage "unit, C API and install tests and checks: TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077, a path with a space" \
   unusual_environment
 
 if [ "$(id -u)" = 0 ]; then
