@@ -47,7 +47,9 @@ struct ListCase {
 
 // The framework prints parameters in its listings; its byte dump of the
 // struct would read the padding after the int.
-void PrintTo(const ListCase &c, std::ostream *os) { *os << '"' << c.text << "\" -> " << c.expected; }
+void PrintTo(const ListCase &c, std::ostream *os) {
+  *os << '"' << c.text << "\" -> " << c.expected;
+}
 
 class AccessNontrivial : public ::testing::TestWithParam<ListCase> {};
 

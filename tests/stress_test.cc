@@ -110,7 +110,8 @@ std::string strftime_job(unsigned i) {
       "%Y-%m-%d %H:%M:%S %z %Z %s", "%a %A %b %B %c %x %X", "%G-W%V-%u %j %U %W %C %y %g",
       "%_10d|%-e|%010Y|%^a|%#Z|%:z %::z %:::z", "%T.%N %3N %9N %r %R %p %P %D %F"};
   char buf[256];
-  const size_t n = nstrftime(buf, sizeof buf, formats[i % 5], &tm, i % 7 == 0, static_cast<int>(i * 7919 % 1000000000));
+  const size_t n = nstrftime(buf, sizeof buf, formats[i % 5], &tm, i % 7 == 0,
+                             static_cast<int>(i * 7919 % 1000000000));
   return std::string(buf, n);
 }
 
@@ -141,7 +142,8 @@ std::string xstrto_job(unsigned i) {
   static const char *const suffixes[] = {"", "k", "K", "M", "MB", "MiB", "G", "GB", "T", "P",
                                          "E", "Z", "Y", "b", "B", "c", "w", "x", "kB", "Mi"};
   const uint64_t r = mix(i);
-  std::string s = (i % 4 == 0 ? "-" : i % 4 == 1 ? " +" : "") + num(static_cast<long long>(r % 1000000007));
+  const char *sign = i % 4 == 0 ? "-" : i % 4 == 1 ? " +" : "";
+  std::string s = sign + num(static_cast<long long>(r % 1000000007));
   if (i % 5 == 0) s += "0000000000000";
   s += suffixes[(r >> 40) % 20];
   const char *valid = "bcEGkKMPTwYZ0";
@@ -182,10 +184,18 @@ std::string filevercmp_job(unsigned i) {
 }
 
 const char *const kUtf8Texts[] = {
-    "plain ascii",      "h\xc3\xa9llo w\xc3\xb6rld",     "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
-    "caf\xc3\xa9 \xe2\x9c\x93", "bad \xff byte",                 "ISTANBUL \xc4\xb0stanbul",
-    "\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1", "tab\there",    "",
-    "SS stra\xc3\x9f" "e"};
+    "plain ascii",
+    "h\xc3\xa9llo w\xc3\xb6rld",
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+    "caf\xc3\xa9 \xe2\x9c\x93",
+    "bad \xff byte",
+    "ISTANBUL \xc4\xb0stanbul",
+    "\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1",
+    "tab\there",
+    "",
+    "SS stra\xc3\x9f"
+    "e", // a byte 'e' after the escape, not part of it
+};
 constexpr unsigned kUtf8Count = sizeof kUtf8Texts / sizeof kUtf8Texts[0];
 
 std::string mbsalign_job(unsigned i) {
@@ -240,7 +250,8 @@ std::string memcasecmp_job(unsigned i) {
 
 std::string memchr2_job(unsigned i) {
   std::vector<unsigned char> block(1 + mix(i) % 300);
-  for (size_t k = 0; k < block.size(); ++k) block[k] = static_cast<unsigned char>(mix(i * 1000 + k) % 32);
+  for (size_t k = 0; k < block.size(); ++k)
+    block[k] = static_cast<unsigned char>(mix(i * 1000 + k) % 32);
   const int c1 = static_cast<int>(mix(i + 1) % 40), c2 = static_cast<int>(mix(i + 2) % 40);
   const void *p = memchr2(block.data(), c1, c2, block.size());
   return p == nullptr ? "none" : num(static_cast<const unsigned char *>(p) - block.data());
@@ -295,10 +306,11 @@ std::string hash_job(unsigned i) {
   for (unsigned k = 1; k <= n; ++k) {
     void *v = reinterpret_cast<void *>(static_cast<uintptr_t>(mix(i * 7 + k % 97) % 5000 + 1));
     if (hash_insert_if_absent(t, v, nullptr) == 1) ++inserted;
-    if (k % 5 == 0 && hash_delete(t, reinterpret_cast<void *>(static_cast<uintptr_t>(k))) != nullptr)
-      ++deleted;
+    void *gone = reinterpret_cast<void *>(static_cast<uintptr_t>(k));
+    if (k % 5 == 0 && hash_delete(t, gone) != nullptr) ++deleted;
   }
-  for (uintptr_t v = 1; v <= 5000; v += 7) found += hash_lookup(t, reinterpret_cast<void *>(v)) != nullptr;
+  for (uintptr_t v = 1; v <= 5000; v += 7)
+    found += hash_lookup(t, reinterpret_cast<void *>(v)) != nullptr;
   out = num(inserted) + " " + num(deleted) + " " + num(found) + " " +
         num(static_cast<long long>(hash_get_n_entries(t)));
   hash_free(t);
@@ -309,8 +321,10 @@ std::string ino_map_job(unsigned i) {
   ino_map *m = ino_map_alloc(i);
   if (m == nullptr) return "no map";
   std::string out;
-  for (unsigned k = 0; k < 40; ++k)
-    out += num(static_cast<long long>(ino_map_insert(m, static_cast<ino_t>(mix(i + k % 13) % 1000000)))) + ",";
+  for (unsigned k = 0; k < 40; ++k) {
+    const ino_t ino = static_cast<ino_t>(mix(i + k % 13) % 1000000);
+    out += num(static_cast<long long>(ino_map_insert(m, ino))) + ",";
+  }
   ino_map_free(m);
   return out;
 }
