@@ -273,21 +273,21 @@ std::string descriptor_job(unsigned i) {
   std::string out;
   const int target = 3 + static_cast<int>(i % 40);
   const int d = rpl_fcntl(g_source, F_DUPFD_CLOEXEC, target);
-  out += d >= target && cloexec(d) && same_file(d, g_source) ? "dupfd ok" : "dupfd bad";
+  out += d >= target && cloexec(d) && same_file(d, g_source) ? "dupfd ok" : "dupfd WRONG";
   if (d >= 0) close(d);
   const int s = dup_safer(g_source);
-  out += s >= 3 && !cloexec(s) && same_file(s, g_source) ? ", dup_safer ok" : ", dup_safer bad";
+  out += s >= 3 && !cloexec(s) && same_file(s, g_source) ? ", dup_safer ok" : ", dup_safer WRONG";
   if (s >= 0) close(s);
   const int flags = O_RDONLY | (i % 2 == 0 ? O_CLOEXEC : 0);
   const int o = open_safer("/dev/null", flags);
   out += o >= 3 && cloexec(o) == (i % 2 == 0) && same_file(o, g_source) ? ", open_safer ok"
-                                                                          : ", open_safer bad";
+                                                                          : ", open_safer WRONG";
   if (o >= 0) close(o);
   // A closed descriptor fails the same way everywhere.
   errno = 0;
   const int bad = rpl_fcntl(-1, F_DUPFD_CLOEXEC, target);
   const int bad_errno = errno;
-  out += ", bad " + num(bad) + " " + num(bad_errno);
+  out += ", closed " + num(bad) + " " + num(bad_errno);
   return out;
 }
 
@@ -303,11 +303,13 @@ std::string hash_job(unsigned i) {
   const unsigned n = 50 + i % 300;
   std::string out;
   long inserted = 0, deleted = 0, found = 0;
+  std::vector<void *> offered;
   for (unsigned k = 1; k <= n; ++k) {
     void *v = reinterpret_cast<void *>(static_cast<uintptr_t>(mix(i * 7 + k % 97) % 5000 + 1));
+    offered.push_back(v);
     if (hash_insert_if_absent(t, v, nullptr) == 1) ++inserted;
-    void *gone = reinterpret_cast<void *>(static_cast<uintptr_t>(k));
-    if (k % 5 == 0 && hash_delete(t, gone) != nullptr) ++deleted;
+    // Now and then one offered earlier leaves again (or is already gone).
+    if (k % 5 == 0 && hash_delete(t, offered[k / 2]) != nullptr) ++deleted;
   }
   for (uintptr_t v = 1; v <= 5000; v += 7)
     found += hash_lookup(t, reinterpret_cast<void *>(v)) != nullptr;
@@ -418,6 +420,12 @@ TEST(Stress, EightThreadsGiveTheSingleThreadAnswers) {
   std::vector<std::vector<std::string>> expected(kJobCount);
   for (size_t j = 0; j < kJobCount; ++j)
     for (unsigned i = 0; i < kInputs; ++i) expected[j].push_back(kJobs[j].run(i));
+  // The comparison proves something only if the calls did their work.
+  for (size_t j = 0; j < kJobCount; ++j)
+    for (const std::string &r : expected[j]) {
+      EXPECT_TRUE(r.rfind("failed", 0) != 0 && r.rfind("no ", 0) != 0 && r.find("WRONG") == r.npos)
+          << kJobs[j].name << ": " << r;
+    }
 
   std::atomic<int> ready{0};
   std::atomic<long> mismatches{0}, calls{0};
