@@ -9,12 +9,13 @@
 #   make install   library, headers, CMake package, .pc under PREFIX
 #                  (default /usr/local; DESTDIR honoured)
 #   make uninstall remove what the last make install installed
+#   make valgrind  checks, unit tests and C API programs under memcheck
 #   make clean     remove build/
 SHELL := /bin/sh
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz docs install uninstall clean help
+.PHONY: check test bench fuzz docs install uninstall valgrind clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -41,11 +42,16 @@ install:
 uninstall:
 	@sh scripts/uninstall.sh
 
+# Not part of test: see scripts/valgrind.sh for what Valgrind cannot run.
+valgrind:
+	@sh scripts/deps.sh test
+	@sh scripts/valgrind.sh
+
 clean:
 	rm -rf build
 
 help:
-	@sed -n '2,13s/^# //p' Makefile
+	@sed -n '2,14s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall valgrind clean help)" >&2; exit 2

@@ -11,4 +11,4 @@ if [ "$have" != unlimited ] && [ "$have" -lt "$need" ]; then
     exit 1
   fi
 fi
-exec ./check-alloca-opt${EXEEXT}
+exec "./check-alloca-opt${EXEEXT}"

@@ -74,5 +74,9 @@ int main(int argc, char **argv) {
   REQUIRE(freadseek(stdin, 1000000) == 0);
   REQUIRE(fgetc(stdin) == EOF);
   REQUIRE(!ferror(stdin));
+  free(buf1);
+  free(buf2);
+  free(buf3);
+  free(buf4);
   return 0;
 }

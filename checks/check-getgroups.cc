@@ -42,5 +42,6 @@ int main(int argc, char **) {
 
   if (argc > 1)
     for (int i = 0; i < count; ++i) printf("%d\n", static_cast<int>(groups[i]));
+  free(groups);
   return 0;
 }

@@ -4,5 +4,5 @@
 # its own standard error, which would otherwise land beside the program's
 # message; here that notice goes to /dev/null.)
 exec 3>&2 2>/dev/null
-(exec ./check-sameacls${EXEEXT} "$@" 2>&3)
+(exec "./check-sameacls${EXEEXT}" "$@" 2>&3)
 exit $?

@@ -58,36 +58,16 @@ Acl access_acl(const char *file) {
   a.present = true;
   a.text = acl_to_text(acl, nullptr);
   if (a.text == nullptr) a.err = errno;
+  acl_free(acl);
   return a;
 }
 
-} // namespace
+void release(const Acl &a) {
+  if (a.text != nullptr) acl_free(a.text);
+}
 
-int main(int argc, char **argv) {
-  set_program_name(argv[0]);
-  REQUIRE(argc == 3);
-  const char *file1 = argv[1], *file2 = argv[2];
-
-  size_t size1, size2;
-  const char *text1 = contents(file1, &size1);
-  const char *text2 = contents(file2, &size2);
-  if (size1 != size2) {
-    fprintf(stderr, "files %s and %s have different sizes\n", file1, file2);
-    die();
-  }
-  if (memcmp(text1, text2, size1) != 0) {
-    fprintf(stderr, "files %s and %s have different contents\n", file1, file2);
-    die();
-  }
-
-  const mode_t mode1 = mode_of(file1), mode2 = mode_of(file2);
-  if (mode1 != mode2) {
-    fprintf(stderr, "files %s and %s have different access modes: %03o and %03o\n", file1, file2,
-            static_cast<unsigned>(mode1), static_cast<unsigned>(mode2));
-    return 1;
-  }
-
-  const Acl acl1 = access_acl(file1), acl2 = access_acl(file2);
+// 0 when the two access ACLs agree, else 1 after a message.
+int compare_acls(const char *file1, const char *file2, const Acl &acl1, const Acl &acl2) {
   if (!acl1.present && !acl2.present) return 0;
   if (!acl1.present) {
     fprintf(stderr, "file %s has no ACL, but file %s has an ACL\n", file1, file2);
@@ -117,4 +97,39 @@ int main(int argc, char **argv) {
     return 1;
   }
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  set_program_name(argv[0]);
+  REQUIRE(argc == 3);
+  const char *file1 = argv[1], *file2 = argv[2];
+
+  size_t size1, size2;
+  char *text1 = contents(file1, &size1);
+  char *text2 = contents(file2, &size2);
+  if (size1 != size2) {
+    fprintf(stderr, "files %s and %s have different sizes\n", file1, file2);
+    die();
+  }
+  if (memcmp(text1, text2, size1) != 0) {
+    fprintf(stderr, "files %s and %s have different contents\n", file1, file2);
+    die();
+  }
+  free(text1);
+  free(text2);
+
+  const mode_t mode1 = mode_of(file1), mode2 = mode_of(file2);
+  if (mode1 != mode2) {
+    fprintf(stderr, "files %s and %s have different access modes: %03o and %03o\n", file1, file2,
+            static_cast<unsigned>(mode1), static_cast<unsigned>(mode2));
+    return 1;
+  }
+
+  const Acl acl1 = access_acl(file1), acl2 = access_acl(file2);
+  const int result = compare_acls(file1, file2, acl1, acl2);
+  release(acl1);
+  release(acl2);
+  return result;
 }

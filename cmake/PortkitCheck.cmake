@@ -92,11 +92,8 @@ function(portkit_check program)
     LABELS "check;${C_SUBSYSTEM}"
     SKIP_RETURN_CODE 77
     TIMEOUT ${C_TIMEOUT})
-  # Several check programs end without freeing what main allocated, as
-  # their scenarios say; leaks are the unit tests' business.
-  if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
-    list(APPEND C_ENV "ASAN_OPTIONS=detect_leaks=0")
-  endif()
+  # Leak detection stays on (the sanitizer's default): a check program frees
+  # what it allocates, as any caller of the library should.
   if(C_ENV)
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${C_ENV}")
   endif()

@@ -41,6 +41,26 @@ bool same_time(const struct tm &a, const struct tm &b) {
          a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
 }
 
+// A local time that the zone shows twice (the hour repeated when daylight
+// saving ends, or any other step back of the offset) comes out of mktime as
+// either instant, depending on the offset its previous call left behind.
+// Returns the earlier instant, so the answer depends on the zone alone. T is
+// mktime's answer and LOCAL its local time. An earlier instant showing the
+// same wall time lies before the offset change that repeated it, so it has
+// the offset in force a day before T; every candidate is confirmed by
+// localtime_r, so a zone that changed its offset twice within that day can
+// only leave mktime's answer standing, never give a wrong one.
+time_t first_occurrence(time_t t, const struct tm &local) {
+  time_t before, cand;
+  struct tm there, shown;
+  if (__builtin_sub_overflow(t, static_cast<time_t>(86400), &before) ||
+      localtime_r(&before, &there) == nullptr || there.tm_gmtoff <= local.tm_gmtoff ||
+      __builtin_sub_overflow(t, static_cast<time_t>(there.tm_gmtoff - local.tm_gmtoff), &cand) ||
+      localtime_r(&cand, &shown) == nullptr || !same_time(shown, local))
+    return t;
+  return cand;
+}
+
 bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
   const size_t n = strlen(s);
   size_t ndigits = n;
@@ -88,7 +108,7 @@ bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
   // moved (no 31 September, no 24:00, no time inside a daylight-saving gap).
   struct tm norm = tm;
   norm.tm_isdst = -1;
-  const time_t t = mktime(&norm);
+  time_t t = mktime(&norm);
   // -1 is also a real time, one second before the Epoch.
   if (t == static_cast<time_t>(-1) && localtime_r(&t, &norm) == nullptr) return false;
 
@@ -103,6 +123,7 @@ bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
     time_t ignored;
     if (!parse(&ignored, buf, syntax_bits)) return false;
   }
+  t = first_occurrence(t, norm);
   *p = t;
   return true;
 }

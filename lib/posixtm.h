@@ -30,7 +30,9 @@ enum {
    digits of seconds. YY 69..99 means 1969..1999 and 00..68 means 2000..2068.
    Seconds 60 are accepted where 59 would be and name the next minute's first
    second. A time that the local zone skips (a daylight-saving gap) or that
-   does not exist on the calendar is rejected. With both year positions given,
+   does not exist on the calendar is rejected; one that it shows twice (the
+   hour repeated when daylight saving ends) names its first occurrence, the
+   earlier instant. With both year positions given,
    leading year digits are checked but the current year is taken; with
    neither, only the 8-digit form is accepted.
 

@@ -22,11 +22,15 @@ export PKG_CONFIG_PATH
 # through the library path, as any user of such a prefix would set it.
 LD_LIBRARY_PATH=$(dirname "$libdir")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export LD_LIBRARY_PATH
-# shellcheck disable=SC2046
-cc -o "$work/consumer-pc" "$consumer/main.c" $(pkg-config --cflags --libs portkit)
+# pkg-config escapes a blank in a path with a backslash, as for a shell to
+# read: so the shell reads its output, and a path with a space stays whole.
+flags=$(pkg-config --cflags --libs portkit)
+eval "set -- $flags"
+cc -o "$work/consumer-pc" "$consumer/main.c" "$@"
 "$work/consumer-pc"
-# shellcheck disable=SC2046
-cc -o "$work/consumer-pc-static" "$consumer/main.c" $(pkg-config --static --cflags --libs portkit)
+flags=$(pkg-config --static --cflags --libs portkit)
+eval "set -- $flags"
+cc -o "$work/consumer-pc-static" "$consumer/main.c" "$@"
 "$work/consumer-pc-static"
 
 if [ -z "$source" ]; then

@@ -45,6 +45,12 @@ struct ListCase {
   int expected;
 };
 
+// The framework prints parameters in its listings; its byte dump of the
+// struct would read the padding after the int.
+void PrintTo(const ListCase &c, std::ostream *os) {
+  *os << '"' << c.text << "\" -> " << c.expected;
+}
+
 class AccessNontrivial : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(AccessNontrivial, ClassifiesEntries) {
@@ -170,6 +176,10 @@ struct ErrnoCase {
   int err;
   int expected;
 };
+
+void PrintTo(const ErrnoCase &c, std::ostream *os) {
+  *os << strerrorname_np(c.err) << " -> " << c.expected;
+}
 
 class FileHasAclErrno : public FileHasAcl, public ::testing::WithParamInterface<ErrnoCase> {};
 

@@ -18,8 +18,12 @@
 #include "support/alloc-fail.h"
 
 // The bucket-array overflow test asks for absurd sizes; under the address
-// sanitizer that must come back as a null pointer, as from the C library.
+// and the thread sanitizer that must come back as a null pointer, as from
+// the C library.
 extern "C" __attribute__((used)) const char *__asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+extern "C" __attribute__((used)) const char *__tsan_default_options() {
   return "allocator_may_return_null=1";
 }
 

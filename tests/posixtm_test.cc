@@ -5,10 +5,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -259,11 +264,218 @@ TEST_F(Posixtime, DaylightSavingGapIsRejected) {
   // The second after 01:59:59 EST is 03:00:00 EDT.
   expect_valid({"202103140159.60", b, utc(2021, 3, 14, 7, 0)});
 
-  time_t t = 0;
-  ASSERT_TRUE(posixtime(&t, "202111070130.00", b));
-  EXPECT_TRUE(t == utc(2021, 11, 7, 5, 30) || t == utc(2021, 11, 7, 6, 30)) << t;
+  expect_valid({"202111070130.00", b, utc(2021, 11, 7, 5, 30)}); // the first 01:30, EDT
   expect_valid({"202107040000.00", b, utc(2021, 7, 4, 4, 0)});
   expect_valid({"202101010000.00", b, utc(2021, 1, 1, 5, 0)});
+}
+
+// ---------------------------------------------------------------------------
+// A local time shown twice, when the offset steps back, names its first
+// occurrence whatever time calls the process made before.
+
+// Zones with a repeated hour in 2027 and the instants of its 01:30, 02:30
+// or 03:00: first, then second occurrence.
+struct Repeat {
+  const char *zone;
+  const char *stamp; // CCYYMMDDhhmm
+  time_t first, second;
+};
+const Repeat kRepeats[] = {
+    {"America/New_York", "202711070130", 1825565400, 1825569000},
+    {"Europe/Berlin", "202710310230", utc(2027, 10, 31, 0, 30), utc(2027, 10, 31, 1, 30)},
+    {"Pacific/Chatham", "202704040300", utc(2027, 4, 3, 13, 15), utc(2027, 4, 3, 14, 15)},
+    {"EST5EDT,M3.2.0,M11.1.0", "202711070130", 1825565400, 1825569000},
+};
+
+bool have_zone(const char *zone) {
+  return strchr(zone, '/') == nullptr ||
+         access((std::string("/usr/share/zoneinfo/") + zone).c_str(), R_OK) == 0;
+}
+
+// Started again with PORTKIT_POSIXTM_CHILD=STAMP in its environment, this
+// binary prints posixtime's answer from a process that has made no other
+// time call (before main, so not even the test framework's), and exits.
+const bool kChild = [] {
+  const char *stamp = getenv("PORTKIT_POSIXTM_CHILD");
+  if (stamp == nullptr) return false;
+  time_t t = 0;
+  if (!posixtime(&t, stamp, kFirst | kFour)) _exit(2);
+  printf("%lld\n", static_cast<long long>(t));
+  fflush(stdout);
+  _exit(0);
+}();
+
+// posixtime of STAMP in ZONE in a fresh process; -1 with a failure added
+// when the child could not say.
+long long fresh_process_posixtime(const char *zone, const char *stamp) {
+  // The binary by its name: under a tool such as Valgrind, /proc/self/exe
+  // itself would start the tool's own program.
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  int fds[2];
+  if (len <= 0 || pipe(fds) != 0) {
+    ADD_FAILURE() << "readlink or pipe";
+    return -1;
+  }
+  self[len] = '\0';
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    setenv("TZ", zone, 1);
+    setenv("PORTKIT_POSIXTM_CHILD", stamp, 1);
+    execl(self, self, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[64] = {};
+  size_t got = 0;
+  ssize_t n;
+  while (got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0)
+    got += static_cast<size_t>(n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "child for " << zone << " " << stamp << " ended with status " << status;
+    return -1;
+  }
+  return strtoll(buf, nullptr, 10);
+}
+
+TEST_F(Posixtime, RepeatedHourIsItsFirstOccurrenceInAFreshProcess) {
+  ASSERT_FALSE(kChild);
+  for (const Repeat &r : kRepeats) {
+    SCOPED_TRACE(r.zone);
+    ASSERT_TRUE(have_zone(r.zone)) << "zone data missing (Debian: apt-get install tzdata)";
+    EXPECT_EQ(fresh_process_posixtime(r.zone, r.stamp), r.first);
+  }
+}
+
+TEST_F(Posixtime, RepeatedHourIsItsFirstOccurrenceAfterOtherMktimeCalls) {
+  for (const Repeat &r : kRepeats) {
+    SCOPED_TRACE(r.zone);
+    ASSERT_TRUE(have_zone(r.zone)) << "zone data missing (Debian: apt-get install tzdata)";
+    zone(r.zone);
+    // The zone does show the stamp twice, an hour apart.
+    struct tm a, b;
+    ASSERT_NE(localtime_r(&r.first, &a), nullptr);
+    ASSERT_NE(localtime_r(&r.second, &b), nullptr);
+    EXPECT_EQ(a.tm_hour, b.tm_hour);
+    EXPECT_EQ(a.tm_min, b.tm_min);
+    EXPECT_EQ(r.second - r.first, 3600);
+    // Leave mktime's memory at each of the two offsets in turn, with a
+    // summer and a winter time, and with each occurrence itself.
+    for (time_t primer : {r.first - 90 * 86400, r.first + 90 * 86400, r.first, r.second,
+                          r.first - 180 * 86400, r.second + 1}) {
+      struct tm tm;
+      ASSERT_NE(localtime_r(&primer, &tm), nullptr);
+      tm.tm_isdst = -1;
+      mktime(&tm);
+      time_t t = 0;
+      ASSERT_TRUE(posixtime(&t, r.stamp, kFirst | kFour));
+      EXPECT_EQ(t, r.first) << "after mktime of " << primer;
+    }
+  }
+  // A leap second whose next minute is the repeated hour's first: 00:59:60
+  // is the first 01:00.
+  zone("America/New_York");
+  for (time_t primer : {1825563600 - 86400 * 60, 1825563600 + 86400 * 60}) {
+    struct tm tm;
+    ASSERT_NE(localtime_r(&primer, &tm), nullptr);
+    tm.tm_isdst = -1;
+    mktime(&tm);
+    expect_valid({"202711070059.60", kFirst | kFour | kDot, 1825563600});
+  }
+}
+
+// The instants whose local time shows the wall time WANT, by brute force:
+// every offset in force within 26 hours of it, each tried and confirmed.
+std::vector<time_t> instants_showing(const struct tm &want) {
+  struct tm copy = want;
+  const time_t w = timegm(&copy);
+  std::set<long> offsets;
+  for (long h = -26; h <= 26; ++h) {
+    const time_t probe = w + h * 3600;
+    struct tm there;
+    if (localtime_r(&probe, &there) != nullptr) offsets.insert(there.tm_gmtoff);
+  }
+  std::vector<time_t> found;
+  for (long off : offsets) {
+    const time_t t = w - off;
+    struct tm shown;
+    if (localtime_r(&t, &shown) != nullptr && shown.tm_year == want.tm_year &&
+        shown.tm_mon == want.tm_mon && shown.tm_mday == want.tm_mday &&
+        shown.tm_hour == want.tm_hour && shown.tm_min == want.tm_min &&
+        shown.tm_sec == want.tm_sec)
+      found.push_back(t);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Local wall times around every offset change of 1970..2037, and random
+// ones, in zones with and without a step back that keeps tm_isdst:
+// posixtime accepts exactly the times that occur, gives the only instant of
+// one that occurs once (what mktime gives) and the first of one that occurs
+// twice, however the mktime calls in between leave the C library.
+TEST_F(Posixtime, AgreesWithABruteForceSearchInZonesWithOffsetChanges) {
+  long repeated_seen = 0, gaps_seen = 0;
+  for (const char *z : {"America/New_York", "Europe/Berlin", "Pacific/Chatham",
+                        "Europe/Volgograd", "EST5EDT,M3.2.0,M11.1.0"}) {
+    SCOPED_TRACE(z);
+    ASSERT_TRUE(have_zone(z)) << "zone data missing (Debian: apt-get install tzdata)";
+    zone(z);
+    std::vector<time_t> walls; // wall-clock seconds, as if universal time
+    auto offset_at = [](time_t t) {
+      struct tm tm;
+      return localtime_r(&t, &tm) != nullptr ? tm.tm_gmtoff : 0;
+    };
+    for (time_t t = utc(1970, 1, 1, 0, 0); t < utc(2038, 1, 1, 0, 0); t += 86400) {
+      if (offset_at(t) == offset_at(t + 86400)) continue;
+      time_t lo = t, hi = t + 86400; // the change lies in (lo, hi]
+      while (hi - lo > 1) {
+        const time_t mid = lo + (hi - lo) / 2;
+        (offset_at(mid) == offset_at(lo) ? lo : hi) = mid;
+      }
+      for (long m = -120; m <= 120; m += 15) walls.push_back(hi + offset_at(lo) + m * 60);
+    }
+    std::mt19937_64 rng(2027);
+    for (int i = 0; i < 500; ++i)
+      walls.push_back(utc(1970, 1, 1, 0, 0) + static_cast<time_t>(rng() % 2145916800));
+    ASSERT_GT(walls.size(), 500u);
+
+    for (size_t i = 0; i < walls.size(); ++i) {
+      struct tm want;
+      ASSERT_NE(gmtime_r(&walls[i], &want), nullptr);
+      want.tm_sec = 0;
+      char stamp[32];
+      snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", want.tm_year + 1900,
+               want.tm_mon + 1, want.tm_mday, want.tm_hour, want.tm_min);
+      // Some other mktime call first, at a random instant.
+      struct tm other;
+      const time_t elsewhere = walls[rng() % walls.size()];
+      localtime_r(&elsewhere, &other);
+      other.tm_isdst = -1;
+      mktime(&other);
+
+      const std::vector<time_t> expected = instants_showing(want);
+      time_t t = 12345;
+      const bool ok = posixtime(&t, stamp, kFirst | kFour);
+      if (expected.empty()) {
+        ++gaps_seen;
+        EXPECT_FALSE(ok) << stamp << " does not occur, gave " << t;
+      } else {
+        repeated_seen += expected.size() > 1;
+        EXPECT_TRUE(ok) << stamp;
+        EXPECT_EQ(t, expected.front()) << stamp << " occurs " << expected.size() << " times";
+      }
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(repeated_seen, 100);
+  EXPECT_GT(gaps_seen, 100);
 }
 
 } // namespace
