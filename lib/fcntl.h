@@ -26,8 +26,8 @@ PORTKIT_BEGIN_DECLS
    rejects the command (EINVAL), it is emulated with F_DUPFD plus F_SETFD;
    if setting the flag fails the new descriptor is closed and the failing
    call's errno is reported. Whether the command works is learnt once per
-   process (an unlocked int; concurrent first callers reach the same
-   answer). */
+   process and kept in a relaxed atomic: concurrent first callers reach the
+   same answer, and a learnt rejection is final. */
 int rpl_fcntl(int fd, int action, ...);
 
 PORTKIT_END_DECLS

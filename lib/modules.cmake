@@ -13,7 +13,7 @@
 # portkit_internal(NAME [DEPENDS name...]): lib/internal/NAME.h, shared
 #   inside the library and never installed.
 
-portkit_subsystem(interface "0 library interface")
+portkit_subsystem(interface "0 library interface" TESTS stress)
 portkit_subsystem(harness "1 check harness and stream support" TESTS stream alloc-fail)
 portkit_subsystem(hash "2 hashed containers")
 portkit_subsystem(printf "3 formatted output")
