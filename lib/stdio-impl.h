@@ -15,10 +15,11 @@
 
 namespace portkit::stream {
 
-// Bits of the flags word.
-inline constexpr int kEofSeen = 0x10;  // end-of-file indicator
-inline constexpr int kErrSeen = 0x20;  // error indicator
-inline constexpr int kInBackup = 0x100; // reading from the push-back area
+// Bits of the flags word. The two indicators are the C library's own public
+// names; the push-back bit has none outside its sources.
+inline constexpr int kEofSeen = _IO_EOF_SEEN; // end-of-file indicator
+inline constexpr int kErrSeen = _IO_ERR_SEEN; // error indicator
+inline constexpr int kInBackup = 0x100;       // reading from the push-back area
 
 inline int flags(const FILE *fp) { return fp->_flags; }
 inline void set_flag_bits(FILE *fp, int bits) { fp->_flags |= bits; }
@@ -26,7 +27,6 @@ inline void clear_flag_bits(FILE *fp, int bits) { fp->_flags &= ~bits; }
 
 // Input buffer: [read_base, read_end), with read_ptr the next byte to read.
 // While kInBackup is set these describe the push-back area instead.
-inline char *read_base(const FILE *fp) { return fp->_IO_read_base; }
 inline char *read_ptr(const FILE *fp) { return fp->_IO_read_ptr; }
 inline char *read_end(const FILE *fp) { return fp->_IO_read_end; }
 inline void set_read_ptr(FILE *fp, char *p) { fp->_IO_read_ptr = p; }
@@ -34,21 +34,13 @@ inline void set_read_ptr(FILE *fp, char *p) { fp->_IO_read_ptr = p; }
 // Output buffer: [write_base, write_ptr) is written but not yet flushed.
 inline char *write_base(const FILE *fp) { return fp->_IO_write_base; }
 inline char *write_ptr(const FILE *fp) { return fp->_IO_write_ptr; }
-inline char *write_end(const FILE *fp) { return fp->_IO_write_end; }
-
-// The whole buffer the stream owns.
-inline char *buf_base(const FILE *fp) { return fp->_IO_buf_base; }
-inline char *buf_end(const FILE *fp) { return fp->_IO_buf_end; }
 
 // Push-back save area: while the stream reads from it (kInBackup), the
 // unread rest of the main buffer is parked in [save_base, save_end); save_base
 // is null when the stream has never had one.
 inline char *save_base(const FILE *fp) { return fp->_IO_save_base; }
-inline char *save_end(const FILE *fp) { return fp->_IO_save_end; }
-inline char *backup_base(const FILE *fp) { return fp->_IO_backup_base; }
 
 // The cached descriptor offset that ftello trusts.
-inline off_t cached_offset(const FILE *fp) { return fp->_offset; }
 inline void set_cached_offset(FILE *fp, off_t off) { fp->_offset = off; }
 
 // Bytes handed out for reading and not yet consumed: the current input area
