@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "errno-impl.h"
 #include "careadlinkat-impl.h"
 
 namespace {
@@ -22,9 +23,8 @@ char *areadlink_with_size(const char *name, size_t size) {
     // larger than what was allocated.
     const ssize_t n = readlink(name, buf, buf_size);
     if (n < 0 && errno != ERANGE) {
-      const int saved = errno;
+      const portkit::errno_saver keep;
       free(buf);
-      errno = saved;
       return nullptr;
     }
     if (n >= 0 && static_cast<size_t>(n) < buf_size) {

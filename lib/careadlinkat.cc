@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "errno-impl.h"
 #include "careadlinkat-impl.h"
 
 namespace {
@@ -36,9 +37,8 @@ using reader = ssize_t (*)(int, const char *, char *, size_t);
     const ssize_t n = read_link(fd, name, buf, buf_size);
     if (n < 0 && errno != ERANGE) {
       if (buf != buffer) {
-        const int saved = errno;
+        const portkit::errno_saver keep;
         alloc->free(buf);
-        errno = saved;
       }
       return nullptr;
     }

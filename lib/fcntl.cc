@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "safe-fd-impl.h"
+#include "errno-impl.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void learn_rejected() {
 int set_cloexec_or_close(int fd) {
   const int flags = fcntl(fd, F_GETFD);
   if (flags >= 0 && fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != -1) return fd;
-  portkit::safe_fd::errno_saver keep;
+  portkit::errno_saver keep;
   close(fd);
   return -1;
 }

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include "errno-impl.h"
 #include "safe-fd-impl.h"
 
 int fd_safer(int fd) {
   if (!portkit::safe_fd::is_std_fd(fd)) return fd;
   const int moved = portkit::safe_fd::dup_safer_like(fd);
-  portkit::safe_fd::errno_saver keep;
+  portkit::errno_saver keep;
   close(fd);
   return moved;
 }

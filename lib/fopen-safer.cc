@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
+#include "errno-impl.h"
 #include "fclose.h"
 #include "safe-fd-impl.h"
 
-using portkit::safe_fd::errno_saver;
+using portkit::errno_saver;
 
 FILE *fopen_safer(const char *file, const char *mode) {
   FILE *fp = fopen(file, mode);

@@ -7,6 +7,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include "errno-impl.h"
+
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
@@ -197,9 +199,8 @@ char *ambsalign(const char *src, size_t *width, int align, int flags) {
     *width = requested;
     const size_t needed = mbsalign(src, buf, size, width, align, flags);
     if (needed == SIZE_MAX) {
-      const int saved = errno;
+      const portkit::errno_saver keep;
       free(buf);
-      errno = saved;
       return nullptr;
     }
     if (needed < size) return buf;

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "errno-impl.h"
 #include "safe-fd-impl.h"
 
 DIR *opendir_safer(const char *name) {
@@ -13,16 +14,10 @@ DIR *opendir_safer(const char *name) {
   if (!portkit::safe_fd::is_std_fd(fd)) return dp;
 
   DIR *result = nullptr;
-  int saved;
   const int moved = portkit::safe_fd::dup_safer_like(fd);
-  if (moved < 0) {
-    saved = errno;
-  } else {
-    result = fdopendir(moved);
-    saved = errno;
-    if (result == nullptr) close(moved);
-  }
+  if (moved >= 0) result = fdopendir(moved);
+  const portkit::errno_saver keep; // the failing step's errno, not the clean-up's
+  if (moved >= 0 && result == nullptr) close(moved);
   closedir(dp);
-  errno = saved;
   return result;
 }

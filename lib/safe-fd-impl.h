@@ -7,12 +7,9 @@
 #include <unistd.h>
 
 #include "dup-safer.h"
-#include "errno-impl.h"
 #include "fcntl.h"
 
 namespace portkit::safe_fd {
-
-using portkit::errno_saver;
 
 // One unsigned comparison: true for 0, 1 and 2 only (not for -1).
 constexpr bool is_std_fd(int fd) { return static_cast<unsigned>(fd) <= 2; }
