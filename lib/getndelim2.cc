@@ -9,6 +9,7 @@
 #include "freadptr.h"
 #include "freadseek.h"
 #include "memchr2.h"
+#include "saturating-impl.h"
 #include "stdio-impl.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr size_t kFirstSize = 64;
 // Sizes are capped at OFFSET + 2^63, so the count returned fits ssize_t.
 constexpr size_t kMaxStored = static_cast<size_t>(SSIZE_MAX) + 1;
 
-size_t add_saturated(size_t a, size_t b) {
-  return a > SIZE_MAX - b ? SIZE_MAX : a + b;
-}
-
 // The size to grow a buffer of SIZE to, USED bytes of it taken, so that NEED
 // more fit; 0 when it cannot grow at all.
 size_t grown_size(size_t size, size_t used, size_t need, size_t offset, size_t nmax) {
@@ -28,7 +25,7 @@ size_t grown_size(size_t size, size_t used, size_t need, size_t offset, size_t n
   if (grown >= used && grown - used < need) grown = used + need;   // may wrap
   if (grown > nmax || grown <= size) grown = nmax;
   if (grown - offset > static_cast<size_t>(SSIZE_MAX)) {
-    const size_t cap = add_saturated(offset, kMaxStored);
+    const size_t cap = portkit::add_sat(offset, kMaxStored);
     if (size >= cap) return 0;
     grown = cap;
   }

@@ -8,6 +8,7 @@
 #include <wctype.h>
 
 #include "errno-impl.h"
+#include "saturating-impl.h"
 
 namespace {
 
@@ -159,9 +160,8 @@ bytes:
     if (flags & ALIGN_NO_TRAILING_SPACES) trail = 0;
 
     // The complete size must stay below SIZE_MAX, the failure value.
-    size_t total;
-    if (__builtin_add_overflow(n_bytes, lead, &total) ||
-        __builtin_add_overflow(total, trail, &total) || total == SIZE_MAX) {
+    const size_t total = portkit::add_sat(portkit::add_sat(n_bytes, lead), trail);
+    if (total == SIZE_MAX) {
       errno = ENOMEM;
       return SIZE_MAX;
     }
