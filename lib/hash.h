@@ -12,6 +12,10 @@
    and itself, never the entries (except that the release function, when
    given, is applied to them by hash_clear and hash_free).
 
+   The hasher and the comparator must agree: entries the comparator calls
+   equal must hash to the same bucket, or the table holds duplicates that
+   lookups and deletions miss.
+
    Failures are memory exhaustion (errno ENOMEM), an unrepresentable size
    (ENOMEM) or an invalid tuning record (EINVAL). Caller errors that no valid
    use reaches abort(): a null entry given for insertion, a hasher result not
@@ -153,7 +157,15 @@ void hash_print_statistics(const hash_table *table, FILE *stream);
 
 /* Iteration order: buckets in array order; within a bucket, the bucket
    cell's entry, then the overflow cells in chain order (the later of two
-   colliding insertions comes first among the overflow cells). */
+   colliding insertions comes first among the overflow cells).
+
+   Changing the table during a walk: hash_get_next finds its place from the
+   entry it is given, so that entry must still be in the table. To delete as
+   you go, take the next entry first, then delete the current one. Any
+   insertion, and any deletion that may shrink the table (a tuning with a
+   shrink threshold), can rehash and reorder everything: start the walk
+   again after it. A deleted entry handed to hash_get_next is not found, and
+   the walk resumes at the next bucket, skipping the rest of its chain. */
 
 /** The first entry in iteration order, or null for an empty table. */
 void *hash_get_first(const hash_table *table);
