@@ -110,11 +110,14 @@ private:
   int star_slot(const char *&p, size_t &slot);
   int next_slot(size_t &slot);
   int register_slot(size_t index, int kind);
+  size_t directive_bound();
   int grow_items();
   int fail(int err);
 
   printf_directive_list *d_;
   printf_arg_table *a_;
+  const char *format_ = nullptr;
+  size_t percent_count_ = SIZE_MAX; // counted on first need
   size_t item_capacity_ = PRINTF_INLINE_ITEMS;
   size_t slot_capacity_ = PRINTF_INLINE_SLOTS;
   size_t next_sequential_ = 0;
@@ -162,8 +165,22 @@ int parser::star_slot(const char *&p, size_t &slot) {
   return register_slot(slot, SLOT_INT);
 }
 
+// At most as many directives as the format has '%' bytes.
+size_t parser::directive_bound() {
+  if (percent_count_ == SIZE_MAX) {
+    percent_count_ = 0;
+    for (const char *p = format_; (p = strchr(p, '%')) != nullptr; ++p) ++percent_count_;
+  }
+  return percent_count_;
+}
+
 int parser::register_slot(size_t index, int kind) {
   if (index >= slot_capacity_) {
+    // Positions are used without gaps and a directive names at most three
+    // (width, precision, value): a position beyond three per directive is
+    // a gap for certain, refused before a table is sized for it.
+    const size_t bound = directive_bound();
+    if (bound <= SIZE_MAX / 3 && index >= 3 * bound) return EINVAL;
     size_t capacity = (slot_capacity_ & ~(SIZE_MAX >> 1)) != 0 ? SIZE_MAX : 2 * slot_capacity_;
     if (capacity <= index) {
       if (index == SIZE_MAX) return ENOMEM;
@@ -263,6 +280,7 @@ int parser::fail(int err) {
 }
 
 int parser::run(const char *format) {
+  format_ = format;
   const char *p = format;
   for (;;) {
     // Literal text is not recorded; skip to the next '%' or the end.
@@ -274,6 +292,9 @@ int parser::run(const char *format) {
       if (int err = grow_items()) return fail(err);
   }
   d_->items[d_->n_items].text_start = p;
+  // The same rule, exact now that the directives are counted (the array
+  // of directives bounds n_items far below SIZE_MAX / 3).
+  if (a_->n_slots > 3 * d_->n_items) return fail(EINVAL);
   return 0;
 }
 
