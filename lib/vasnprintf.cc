@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <cmath>
+
 #include "printf-args.h"
 #include "printf-parse.h"
 #include "printf-special.h"
@@ -139,6 +141,37 @@ int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
   case SLOT_POINTER: return call(buf, room, r, s.a.a_pointer);
   default: abort(); // counts are the engine's own; the parser makes no other kind
   }
+}
+
+constexpr bool is_floating(char conversion) {
+  switch (conversion) {
+  case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return true;
+  default: return false;
+  }
+}
+
+// A finite 'f', 'e' or 'a' text holds a digit, the radix character and
+// every digit of the precision: from a precision of INT_MAX - 3 on it cannot
+// fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
+// seconds to find that out, and then reports an empty text.
+bool needs_int_max_digits(const printf_directive &dp, const printf_arg_slot &s, const rebuilt &r) {
+  switch (dp.conversion_char) {
+  case 'f': case 'F': case 'e': case 'E': case 'a': case 'A': break;
+  default: return false;
+  }
+  if (dp.precision_text_start == nullptr) return false;
+  // Delegated long double values are finite: the special path took the rest.
+  if (s.kind == SLOT_DOUBLE && !std::isfinite(s.a.a_double)) return false;
+  size_t precision;
+  if (dp.precision_slot != NO_SLOT) {
+    const int p = r.stars[r.n_stars - 1];
+    if (p < 0) return false;
+    precision = static_cast<size_t>(p);
+  } else {
+    const char *p = dp.precision_text_start + 1;
+    precision = printf_parse_number(&p);
+  }
+  return precision >= static_cast<size_t>(INT_MAX) - 3;
 }
 
 char *copy(char *q, const char *start, const char *end) {
@@ -276,6 +309,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
     if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
   }
   const printf_arg_slot &s = slot(dp.value_slot);
+  if (needs_int_max_digits(dp, s, r)) return EOVERFLOW;
   for (const char *m = size_modifier(s.kind); *m != '\0'; ++m) *q++ = *m;
   *q++ = dp.conversion_char;
   *q = '\0';
@@ -293,6 +327,11 @@ int engine::produce_snprintf(const printf_directive &dp) {
       if (errno != 0) return errno;
       return dp.conversion_char == 'c' || dp.conversion_char == 's' ? EILSEQ : EINVAL;
     }
+    // A floating-point text always has a digit, "inf" or "nan": an empty
+    // one is the C library giving up on a size it cannot represent (glibc
+    // does so for precisions near INT_MAX), not a result. (An integer may
+    // rightly be empty: "%.0d" of 0.)
+    if (ret == 0 && is_floating(dp.conversion_char)) return EOVERFLOW;
     // Demand one spare byte beyond the NUL: a text that exactly fills the
     // room cannot be told apart from one that was cut off at that size.
     if (static_cast<unsigned>(ret) + 1u < room) {

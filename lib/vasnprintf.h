@@ -32,7 +32,8 @@ extern "C" {
      EILSEQ     a character or wide string the locale cannot encode ("%lc",
                 "%ls"), as snprintf reports it;
      ENOMEM     memory is exhausted or a size overflows;
-     EOVERFLOW  one directive's text needs INT_MAX bytes or more.
+     EOVERFLOW  one directive's text needs INT_MAX bytes or more, or the C
+                library gave an empty text for a floating-point conversion.
    On success errno is as the caller left it. */
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap);
 

@@ -25,6 +25,23 @@ using printf_test::format_in;
 using printf_test::glibc;
 using printf_test::heap_in_use;
 
+// A C library whose snprintf can be told to give up silently (an empty
+// text and success), as glibc's does for some sizes it cannot represent.
+// Unarmed it is the real one; the library's calls bind to it.
+static bool g_silent_snprintf = false;
+
+extern "C" int snprintf(char *buf, size_t size, const char *fmt, ...) {
+  if (g_silent_snprintf) {
+    if (size > 0) buf[0] = '\0';
+    return 0;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = vsnprintf(buf, size, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
 namespace {
 
 char *raw(char *buf, size_t *len, const char *fmt, ...) {
@@ -164,11 +181,42 @@ TEST(Vasnprintf, Failures) {
       {format("%ls", L"\u00e9"), EILSEQ},    // not encodable in the C locale
       {format("%lc", static_cast<wint_t>(0x100)), EILSEQ},
       {format("%99999999999999999999d", 1), EOVERFLOW}, // snprintf's own errno
+      // glibc's snprintf gives 0 bytes here; a number is never empty.
+      {format("%.2147483647F", 1.5), EOVERFLOW},
+      {format("%.2147483647Le", 1.5L), EOVERFLOW},
+      {format("%.2147483647a", 1.5), EOVERFLOW},
   };
   for (const auto &c : cases) {
     EXPECT_FALSE(c.r.text.has_value());
     EXPECT_EQ(c.r.err, c.err); // -1 would mean *out_len was changed
   }
+}
+
+TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
+  // Without a gap each directive names at most three positions.
+  for (const char *fmt : {"%400000000$d", "%1$*400000000$d", "%d %5000000000$s", "%4$d"}) {
+    SCOPED_TRACE(fmt);
+    char buf[64];
+    size_t len = sizeof buf;
+    alloc_fail::reset();
+    errno = 0;
+    EXPECT_EQ(raw(buf, &len, fmt, 1, 2, 3, 4), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(alloc_fail::count(), 0);
+  }
+  // Three positions for one directive is no gap.
+  EXPECT_EQ(format("%3$*1$.*2$d|", 6, 3, 7).text, "   007|");
+}
+
+TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
+  g_silent_snprintf = true;
+  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L), s = format("<%ls>", L"");
+  g_silent_snprintf = false;
+  EXPECT_FALSE(f.text.has_value());
+  EXPECT_EQ(f.err, EOVERFLOW);
+  EXPECT_FALSE(e.text.has_value());
+  EXPECT_EQ(e.err, EOVERFLOW);
+  EXPECT_EQ(s.text, "<>"); // a string may be empty
 }
 
 TEST(Vasnprintf, FailureLeavesCallerBufferAndLength) {
