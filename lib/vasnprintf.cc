@@ -1,6 +1,8 @@
 #include "vasnprintf.h"
 
 #include <errno.h>
+#include <fenv.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -10,6 +12,7 @@
 #include <cmath>
 
 #include "printf-args.h"
+#include "printf-native-impl.h"
 #include "printf-parse.h"
 #include "printf-special.h"
 
@@ -221,6 +224,11 @@ private:
   int produce_percent();
   int produce_count(const printf_directive &dp);
   int produce_special(const printf_directive &dp);
+  int produce_native(const printf_directive &dp, const printf_arg_slot &s,
+                     portkit::printf_native::route route);
+  int produce_floating(const printf_directive &dp, const printf_arg_slot &s);
+  int put_field(const portkit::printf_write::field &f);
+  bool floating_native();
   int produce_snprintf(const printf_directive &dp);
   const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
   int star(size_t index) const {
@@ -231,6 +239,9 @@ private:
   output out_;
   printf_directive_list directives_;
   printf_arg_table args_;
+  // Whether doubles are converted here in this call: -1 until a directive
+  // first asks.
+  signed char floating_native_ = -1;
   char *rebuilt_buf_ = rebuilt_stack_;
   char rebuilt_stack_[kRebuiltStackSize];
 };
@@ -286,6 +297,77 @@ int engine::produce_special(const printf_directive &dp) {
   memcpy(out_.data() + out_.length, text, len);
   out_.length += len;
   return 0;
+}
+
+// Doubles are converted here only when their text is the one the C
+// library gives with no locale or rounding mode to consult: rounding to
+// nearest and the radix character '.'. Asked once per call.
+bool engine::floating_native() {
+  if (floating_native_ < 0) {
+    const char *radix = nl_langinfo(RADIXCHAR);
+    floating_native_ = fegetround() == FE_TONEAREST && radix[0] == '.' && radix[1] == '\0';
+  }
+  return floating_native_ != 0;
+}
+
+// Appends a converted field with the room rule of the snprintf path (two
+// bytes to start with, and one spare byte beyond the NUL after the text),
+// so that a result lands in the caller's buffer or a heap block, of the
+// same capacity, whichever path produced it.
+int engine::put_field(const portkit::printf_write::field &f) {
+  const size_t len = f.length();
+  if (len > static_cast<size_t>(INT_MAX) - 2) return EOVERFLOW;
+  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  if (len + 2 > out_.capacity() - out_.length) {
+    const size_t needed = add_sat(out_.length, len + 2);
+    const size_t doubled = twice_sat(out_.capacity());
+    if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
+  }
+  f.write(out_.data() + out_.length);
+  out_.length += len;
+  return 0;
+}
+
+int engine::produce_native(const printf_directive &dp, const printf_arg_slot &s,
+                           portkit::printf_native::route route) {
+  namespace native = portkit::printf_native;
+  native::spec sp;
+  if (!native::read_spec(dp, args_.slots, sp)) return EOVERFLOW;
+  portkit::printf_write::field f;
+  char buf[native::kIntegerBuffer];
+  switch (route) {
+  case native::route::integer: native::integer_field(sp, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case native::route::pointer: native::pointer_field(sp, s.a.a_pointer, buf + sizeof buf, f); break;
+  case native::route::character:
+    buf[0] = static_cast<char>(s.a.a_char);
+    native::text_field(sp, buf, 1, f);
+    break;
+  case native::route::string: native::string_field(sp, s.a.a_string, f); break;
+  default: abort();
+  }
+  return put_field(f);
+}
+
+// Bodies up to this size are built on the stack.
+constexpr size_t kFloatingStackSize = 1024;
+
+int engine::produce_floating(const printf_directive &dp, const printf_arg_slot &s) {
+  namespace native = portkit::printf_native;
+  native::spec sp;
+  if (!native::read_spec(dp, args_.slots, sp)) return EOVERFLOW;
+  const double x = s.a.a_double;
+  if (std::isfinite(x) && native::floating_overflows(sp, dp.conversion_char)) return EOVERFLOW;
+  char stack[kFloatingStackSize];
+  char *body = stack;
+  const size_t size = native::floating_body_bound(sp, dp.conversion_char);
+  if (size > sizeof stack) {
+    body = static_cast<char *>(malloc(size));
+    if (body == nullptr) return ENOMEM;
+  }
+  block_owner owner(body, stack);
+  portkit::printf_write::field f;
+  native::floating_field(sp, dp.conversion_char, x, body, size, f);
+  return put_field(f);
 }
 
 int engine::produce_snprintf(const printf_directive &dp) {
@@ -353,6 +435,14 @@ int engine::produce(const printf_directive &dp) {
   }
   if (dp.value_slot == NO_SLOT || dp.value_slot >= args_.n_slots) abort();
   if (dp.conversion_char == 'n') return produce_count(dp);
+  const printf_arg_slot &s = slot(dp.value_slot);
+  namespace native = portkit::printf_native;
+  const native::route route = native::choose(dp, s.kind);
+  if (route == native::route::floating) {
+    if (floating_native()) return produce_floating(dp, s);
+  } else if (route != native::route::delegate) {
+    return produce_native(dp, s, route);
+  }
   if (printf_special_wanted(&dp, &args_)) return produce_special(dp);
   return produce_snprintf(dp);
 }
