@@ -9,19 +9,22 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Flag characters and their bits.
-constexpr int flag_bit(char c) {
-  switch (c) {
-  case '\'': return DF_GROUPING;
-  case '-': return DF_LEFT;
-  case '+': return DF_PLUS;
-  case ' ': return DF_SPACE;
-  case '#': return DF_ALT;
-  case '0': return DF_ZERO;
-  case 'I': return DF_LOCALE_DIGITS;
-  default: return 0;
+// Flag characters and their bits, looked up by byte: the flags loop runs
+// for every directive.
+struct flag_table {
+  unsigned char bit[256];
+  constexpr flag_table() : bit() {
+    bit[static_cast<unsigned char>('\'')] = DF_GROUPING;
+    bit[static_cast<unsigned char>('-')] = DF_LEFT;
+    bit[static_cast<unsigned char>('+')] = DF_PLUS;
+    bit[static_cast<unsigned char>(' ')] = DF_SPACE;
+    bit[static_cast<unsigned char>('#')] = DF_ALT;
+    bit[static_cast<unsigned char>('0')] = DF_ZERO;
+    bit[static_cast<unsigned char>('I')] = DF_LOCALE_DIGITS;
   }
-}
+};
+constexpr flag_table kFlags{};
+inline int flag_bit(char c) { return kFlags.bit[static_cast<unsigned char>(c)]; }
 
 // Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
 // and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
@@ -109,7 +112,16 @@ private:
   int directive(const char *&p, printf_directive &dp);
   int star_slot(const char *&p, size_t &slot);
   int next_slot(size_t &slot);
-  int register_slot(size_t index, int kind);
+  int register_slot(size_t index, int kind) {
+    // Sequential directives name the next slot, which the table has room for.
+    if (index == a_->n_slots && index < slot_capacity_) {
+      a_->slots[index].kind = kind;
+      a_->n_slots = index + 1;
+      return 0;
+    }
+    return register_slot_slow(index, kind);
+  }
+  int register_slot_slow(size_t index, int kind);
   size_t directive_bound();
   int grow_items();
   int fail(int err);
@@ -174,7 +186,7 @@ size_t parser::directive_bound() {
   return percent_count_;
 }
 
-int parser::register_slot(size_t index, int kind) {
+int parser::register_slot_slow(size_t index, int kind) {
   if (index >= slot_capacity_) {
     // Positions are used without gaps and a directive names at most three
     // (width, precision, value): a position beyond three per directive is

@@ -36,34 +36,17 @@ public:
   bool on_heap() const { return out_ != nullptr && out_ != caller_; }
 
   // Makes room for NEEDED bytes; false when that fails (nothing changed).
-  bool ensure(size_t needed) {
-    if (needed <= capacity_) return true;
-    size_t capacity;
-    if (capacity_ == 0) {
-      capacity = 12;
-    } else {
-      if (capacity_ > SIZE_MAX / 2) return false;
-      capacity = 2 * capacity_;
-    }
-    if (capacity < needed) capacity = needed;
-    if (capacity == SIZE_MAX) return false;
-    char *grown;
-    if (on_heap()) {
-      grown = static_cast<char *>(realloc(out_, capacity));
-    } else {
-      grown = static_cast<char *>(malloc(capacity));
-      if (grown != nullptr && out_ != nullptr && length > 0) memcpy(grown, out_, length);
-    }
-    if (grown == nullptr) return false;
-    out_ = grown;
-    capacity_ = capacity;
-    return true;
-  }
+  bool ensure(size_t needed) { return needed <= capacity_ || grow(needed); }
 
   bool append(const char *text, size_t n) {
     if (n == 0) return true;
-    if (!ensure(add_sat(length, n))) return false;
-    memcpy(out_ + length, text, n);
+    if (n > capacity_ - length && !grow(add_sat(length, n))) return false;
+    // Literal pieces are mostly a few bytes: a call to memcpy costs more.
+    char *q = out_ + length;
+    if (n <= 8)
+      for (size_t i = 0; i < n; ++i) q[i] = text[i];
+    else
+      memcpy(q, text, n);
     length += n;
     return true;
   }
@@ -86,6 +69,30 @@ public:
   void discard() {
     if (on_heap()) free(out_);
     out_ = caller_;
+  }
+
+private:
+  __attribute__((noinline)) bool grow(size_t needed) {
+    size_t capacity;
+    if (capacity_ == 0) {
+      capacity = 12;
+    } else {
+      if (capacity_ > SIZE_MAX / 2) return false;
+      capacity = 2 * capacity_;
+    }
+    if (capacity < needed) capacity = needed;
+    if (capacity == SIZE_MAX) return false;
+    char *grown;
+    if (on_heap()) {
+      grown = static_cast<char *>(realloc(out_, capacity));
+    } else {
+      grown = static_cast<char *>(malloc(capacity));
+      if (grown != nullptr && out_ != nullptr && length > 0) memcpy(grown, out_, length);
+    }
+    if (grown == nullptr) return false;
+    out_ = grown;
+    capacity_ = capacity;
+    return true;
   }
 
 private:
