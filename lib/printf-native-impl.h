@@ -95,28 +95,28 @@ using printf_write::field;
 // Digits of an integer are written at the end of a buffer of this size.
 inline constexpr size_t kIntegerBuffer = 24;
 
+// Digits of MAG in CONVERSION's base: their count, and the writer.
+inline unsigned digit_count(char conversion, uint64_t mag) {
+  switch (conversion) {
+  case 'o': return printf_write::octal_digits(mag);
+  case 'x': case 'X': return printf_write::hex_digits(mag);
+  default: return printf_write::decimal_digits(mag);
+  }
+}
+inline void put_digits(char conversion, uint64_t mag, char *end) {
+  switch (conversion) {
+  case 'o': printf_write::put_octal(end, mag); break;
+  case 'x': printf_write::put_hex(end, mag, printf_write::kLowerHex); break;
+  case 'X': printf_write::put_hex(end, mag, printf_write::kUpperHex); break;
+  default: printf_write::put_decimal(end, mag); break;
+  }
+}
+
 // Unsigned digits of MAG in CONVERSION's base, with the precision, '#' and
 // '0' rules of glibc; the caller has put any sign in the prefix.
 inline void unsigned_field(const spec &sp, char conversion, uint64_t mag, char *buf_end, field &f) {
-  unsigned n;
-  switch (conversion) {
-  case 'o':
-    n = printf_write::octal_digits(mag);
-    printf_write::put_octal(buf_end, mag);
-    break;
-  case 'x':
-    n = printf_write::hex_digits(mag);
-    printf_write::put_hex(buf_end, mag, printf_write::kLowerHex);
-    break;
-  case 'X':
-    n = printf_write::hex_digits(mag);
-    printf_write::put_hex(buf_end, mag, printf_write::kUpperHex);
-    break;
-  default:
-    n = printf_write::decimal_digits(mag);
-    printf_write::put_decimal(buf_end, mag);
-    break;
-  }
+  unsigned n = digit_count(conversion, mag);
+  put_digits(conversion, mag, buf_end);
   if (sp.has_precision && sp.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
   f.body = buf_end - n;
   f.body_len = n;
@@ -142,28 +142,31 @@ inline void sign(const spec &sp, bool negative, field &f) {
     f.prefix[f.prefix_len++] = ' ';
 }
 
-inline void integer_field(const spec &sp, char conversion, const printf_arg_slot &s, char *buf_end, field &f) {
-  int64_t v = 0;
-  uint64_t mag = 0;
-  bool is_signed = true;
+// The value of an integer slot as a magnitude; true when it is negative.
+// Only 'd' and 'i' have signed kinds, and only they show a sign.
+inline bool integer_value(const printf_arg_slot &s, uint64_t &mag) {
+  int64_t v;
   switch (s.kind) {
   case SLOT_SIGNED_CHAR: v = s.a.a_schar; break;
   case SLOT_SHORT: v = s.a.a_short; break;
   case SLOT_INT: v = s.a.a_int; break;
   case SLOT_LONG: v = s.a.a_long; break;
   case SLOT_LONG_LONG: v = s.a.a_longlong; break;
-  case SLOT_UNSIGNED_CHAR: is_signed = false; mag = s.a.a_uchar; break;
-  case SLOT_UNSIGNED_SHORT: is_signed = false; mag = s.a.a_ushort; break;
-  case SLOT_UNSIGNED_INT: is_signed = false; mag = s.a.a_uint; break;
-  case SLOT_UNSIGNED_LONG: is_signed = false; mag = s.a.a_ulong; break;
-  case SLOT_UNSIGNED_LONG_LONG: is_signed = false; mag = s.a.a_ulonglong; break;
+  case SLOT_UNSIGNED_CHAR: mag = s.a.a_uchar; return false;
+  case SLOT_UNSIGNED_SHORT: mag = s.a.a_ushort; return false;
+  case SLOT_UNSIGNED_INT: mag = s.a.a_uint; return false;
+  case SLOT_UNSIGNED_LONG: mag = s.a.a_ulong; return false;
+  case SLOT_UNSIGNED_LONG_LONG: mag = s.a.a_ulonglong; return false;
   default: abort(); // the parser gives integer conversions integer kinds
   }
-  if (is_signed) {
-    // Only 'd' and 'i' have signed kinds, and only they show a sign.
-    mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    sign(sp, v < 0, f);
-  }
+  mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  return v < 0;
+}
+
+inline void integer_field(const spec &sp, char conversion, const printf_arg_slot &s, char *buf_end, field &f) {
+  uint64_t mag;
+  const bool negative = integer_value(s, mag);
+  if (conversion == 'd' || conversion == 'i') sign(sp, negative, f); // '+' and ' ' too
   unsigned_field(sp, conversion, mag, buf_end, f);
 }
 

@@ -31,10 +31,10 @@ inline int flag_bit(char c) { return kFlags.bit[static_cast<unsigned char>(c)]; 
 // ptrdiff_t are as wide as long here).
 struct size_class {
   unsigned bits = 0;
-  bool long_long() const { return bits > 15 || (bits & 4) != 0; }
-  bool long_() const { return bits > 7; }
-  bool char_() const { return (bits & 2) != 0; }
-  bool short_() const { return (bits & 1) != 0; }
+  constexpr bool long_long() const { return bits > 15 || (bits & 4) != 0; }
+  constexpr bool long_() const { return bits > 7; }
+  constexpr bool char_() const { return (bits & 2) != 0; }
+  constexpr bool short_() const { return (bits & 1) != 0; }
   // Returns false when C is not a size modifier.
   bool take(char c) {
     switch (c) {
@@ -50,12 +50,12 @@ struct size_class {
 };
 
 // Picks one of five kinds by size class, longest first.
-int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
+constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
   return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
 }
 
 // Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
-int slot_kind(char conversion, size_class s) {
+constexpr int slot_kind(char conversion, size_class s) {
   switch (conversion) {
   case 'd': case 'i':
     return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
@@ -76,6 +76,18 @@ int slot_kind(char conversion, size_class s) {
   default: return -1;
   }
 }
+
+// The kind of a conversion character with no size modifier, by byte;
+// SLOT_NONE for the rest ("%%", 'C' and 'S', flags, digits, modifiers,
+// unknown bytes), which take the full reading.
+struct bare_table {
+  unsigned char kind[256];
+  constexpr bare_table() : kind() {
+    for (const char *c = "diouxXeEfFgGaAcspn"; *c != '\0'; ++c)
+      kind[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(slot_kind(*c, size_class{}));
+  }
+};
+constexpr bare_table kBare{};
 
 // Grows an array that starts inline: malloc and copy on the first growth,
 // realloc afterwards. Returns false (the array untouched) on failure.
@@ -149,7 +161,7 @@ inline size_t read_number(const char *&p) {
 // An "n$" position at P (digits then '$'): consumes it and stores n - 1 in
 // INDEX. Returns 0 with nothing consumed when P holds no such position, or
 // EINVAL for "0$" and positions too large to represent.
-int explicit_position(const char *&p, size_t &index, bool &found) {
+inline int explicit_position(const char *&p, size_t &index, bool &found) {
   found = false;
   if (!is_digit(*p)) return 0;
   const char *q = p;
@@ -230,6 +242,15 @@ int parser::directive(const char *&p, printf_directive &dp) {
   dp.width_slot = dp.precision_slot = dp.value_slot = NO_SLOT;
   ++p;
 
+  // Most directives are a conversion character alone ("%d", "%s"): its
+  // kind is known without the steps below, which would find nothing.
+  if (const int kind = kBare.kind[static_cast<unsigned char>(*p)]; kind != SLOT_NONE) {
+    dp.conversion_char = *p++;
+    dp.text_end = p;
+    if (int err = next_slot(dp.value_slot)) return err;
+    return register_slot(dp.value_slot, kind);
+  }
+
   size_t position = 0;
   bool has_position;
   if (int err = explicit_position(p, position, has_position)) return err;
@@ -295,8 +316,10 @@ int parser::run(const char *format) {
   format_ = format;
   const char *p = format;
   for (;;) {
-    // Literal text is not recorded; skip to the next '%' or the end.
-    p = strchrnul(p, '%');
+    // Literal text is not recorded; skip to the next '%' or the end. Most
+    // pieces between directives are a byte or two: look at those first.
+    for (int i = 0; i < 4 && *p != '%' && *p != '\0'; ++i) ++p;
+    if (*p != '%' && *p != '\0') p = strchrnul(p, '%');
     if (*p == '\0') break;
     if (int err = directive(p, d_->items[d_->n_items])) return fail(err);
     // Keep room for the next directive and for the sentinel.

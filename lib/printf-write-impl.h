@@ -76,6 +76,26 @@ inline void put_octal(char *end, uint64_t v) {
   } while (v != 0);
 }
 
+// Copies N bytes; short runs (most literal pieces and fields) without a
+// call to memcpy, by two overlapping fixed-size moves.
+inline void copy_bytes(char *q, const char *p, size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      memcpy(q, p, n);
+      return;
+    }
+    memcpy(q, p, 8);
+    memcpy(q + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    memcpy(q, p, 4);
+    memcpy(q + n - 4, p + n - 4, 4);
+  } else if (n != 0) {
+    q[0] = p[0];
+    q[n / 2] = p[n / 2];
+    q[n - 1] = p[n - 1];
+  }
+}
+
 struct field {
   char prefix[3]; // sign, "0x"
   unsigned prefix_len = 0;
@@ -108,7 +128,7 @@ struct field {
       memset(q, '0', zeros);
       q += zeros;
     }
-    if (body_len != 0) memcpy(q, body, body_len);
+    copy_bytes(q, body, body_len);
     q += body_len;
     if (left && pad != 0) memset(q, ' ', pad);
   }

@@ -15,6 +15,7 @@
 #include "printf-native-impl.h"
 #include "printf-parse.h"
 #include "printf-special.h"
+#include "printf-write-impl.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ public:
   bool append(const char *text, size_t n) {
     if (n == 0) return true;
     if (n > capacity_ - length && !grow(add_sat(length, n))) return false;
-    // Literal pieces are mostly a few bytes: a call to memcpy costs more.
-    char *q = out_ + length;
-    if (n <= 8)
-      for (size_t i = 0; i < n; ++i) q[i] = text[i];
-    else
-      memcpy(q, text, n);
+    portkit::printf_write::copy_bytes(out_ + length, text, n);
     length += n;
     return true;
   }
@@ -233,6 +229,8 @@ private:
   int produce_special(const printf_directive &dp);
   int produce_native(const printf_directive &dp, const printf_arg_slot &s,
                      portkit::printf_native::route route);
+  bool produce_bare(const printf_directive &dp, const printf_arg_slot &s,
+                    portkit::printf_native::route route);
   int produce_floating(const printf_directive &dp, const printf_arg_slot &s);
   int put_field(const portkit::printf_write::field &f);
   bool floating_native();
@@ -335,9 +333,46 @@ int engine::put_field(const portkit::printf_write::field &f) {
   return 0;
 }
 
+// Most directives are a bare "%d", "%s" or "%c": no flags, width or
+// precision, so the text is the value's alone. Written in place when it
+// fits with the spare byte of the room rule; false (nothing done) leaves
+// the directive, growth included, to the general path.
+bool engine::produce_bare(const printf_directive &dp, const printf_arg_slot &s,
+                          portkit::printf_native::route route) {
+  namespace native = portkit::printf_native;
+  const size_t room = out_.capacity() - out_.length;
+  switch (route) {
+  case native::route::integer: {
+    uint64_t mag;
+    const bool negative = native::integer_value(s, mag);
+    const size_t n = native::digit_count(dp.conversion_char, mag);
+    if (n + negative + 2 > room) return false;
+    char *q = out_.data() + out_.length;
+    if (negative) *q = '-';
+    native::put_digits(dp.conversion_char, mag, q + negative + n);
+    out_.length += n + negative;
+    return true;
+  }
+  case native::route::string: {
+    const size_t n = strlen(s.a.a_string);
+    if (n > room || room - n < 2 || n > static_cast<size_t>(INT_MAX) - 2) return false;
+    portkit::printf_write::copy_bytes(out_.data() + out_.length, s.a.a_string, n);
+    out_.length += n;
+    return true;
+  }
+  case native::route::character:
+    if (room < 3) return false;
+    out_.data()[out_.length++] = static_cast<char>(s.a.a_char);
+    return true;
+  default: return false;
+  }
+}
+
 int engine::produce_native(const printf_directive &dp, const printf_arg_slot &s,
                            portkit::printf_native::route route) {
   namespace native = portkit::printf_native;
+  if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
+    if (produce_bare(dp, s, route)) return 0;
   native::spec sp;
   if (!native::read_spec(dp, args_.slots, sp)) return EOVERFLOW;
   portkit::printf_write::field f;
