@@ -89,6 +89,9 @@ struct bare_table {
 };
 constexpr bare_table kBare{};
 
+// '%' or the NUL: where literal text stops.
+inline bool ends_literal(char c) { return c == '%' || c == '\0'; }
+
 // Grows an array that starts inline: malloc and copy on the first growth,
 // realloc afterwards. Returns false (the array untouched) on failure.
 template <class T> bool grow_array(T *&array, const T *inline_array, size_t used, size_t new_capacity) {
@@ -318,8 +321,8 @@ int parser::run(const char *format) {
   for (;;) {
     // Literal text is not recorded; skip to the next '%' or the end. Most
     // pieces between directives are a byte or two: look at those first.
-    for (int i = 0; i < 4 && *p != '%' && *p != '\0'; ++i) ++p;
-    if (*p != '%' && *p != '\0') p = strchrnul(p, '%');
+    if (!ends_literal(p[0]) && !ends_literal(*++p) && !ends_literal(*++p) && !ends_literal(*++p))
+      p = strchrnul(p, '%');
     if (*p == '\0') break;
     if (int err = directive(p, d_->items[d_->n_items])) return fail(err);
     // Keep room for the next directive and for the sentinel.

@@ -41,18 +41,26 @@ inline unsigned decimal_digits(uint64_t v) {
   }
 }
 
-// Writes the decimal digits of V so that they end just before END.
+// Writes the decimal digits of V so that they end just before END; in
+// 32-bit steps once the value fits, which divide faster.
 inline void put_decimal(char *end, uint64_t v) {
-  while (v >= 100) {
+  while (v > UINT32_MAX) {
     const unsigned r = static_cast<unsigned>(v % 100);
     v /= 100;
     end -= 2;
     memcpy(end, kDigitPairs.text + 2 * r, 2);
   }
-  if (v >= 10) {
-    memcpy(end - 2, kDigitPairs.text + 2 * v, 2);
+  uint32_t w = static_cast<uint32_t>(v);
+  while (w >= 100) {
+    const uint32_t r = w % 100;
+    w /= 100;
+    end -= 2;
+    memcpy(end, kDigitPairs.text + 2 * r, 2);
+  }
+  if (w >= 10) {
+    memcpy(end - 2, kDigitPairs.text + 2 * w, 2);
   } else {
-    end[-1] = static_cast<char>('0' + v);
+    end[-1] = static_cast<char>('0' + w);
   }
 }
 
