@@ -166,6 +166,16 @@ TEST(Vasnprintf, NarrowIntegersAreTruncatedWhenFetched) {
   EXPECT_EQ(format("%hhx %hhd", 0x1ff, 0x80).text, "ff -128");
 }
 
+TEST(Vasnprintf, PrecisionBoundsTheBytesRead) {
+  // No NUL within reach: the precision alone ends the string (ASan would
+  // report a read past the block).
+  char *s = static_cast<char *>(malloc(3));
+  ASSERT_NE(s, nullptr);
+  memcpy(s, "abc", 3);
+  EXPECT_EQ(format("[%.3s|%.2s|%-5.3s|%*.*s]", s, s, s, 4, 1, s).text, "[abc|ab|abc  |   a]");
+  free(s);
+}
+
 TEST(Vasnprintf, NullStrings) {
   EXPECT_EQ(format("%s", static_cast<char *>(nullptr)).text, "(NULL)");
   EXPECT_EQ(format("%.3s", static_cast<char *>(nullptr)).text, "(NU");
@@ -191,6 +201,10 @@ TEST(Vasnprintf, Failures) {
       {format("%.2147483647F", 1.5), EOVERFLOW},
       {format("%.2147483647Le", 1.5L), EOVERFLOW},
       {format("%.2147483647a", 1.5), EOVERFLOW},
+      // Widths and precisions past INT_MAX, which glibc refuses likewise.
+      {format("%.2147483648s", "abc"), EOVERFLOW},
+      {format("%2147483648c", 'x'), EOVERFLOW},
+      {format("%*d", INT_MIN, 1), EOVERFLOW},
   };
   for (const auto &c : cases) {
     EXPECT_FALSE(c.r.text.has_value());
