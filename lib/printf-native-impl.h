@@ -41,7 +41,7 @@ inline route choose(const printf_directive &dp, int kind) {
 }
 
 // Flags, width and precision with the '*' arguments applied.
-struct spec {
+struct options {
   int flags;
   size_t width = 0;
   bool has_precision = false;
@@ -59,19 +59,19 @@ inline bool read_number(const char *p, const char *end, size_t &n) {
   return true;
 }
 
-// Fills SP from DP; false when the directive must fail with EOVERFLOW.
-inline bool read_spec(const printf_directive &dp, const printf_arg_slot *slots, spec &sp) {
-  sp.flags = dp.flag_bits;
+// Fills OP from DP; false when the directive must fail with EOVERFLOW.
+inline bool read_options(const printf_directive &dp, const printf_arg_slot *slots, options &op) {
+  op.flags = dp.flag_bits;
   if (dp.width_text_start != nullptr) {
     if (dp.width_slot != NO_SLOT) {
       const int w = slots[dp.width_slot].a.a_int;
       if (w < 0) {
-        sp.flags |= DF_LEFT;
-        sp.width = 0u - static_cast<unsigned>(w);
+        op.flags |= DF_LEFT;
+        op.width = 0u - static_cast<unsigned>(w);
       } else {
-        sp.width = static_cast<size_t>(w);
+        op.width = static_cast<size_t>(w);
       }
-    } else if (!read_number(dp.width_text_start, dp.width_text_end, sp.width)) {
+    } else if (!read_number(dp.width_text_start, dp.width_text_end, op.width)) {
       return false;
     }
   }
@@ -79,12 +79,12 @@ inline bool read_spec(const printf_directive &dp, const printf_arg_slot *slots, 
     if (dp.precision_slot != NO_SLOT) {
       const int v = slots[dp.precision_slot].a.a_int;
       if (v >= 0) {
-        sp.has_precision = true;
-        sp.precision = static_cast<size_t>(v);
+        op.has_precision = true;
+        op.precision = static_cast<size_t>(v);
       }
     } else {
-      sp.has_precision = true;
-      if (!read_number(dp.precision_text_start + 1, dp.precision_text_end, sp.precision)) return false;
+      op.has_precision = true;
+      if (!read_number(dp.precision_text_start + 1, dp.precision_text_end, op.precision)) return false;
     }
   }
   return true;
@@ -114,31 +114,31 @@ inline void put_digits(char conversion, uint64_t mag, char *end) {
 
 // Unsigned digits of MAG in CONVERSION's base, with the precision, '#' and
 // '0' rules of glibc; the caller has put any sign in the prefix.
-inline void unsigned_field(const spec &sp, char conversion, uint64_t mag, char *buf_end, field &f) {
+inline void unsigned_field(const options &op, char conversion, uint64_t mag, char *buf_end, field &f) {
   unsigned n = digit_count(conversion, mag);
   put_digits(conversion, mag, buf_end);
-  if (sp.has_precision && sp.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
+  if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
   f.body = buf_end - n;
   f.body_len = n;
-  if (sp.has_precision && sp.precision > n) f.zeros = sp.precision - n;
-  const bool alt = (sp.flags & DF_ALT) != 0;
+  if (op.has_precision && op.precision > n) f.zeros = op.precision - n;
+  const bool alt = (op.flags & DF_ALT) != 0;
   // '#' makes an octal number start with 0, and gives a non-zero hex one "0x".
   if (alt && conversion == 'o' && f.zeros == 0 && (n == 0 || f.body[0] != '0')) f.zeros = 1;
   if (alt && (conversion == 'x' || conversion == 'X') && mag != 0) {
     f.prefix[f.prefix_len++] = '0';
     f.prefix[f.prefix_len++] = conversion;
   }
-  f.left = (sp.flags & DF_LEFT) != 0;
+  f.left = (op.flags & DF_LEFT) != 0;
   // A precision turns the '0' flag off for integers.
-  f.widen(sp.width, !f.left && !sp.has_precision && (sp.flags & DF_ZERO) != 0);
+  f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
 }
 
-inline void sign(const spec &sp, bool negative, field &f) {
+inline void sign(const options &op, bool negative, field &f) {
   if (negative)
     f.prefix[f.prefix_len++] = '-';
-  else if (sp.flags & DF_PLUS)
+  else if (op.flags & DF_PLUS)
     f.prefix[f.prefix_len++] = '+';
-  else if (sp.flags & DF_SPACE)
+  else if (op.flags & DF_SPACE)
     f.prefix[f.prefix_len++] = ' ';
 }
 
@@ -163,55 +163,55 @@ inline bool integer_value(const printf_arg_slot &s, uint64_t &mag) {
   return v < 0;
 }
 
-inline void integer_field(const spec &sp, char conversion, const printf_arg_slot &s, char *buf_end, field &f) {
+inline void integer_field(const options &op, char conversion, const printf_arg_slot &s, char *buf_end, field &f) {
   uint64_t mag;
   const bool negative = integer_value(s, mag);
-  if (conversion == 'd' || conversion == 'i') sign(sp, negative, f); // '+' and ' ' too
-  unsigned_field(sp, conversion, mag, buf_end, f);
+  if (conversion == 'd' || conversion == 'i') sign(op, negative, f); // '+' and ' ' too
+  unsigned_field(op, conversion, mag, buf_end, f);
 }
 
 // glibc: a null pointer is "(nil)", padded with blanks whatever the flags;
 // any other is "%#lx" with the sign flags still applied.
-inline void pointer_field(const spec &sp, const void *p, char *buf_end, field &f) {
+inline void pointer_field(const options &op, const void *p, char *buf_end, field &f) {
   if (p == nullptr) {
     f.body = "(nil)";
     f.body_len = 5;
-    f.left = (sp.flags & DF_LEFT) != 0;
-    f.widen(sp.width, false);
+    f.left = (op.flags & DF_LEFT) != 0;
+    f.widen(op.width, false);
     return;
   }
-  sign(sp, false, f);
-  spec hex = sp;
+  sign(op, false, f);
+  options hex = op;
   hex.flags |= DF_ALT;
   unsigned_field(hex, 'x', reinterpret_cast<uintptr_t>(p), buf_end, f);
 }
 
-inline void text_field(const spec &sp, const char *text, size_t len, field &f) {
+inline void text_field(const options &op, const char *text, size_t len, field &f) {
   f.body = text;
   f.body_len = len;
-  f.left = (sp.flags & DF_LEFT) != 0;
-  f.widen(sp.width, false); // glibc pads text with blanks, '0' or not
+  f.left = (op.flags & DF_LEFT) != 0;
+  f.widen(op.width, false); // glibc pads text with blanks, '0' or not
 }
 
-inline void string_field(const spec &sp, const char *s, field &f) {
+inline void string_field(const options &op, const char *s, field &f) {
   // The precision bounds the bytes read: the string need not end in a NUL.
-  text_field(sp, s, sp.has_precision ? strnlen(s, sp.precision) : strlen(s), f);
+  text_field(op, s, op.has_precision ? strnlen(s, op.precision) : strlen(s), f);
 }
 
-// A bound of the body of a finite double with SP, for the buffer it is
+// A bound of the body of a finite double with OP, for the buffer it is
 // written into: the 309 integer digits of DBL_MAX, the radix character, the
 // precision, an exponent. Without '#', 'g' drops trailing zeros, and no
 // double has more than 767 significant digits.
-inline size_t floating_body_bound(const spec &sp, char conversion) {
-  const size_t p = sp.has_precision ? sp.precision : 6;
-  if ((conversion | 0x20) == 'g' && (sp.flags & DF_ALT) == 0 && p > 1100) return 1430;
+inline size_t floating_body_bound(const options &op, char conversion) {
+  const size_t p = op.has_precision ? op.precision : 6;
+  if ((conversion | 0x20) == 'g' && (op.flags & DF_ALT) == 0 && p > 1100) return 1430;
   return 330 + p;
 }
 
 // 'f' and 'e' texts hold every digit of the precision and two bytes more:
 // from a precision of INT_MAX - 3 on the field cannot be produced.
-inline bool floating_overflows(const spec &sp, char conversion) {
-  return sp.has_precision && sp.precision >= static_cast<size_t>(INT_MAX) - 3 &&
+inline bool floating_overflows(const options &op, char conversion) {
+  return op.has_precision && op.precision >= static_cast<size_t>(INT_MAX) - 3 &&
          (conversion | 0x20) != 'g';
 }
 
@@ -223,9 +223,9 @@ inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // Digits of |X| (finite) for 'f', 'e' or 'g' into BUF, which has
 // floating_body_bound bytes; returns the length. std::to_chars with a
 // precision is exact (correctly rounded, to nearest), as glibc is.
-inline size_t finite_digits(const spec &sp, char lower, double a, char *buf, size_t size) {
-  const bool alt = (sp.flags & DF_ALT) != 0;
-  const int precision = sp.has_precision ? static_cast<int>(sp.precision) : 6;
+inline size_t finite_digits(const options &op, char lower, double a, char *buf, size_t size) {
+  const bool alt = (op.flags & DF_ALT) != 0;
+  const int precision = op.has_precision ? static_cast<int>(op.precision) : 6;
   char *const end = buf + size;
   char *q;
   switch (lower) {
@@ -273,24 +273,24 @@ inline size_t finite_digits(const spec &sp, char lower, double a, char *buf, siz
   return len;
 }
 
-// BUF has floating_body_bound(sp, conversion) bytes.
-inline void floating_field(const spec &sp, char conversion, double x, char *buf, size_t size, field &f) {
+// BUF has floating_body_bound(op, conversion) bytes.
+inline void floating_field(const options &op, char conversion, double x, char *buf, size_t size, field &f) {
   const bool upper = conversion == 'F' || conversion == 'E' || conversion == 'G';
-  sign(sp, std::signbit(x), f); // glibc signs NaNs too: "-nan"
-  f.left = (sp.flags & DF_LEFT) != 0;
+  sign(op, std::signbit(x), f); // glibc signs NaNs too: "-nan"
+  f.left = (op.flags & DF_LEFT) != 0;
   if (!std::isfinite(x)) {
     f.body = std::isnan(x) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
     f.body_len = 3;
-    f.widen(sp.width, false); // never zero-padded
+    f.widen(op.width, false); // never zero-padded
     return;
   }
   const char lower = static_cast<char>(conversion | 0x20);
-  size_t len = finite_digits(sp, lower, std::fabs(x), buf, size);
+  size_t len = finite_digits(op, lower, std::fabs(x), buf, size);
   if (upper && lower != 'f')
     if (char *e = static_cast<char *>(memchr(buf, 'e', len))) *e = 'E';
   f.body = buf;
   f.body_len = len;
-  f.widen(sp.width, !f.left && (sp.flags & DF_ZERO) != 0);
+  f.widen(op.width, !f.left && (op.flags & DF_ZERO) != 0);
 }
 
 } // namespace portkit::printf_native

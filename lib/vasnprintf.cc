@@ -373,18 +373,18 @@ int engine::produce_native(const printf_directive &dp, const printf_arg_slot &s,
   namespace native = portkit::printf_native;
   if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
     if (produce_bare(dp, s, route)) return 0;
-  native::spec sp;
-  if (!native::read_spec(dp, args_.slots, sp)) return EOVERFLOW;
+  native::options op;
+  if (!native::read_options(dp, args_.slots, op)) return EOVERFLOW;
   portkit::printf_write::field f;
   char buf[native::kIntegerBuffer];
   switch (route) {
-  case native::route::integer: native::integer_field(sp, dp.conversion_char, s, buf + sizeof buf, f); break;
-  case native::route::pointer: native::pointer_field(sp, s.a.a_pointer, buf + sizeof buf, f); break;
+  case native::route::integer: native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case native::route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
   case native::route::character:
     buf[0] = static_cast<char>(s.a.a_char);
-    native::text_field(sp, buf, 1, f);
+    native::text_field(op, buf, 1, f);
     break;
-  case native::route::string: native::string_field(sp, s.a.a_string, f); break;
+  case native::route::string: native::string_field(op, s.a.a_string, f); break;
   default: abort();
   }
   return put_field(f);
@@ -395,20 +395,20 @@ constexpr size_t kFloatingStackSize = 1024;
 
 int engine::produce_floating(const printf_directive &dp, const printf_arg_slot &s) {
   namespace native = portkit::printf_native;
-  native::spec sp;
-  if (!native::read_spec(dp, args_.slots, sp)) return EOVERFLOW;
+  native::options op;
+  if (!native::read_options(dp, args_.slots, op)) return EOVERFLOW;
   const double x = s.a.a_double;
-  if (std::isfinite(x) && native::floating_overflows(sp, dp.conversion_char)) return EOVERFLOW;
+  if (std::isfinite(x) && native::floating_overflows(op, dp.conversion_char)) return EOVERFLOW;
   char stack[kFloatingStackSize];
   char *body = stack;
-  const size_t size = native::floating_body_bound(sp, dp.conversion_char);
+  const size_t size = native::floating_body_bound(op, dp.conversion_char);
   if (size > sizeof stack) {
     body = static_cast<char *>(malloc(size));
     if (body == nullptr) return ENOMEM;
   }
   block_owner owner(body, stack);
   portkit::printf_write::field f;
-  native::floating_field(sp, dp.conversion_char, x, body, size, f);
+  native::floating_field(op, dp.conversion_char, x, body, size, f);
   return put_field(f);
 }
 
