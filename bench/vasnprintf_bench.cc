@@ -101,13 +101,14 @@ FILE *null_stream() {
   "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "   \
   "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation %d\n"
 
-// The corpus: a case name, then the format and its arguments. The
-// long-double row has no stb_sprintf case (it reads no long double).
+// The corpus: a case name, whether stb_sprintf takes part, then the format
+// and its arguments. stb_sprintf has no positional arguments and reads no
+// long double, so those two rows have no stb_sprintf case.
 #define CORPUS(X)                                                                                 \
   X(ints, 1, "%d %u %x %ld\n", 123456, 4000000000u, 0xbeefu, -9876543210l)                        \
   X(strings, 1, "%s=%s; %-10s|\n", "name", "formatted output", "left")                          \
   X(mixed, 1, "[%5d] %s: %.3f (%c)\n", 42, "ratio", 0.618034, 'x')                               \
-  X(positional, 1, "%2$s %1$d %3$s\n", 42, "answer", "found")                                    \
+  X(positional, 0, "%2$s %1$d %3$s\n", 42, "answer", "found")                                    \
   X(doubles, 1, "%g %e\n", 2.5e-3, 1234.5678)                                                    \
   X(long_double, 0, "%.3Lf %Lg\n", 12.75L, 1e-3L)                                                \
   X(literal, 1, LITERAL_TEXT, 7)
