@@ -208,11 +208,15 @@ inline size_t floating_body_bound(const options &op, char conversion) {
   return 330 + p;
 }
 
-// 'f' and 'e' texts hold every digit of the precision and two bytes more:
-// from a precision of INT_MAX - 3 on the field cannot be produced.
+// 'f' and 'e' texts hold every digit of the precision and two bytes more,
+// '#' 'g' texts that many significant digits and the radix character: past
+// the INT_MAX limit the field cannot be produced, which is known before
+// any digit is made.
 inline bool floating_overflows(const options &op, char conversion) {
-  return op.has_precision && op.precision >= static_cast<size_t>(INT_MAX) - 3 &&
-         (conversion | 0x20) != 'g';
+  if (!op.has_precision) return false;
+  const size_t limit = static_cast<size_t>(INT_MAX) - 2; // longest field
+  if ((conversion | 0x20) != 'g') return op.precision + 2 > limit;
+  return (op.flags & DF_ALT) != 0 && op.precision + 1 > limit;
 }
 
 // 1e0 to 1e22, the powers of ten a double holds exactly.

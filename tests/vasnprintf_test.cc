@@ -176,6 +176,11 @@ TEST(Vasnprintf, PrecisionBoundsTheBytesRead) {
   free(s);
 }
 
+TEST(Vasnprintf, HugeGPrecisionDropsItsZeros) {
+  // glibc's text too (which takes it some 20 s): without '#' the zeros go.
+  EXPECT_EQ(format("%.2147483647g|%-6.2147483646G|", 1.5, 0.25).text, "1.5|0.25  |");
+}
+
 TEST(Vasnprintf, NullStrings) {
   EXPECT_EQ(format("%s", static_cast<char *>(nullptr)).text, "(NULL)");
   EXPECT_EQ(format("%.3s", static_cast<char *>(nullptr)).text, "(NU");
@@ -201,6 +206,7 @@ TEST(Vasnprintf, Failures) {
       {format("%.2147483647F", 1.5), EOVERFLOW},
       {format("%.2147483647Le", 1.5L), EOVERFLOW},
       {format("%.2147483647a", 1.5), EOVERFLOW},
+      {format("%#.2147483645g", 1.5), EOVERFLOW}, // all its digits, at once
       // Widths and precisions past INT_MAX, which glibc refuses likewise.
       {format("%.2147483648s", "abc"), EOVERFLOW},
       {format("%2147483648c", 'x'), EOVERFLOW},
