@@ -28,17 +28,34 @@ inline constexpr digit_pairs kDigitPairs{};
 inline constexpr char kLowerHex[] = "0123456789abcdef";
 inline constexpr char kUpperHex[] = "0123456789ABCDEF";
 
-// Number of decimal digits of V (1 for 0).
+// 10^0 to 10^19, for counting digits.
+inline constexpr uint64_t kDecimalPowers[] = {1u,
+                                            10u,
+                                            100u,
+                                            1000u,
+                                            10000u,
+                                            100000u,
+                                            1000000u,
+                                            10000000u,
+                                            100000000u,
+                                            1000000000u,
+                                            10000000000u,
+                                            100000000000u,
+                                            1000000000000u,
+                                            10000000000000u,
+                                            100000000000000u,
+                                            1000000000000000u,
+                                            10000000000000000u,
+                                            100000000000000000u,
+                                            1000000000000000000u,
+                                            10000000000000000000u};
+
+// Number of decimal digits of V (1 for 0): from the bit length, since
+// 1233 / 4096 is just above log10(2), then one comparison to correct it.
 inline unsigned decimal_digits(uint64_t v) {
-  unsigned n = 1;
-  for (;;) {
-    if (v < 10) return n;
-    if (v < 100) return n + 1;
-    if (v < 1000) return n + 2;
-    if (v < 10000) return n + 3;
-    v /= 10000;
-    n += 4;
-  }
+  const unsigned bits = 64 - static_cast<unsigned>(__builtin_clzll(v | 1));
+  const unsigned t = (bits * 1233) >> 12; // digits - 1, or one less
+  return t + ((v | 1) >= kDecimalPowers[t]);
 }
 
 // Writes the decimal digits of V so that they end just before END; in
