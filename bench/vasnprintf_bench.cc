@@ -1,6 +1,10 @@
-// vasnprintf against glibc's vasprintf, and rpl_vfprintf against glibc's
-// vfprintf writing to a fully buffered stream on /dev/null, on the same
-// formats and arguments.
+// vasnprintf into a 256-byte caller buffer beside glibc's vsnprintf,
+// stb_sprintf's stbsp_vsnprintf and {fmt}'s fmt::sprintf, and rpl_vfprintf
+// beside glibc's vfprintf on a fully buffered stream on /dev/null, on the
+// same formats and arguments. stb_sprintf and {fmt} are optional: their
+// cases are registered only when the build found them. Before timing, each
+// peer's text is compared with ours; a peer that writes something else is
+// reported as an error instead of a time.
 #include <portkit/vasnprintf.h>
 #include <portkit/vfprintf.h>
 
@@ -10,24 +14,54 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
+#ifdef PORTKIT_BENCH_HAVE_STB
+#define STB_SPRINTF_IMPLEMENTATION
+#define STB_SPRINTF_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <stb/stb_sprintf.h>
+#pragma GCC diagnostic pop
+#endif
+#ifdef PORTKIT_BENCH_HAVE_FMT
+#include <fmt/printf.h>
+#endif
+
 namespace {
 
-char *ours_alloc(const char *fmt, ...) {
+char g_out[256];
+
+// Text of one call of ours, for the peers' check.
+std::string ours_text(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  size_t len = 0;
-  char *out = vasnprintf(nullptr, &len, fmt, ap);
+  size_t len = sizeof g_out;
+  char *out = vasnprintf(g_out, &len, fmt, ap);
   va_end(ap);
-  return out;
+  std::string s = out != nullptr ? std::string(out, len) : "<failed>";
+  if (out != nullptr && out != g_out) free(out);
+  return s;
 }
 
-char *peer_alloc(const char *fmt, ...) {
+size_t ours(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  char *out = nullptr;
-  if (vasprintf(&out, fmt, ap) < 0) out = nullptr;
+  size_t len = sizeof g_out;
+  char *out = vasnprintf(g_out, &len, fmt, ap);
   va_end(ap);
-  return out;
+  if (out != g_out) free(out);
+  return len;
+}
+
+int glibc(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = vsnprintf(g_out, sizeof g_out, fmt, ap);
+  va_end(ap);
+  return n;
 }
 
 int ours_stream(FILE *fp, const char *fmt, ...) {
@@ -38,7 +72,7 @@ int ours_stream(FILE *fp, const char *fmt, ...) {
   return n;
 }
 
-int peer_stream(FILE *fp, const char *fmt, ...) {
+int glibc_stream(FILE *fp, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   const int n = vfprintf(fp, fmt, ap);
@@ -46,30 +80,15 @@ int peer_stream(FILE *fp, const char *fmt, ...) {
   return n;
 }
 
-const char kLiteral[] =
-    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "
-    "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation %d\n";
-
-// One call per corpus entry: WHO is ours_alloc/peer_alloc (results freed)
-// or a stream printer.
-#define CORPUS(CALL)                                                                          \
-  CALL("%d %d %d\n", 12345, -678, 9);                                                          \
-  CALL("%5u|%-8x|%08lx|%lld\n", 42u, 0xbeefu, 0x1234567ul, -9000000000ll);                     \
-  CALL("%s: %s (%s)\n", "portkit", "formatted output", "engine");                              \
-  CALL("%-12s|%.3s|%10s\n", "left", "truncated", "right");                                     \
-  CALL("%s=%d, ratio %.3f, mean %g\n", "items", 1234, 0.618034, 2.5e-3);                       \
-  CALL("[%8.2f] [%e] [%Lf] %c\n", 3.14159, 1e10, 12.75L, 'x');                                 \
-  CALL(kLiteral, 7)
-
-#define POSITIONAL(CALL)                                                                      \
-  CALL("%2$s %1$d\n", 42, "answer");                                                           \
-  CALL("%3$s, %1$s and %2$s: %4$d\n", "one", "two", "three", 3);                              \
-  CALL("%2$*1$d|%3$-*1$s|\n", 8, 77, "pad")
-
-#define ALLOC_OURS(...) free(ours_alloc(__VA_ARGS__))
-#define ALLOC_PEER(...) free(peer_alloc(__VA_ARGS__))
-#define STREAM_OURS(...) benchmark::DoNotOptimize(ours_stream(fp, __VA_ARGS__))
-#define STREAM_PEER(...) benchmark::DoNotOptimize(peer_stream(fp, __VA_ARGS__))
+#ifdef PORTKIT_BENCH_HAVE_STB
+int stb(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = stbsp_vsnprintf(g_out, sizeof g_out, fmt, ap);
+  va_end(ap);
+  return n;
+}
+#endif
 
 FILE *null_stream() {
   static char buffer[1 << 16];
@@ -78,73 +97,82 @@ FILE *null_stream() {
   return fp;
 }
 
-void mixed_alloc_ours(benchmark::State &state) {
-  for (auto _ : state) { CORPUS(ALLOC_OURS); }
-}
-void mixed_alloc_peer(benchmark::State &state) {
-  for (auto _ : state) { CORPUS(ALLOC_PEER); }
-}
-void positional_alloc_ours(benchmark::State &state) {
-  for (auto _ : state) { POSITIONAL(ALLOC_OURS); }
-}
-void positional_alloc_peer(benchmark::State &state) {
-  for (auto _ : state) { POSITIONAL(ALLOC_PEER); }
+#define LITERAL_TEXT                                                                              \
+  "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "   \
+  "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation %d\n"
+
+// The corpus: a case name, whether stb_sprintf takes part, then the format
+// and its arguments. stb_sprintf has no positional arguments and reads no
+// long double, so those two rows have no stb_sprintf case.
+#define CORPUS(X)                                                                                 \
+  X(ints, 1, "%d %u %x %ld\n", 123456, 4000000000u, 0xbeefu, -9876543210l)                        \
+  X(strings, 1, "%s=%s; %-10s|\n", "name", "formatted output", "left")                          \
+  X(mixed, 1, "[%5d] %s: %.3f (%c)\n", 42, "ratio", 0.618034, 'x')                               \
+  X(positional, 0, "%2$s %1$d %3$s\n", 42, "answer", "found")                                    \
+  X(doubles, 1, "%g %e\n", 2.5e-3, 1234.5678)                                                    \
+  X(long_double, 0, "%.3Lf %Lg\n", 12.75L, 1e-3L)                                                \
+  X(literal, 1, LITERAL_TEXT, 7)
+
+// Each peer's text must be ours before its time means anything.
+template <class F> bool same_text(benchmark::State &state, const std::string &want, F call) {
+  const std::string got = call();
+  if (got == want) return true;
+  state.SkipWithError(("writes \"" + got + "\", not \"" + want + "\"").c_str());
+  return false;
 }
 
-void mixed_stream_ours(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) { CORPUS(STREAM_OURS); }
-  fclose(fp);
-}
-void mixed_stream_peer(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) { CORPUS(STREAM_PEER); }
-  fclose(fp);
-}
-void positional_stream_ours(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) { POSITIONAL(STREAM_OURS); }
-  fclose(fp);
-}
-void positional_stream_peer(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) { POSITIONAL(STREAM_PEER); }
-  fclose(fp);
-}
+#define BENCH_OURS(name, stb_ok, ...)                                                             \
+  void name##_ours(benchmark::State &state) {                                                     \
+    for (auto _ : state) benchmark::DoNotOptimize(ours(__VA_ARGS__));                             \
+  }                                                                                               \
+  BENCHMARK(name##_ours)->Name(#name "/portkit");                                                 \
+  void name##_glibc(benchmark::State &state) {                                                    \
+    if (!same_text(state, ours_text(__VA_ARGS__), [] {                                            \
+          glibc(__VA_ARGS__);                                                                     \
+          return std::string(g_out);                                                              \
+        }))                                                                                       \
+      return;                                                                                     \
+    for (auto _ : state) benchmark::DoNotOptimize(glibc(__VA_ARGS__));                            \
+  }                                                                                               \
+  BENCHMARK(name##_glibc)->Name(#name "/glibc vsnprintf");                                        \
+  void stream_##name##_ours(benchmark::State &state) {                                            \
+    FILE *fp = null_stream();                                                                     \
+    for (auto _ : state) benchmark::DoNotOptimize(ours_stream(fp, __VA_ARGS__));                  \
+    fclose(fp);                                                                                   \
+  }                                                                                               \
+  BENCHMARK(stream_##name##_ours)->Name("stream " #name "/portkit");                              \
+  void stream_##name##_glibc(benchmark::State &state) {                                           \
+    FILE *fp = null_stream();                                                                     \
+    for (auto _ : state) benchmark::DoNotOptimize(glibc_stream(fp, __VA_ARGS__));                 \
+    fclose(fp);                                                                                   \
+  }                                                                                               \
+  BENCHMARK(stream_##name##_glibc)->Name("stream " #name "/glibc vfprintf");
+CORPUS(BENCH_OURS)
 
-// Single kinds of the corpus, to show where time goes.
-void ints_stream_ours(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) STREAM_OURS("%d %d %d\n", 12345, -678, 9);
-  fclose(fp);
-}
-void ints_stream_peer(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) STREAM_PEER("%d %d %d\n", 12345, -678, 9);
-  fclose(fp);
-}
-void literal_stream_ours(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) STREAM_OURS(kLiteral, 7);
-  fclose(fp);
-}
-void literal_stream_peer(benchmark::State &state) {
-  FILE *fp = null_stream();
-  for (auto _ : state) STREAM_PEER(kLiteral, 7);
-  fclose(fp);
-}
+#ifdef PORTKIT_BENCH_HAVE_STB
+#define BENCH_STB(name, stb_ok, ...)                                                              \
+  void name##_stb(benchmark::State &state) {                                                      \
+    if (!same_text(state, ours_text(__VA_ARGS__), [] {                                            \
+          stb(__VA_ARGS__);                                                                       \
+          return std::string(g_out);                                                              \
+        }))                                                                                       \
+      return;                                                                                     \
+    for (auto _ : state) benchmark::DoNotOptimize(stb(__VA_ARGS__));                              \
+  }                                                                                               \
+  [[maybe_unused]] const bool name##_stb_registered =                                                              \
+      stb_ok && benchmark::RegisterBenchmark(#name "/stb_sprintf", name##_stb) != nullptr;
+CORPUS(BENCH_STB)
+#endif
 
-BENCHMARK(mixed_alloc_ours)->Name("vasnprintf-mixed/portkit");
-BENCHMARK(mixed_alloc_peer)->Name("vasnprintf-mixed/peer");
-BENCHMARK(positional_alloc_ours)->Name("vasnprintf-positional/portkit");
-BENCHMARK(positional_alloc_peer)->Name("vasnprintf-positional/peer");
-BENCHMARK(mixed_stream_ours)->Name("vfprintf-mixed/portkit");
-BENCHMARK(mixed_stream_peer)->Name("vfprintf-mixed/peer");
-BENCHMARK(positional_stream_ours)->Name("vfprintf-positional/portkit");
-BENCHMARK(positional_stream_peer)->Name("vfprintf-positional/peer");
-BENCHMARK(ints_stream_ours)->Name("vfprintf-ints/portkit");
-BENCHMARK(ints_stream_peer)->Name("vfprintf-ints/peer");
-BENCHMARK(literal_stream_ours)->Name("vfprintf-literal/portkit");
-BENCHMARK(literal_stream_peer)->Name("vfprintf-literal/peer");
+#ifdef PORTKIT_BENCH_HAVE_FMT
+#define BENCH_FMT(name, stb_ok, ...)                                                              \
+  void name##_fmt(benchmark::State &state) {                                                      \
+    if (!same_text(state, ours_text(__VA_ARGS__), [] { return fmt::sprintf(__VA_ARGS__); }))      \
+      return;                                                                                     \
+    for (auto _ : state) benchmark::DoNotOptimize(fmt::sprintf(__VA_ARGS__));                     \
+  }                                                                                               \
+  BENCHMARK(name##_fmt)->Name(#name "/fmt::sprintf");
+CORPUS(BENCH_FMT)
+#endif
 
 } // namespace

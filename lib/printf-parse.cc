@@ -9,29 +9,32 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Flag characters and their bits.
-constexpr int flag_bit(char c) {
-  switch (c) {
-  case '\'': return DF_GROUPING;
-  case '-': return DF_LEFT;
-  case '+': return DF_PLUS;
-  case ' ': return DF_SPACE;
-  case '#': return DF_ALT;
-  case '0': return DF_ZERO;
-  case 'I': return DF_LOCALE_DIGITS;
-  default: return 0;
+// Flag characters and their bits, looked up by byte: the flags loop runs
+// for every directive.
+struct flag_table {
+  unsigned char bit[256];
+  constexpr flag_table() : bit() {
+    bit[static_cast<unsigned char>('\'')] = DF_GROUPING;
+    bit[static_cast<unsigned char>('-')] = DF_LEFT;
+    bit[static_cast<unsigned char>('+')] = DF_PLUS;
+    bit[static_cast<unsigned char>(' ')] = DF_SPACE;
+    bit[static_cast<unsigned char>('#')] = DF_ALT;
+    bit[static_cast<unsigned char>('0')] = DF_ZERO;
+    bit[static_cast<unsigned char>('I')] = DF_LOCALE_DIGITS;
   }
-}
+};
+constexpr flag_table kFlags{};
+inline int flag_bit(char c) { return kFlags.bit[static_cast<unsigned char>(c)]; }
 
 // Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
 // and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
 // ptrdiff_t are as wide as long here).
 struct size_class {
   unsigned bits = 0;
-  bool long_long() const { return bits > 15 || (bits & 4) != 0; }
-  bool long_() const { return bits > 7; }
-  bool char_() const { return (bits & 2) != 0; }
-  bool short_() const { return (bits & 1) != 0; }
+  constexpr bool long_long() const { return bits > 15 || (bits & 4) != 0; }
+  constexpr bool long_() const { return bits > 7; }
+  constexpr bool char_() const { return (bits & 2) != 0; }
+  constexpr bool short_() const { return (bits & 1) != 0; }
   // Returns false when C is not a size modifier.
   bool take(char c) {
     switch (c) {
@@ -47,12 +50,12 @@ struct size_class {
 };
 
 // Picks one of five kinds by size class, longest first.
-int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
+constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
   return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
 }
 
 // Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
-int slot_kind(char conversion, size_class s) {
+constexpr int slot_kind(char conversion, size_class s) {
   switch (conversion) {
   case 'd': case 'i':
     return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
@@ -73,6 +76,21 @@ int slot_kind(char conversion, size_class s) {
   default: return -1;
   }
 }
+
+// The kind of a conversion character with no size modifier, by byte;
+// SLOT_NONE for the rest ("%%", 'C' and 'S', flags, digits, modifiers,
+// unknown bytes), which take the full reading.
+struct bare_table {
+  unsigned char kind[256];
+  constexpr bare_table() : kind() {
+    for (const char *c = "diouxXeEfFgGaAcspn"; *c != '\0'; ++c)
+      kind[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(slot_kind(*c, size_class{}));
+  }
+};
+constexpr bare_table kBare{};
+
+// '%' or the NUL: where literal text stops.
+inline bool ends_literal(char c) { return c == '%' || c == '\0'; }
 
 // Grows an array that starts inline: malloc and copy on the first growth,
 // realloc afterwards. Returns false (the array untouched) on failure.
@@ -109,12 +127,24 @@ private:
   int directive(const char *&p, printf_directive &dp);
   int star_slot(const char *&p, size_t &slot);
   int next_slot(size_t &slot);
-  int register_slot(size_t index, int kind);
+  int register_slot(size_t index, int kind) {
+    // Sequential directives name the next slot, which the table has room for.
+    if (index == a_->n_slots && index < slot_capacity_) {
+      a_->slots[index].kind = kind;
+      a_->n_slots = index + 1;
+      return 0;
+    }
+    return register_slot_slow(index, kind);
+  }
+  int register_slot_slow(size_t index, int kind);
+  size_t directive_bound();
   int grow_items();
   int fail(int err);
 
   printf_directive_list *d_;
   printf_arg_table *a_;
+  const char *format_ = nullptr;
+  size_t percent_count_ = SIZE_MAX; // counted on first need
   size_t item_capacity_ = PRINTF_INLINE_ITEMS;
   size_t slot_capacity_ = PRINTF_INLINE_SLOTS;
   size_t next_sequential_ = 0;
@@ -134,7 +164,7 @@ inline size_t read_number(const char *&p) {
 // An "n$" position at P (digits then '$'): consumes it and stores n - 1 in
 // INDEX. Returns 0 with nothing consumed when P holds no such position, or
 // EINVAL for "0$" and positions too large to represent.
-int explicit_position(const char *&p, size_t &index, bool &found) {
+inline int explicit_position(const char *&p, size_t &index, bool &found) {
   found = false;
   if (!is_digit(*p)) return 0;
   const char *q = p;
@@ -162,8 +192,22 @@ int parser::star_slot(const char *&p, size_t &slot) {
   return register_slot(slot, SLOT_INT);
 }
 
-int parser::register_slot(size_t index, int kind) {
+// At most as many directives as the format has '%' bytes.
+size_t parser::directive_bound() {
+  if (percent_count_ == SIZE_MAX) {
+    percent_count_ = 0;
+    for (const char *p = format_; (p = strchr(p, '%')) != nullptr; ++p) ++percent_count_;
+  }
+  return percent_count_;
+}
+
+int parser::register_slot_slow(size_t index, int kind) {
   if (index >= slot_capacity_) {
+    // Positions are used without gaps and a directive names at most three
+    // (width, precision, value): a position beyond three per directive is
+    // a gap for certain, refused before a table is sized for it.
+    const size_t bound = directive_bound();
+    if (bound <= SIZE_MAX / 3 && index >= 3 * bound) return EINVAL;
     size_t capacity = (slot_capacity_ & ~(SIZE_MAX >> 1)) != 0 ? SIZE_MAX : 2 * slot_capacity_;
     if (capacity <= index) {
       if (index == SIZE_MAX) return ENOMEM;
@@ -200,6 +244,15 @@ int parser::directive(const char *&p, printf_directive &dp) {
   dp.precision_text_start = dp.precision_text_end = nullptr;
   dp.width_slot = dp.precision_slot = dp.value_slot = NO_SLOT;
   ++p;
+
+  // Most directives are a conversion character alone ("%d", "%s"): its
+  // kind is known without the steps below, which would find nothing.
+  if (const int kind = kBare.kind[static_cast<unsigned char>(*p)]; kind != SLOT_NONE) {
+    dp.conversion_char = *p++;
+    dp.text_end = p;
+    if (int err = next_slot(dp.value_slot)) return err;
+    return register_slot(dp.value_slot, kind);
+  }
 
   size_t position = 0;
   bool has_position;
@@ -263,10 +316,13 @@ int parser::fail(int err) {
 }
 
 int parser::run(const char *format) {
+  format_ = format;
   const char *p = format;
   for (;;) {
-    // Literal text is not recorded; skip to the next '%' or the end.
-    p = strchrnul(p, '%');
+    // Literal text is not recorded; skip to the next '%' or the end. Most
+    // pieces between directives are a byte or two: look at those first.
+    if (!ends_literal(p[0]) && !ends_literal(*++p) && !ends_literal(*++p) && !ends_literal(*++p))
+      p = strchrnul(p, '%');
     if (*p == '\0') break;
     if (int err = directive(p, d_->items[d_->n_items])) return fail(err);
     // Keep room for the next directive and for the sentinel.
@@ -274,6 +330,9 @@ int parser::run(const char *format) {
       if (int err = grow_items()) return fail(err);
   }
   d_->items[d_->n_items].text_start = p;
+  // The same rule, exact now that the directives are counted (the array
+  // of directives bounds n_items far below SIZE_MAX / 3).
+  if (a_->n_slots > 3 * d_->n_items) return fail(EINVAL);
   return 0;
 }
 

@@ -138,7 +138,10 @@ typedef struct printf_arg_table {
    positions), or ENOMEM when a table cannot grow. After a failure nothing is
    left to free and both records point at their inline storage again.
    A gap in explicit positions is no error here: the slot stays SLOT_NONE
-   (printf_fetchargs rejects it). */
+   (printf_fetchargs rejects it), except that a highest position above
+   three times the number of directives (each names at most a width, a
+   precision and a value) cannot be gap-free and fails with EINVAL, before
+   any table is sized for it. */
 PORTKIT_WARN_UNUSED_RESULT
 int printf_parse(const char *format, printf_directive_list *directives, printf_arg_table *args);
 

@@ -1,15 +1,21 @@
 #include "vasnprintf.h"
 
 #include <errno.h>
+#include <fenv.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <cmath>
+
 #include "printf-args.h"
+#include "printf-native-impl.h"
 #include "printf-parse.h"
 #include "printf-special.h"
+#include "printf-write-impl.h"
 
 namespace {
 
@@ -31,34 +37,12 @@ public:
   bool on_heap() const { return out_ != nullptr && out_ != caller_; }
 
   // Makes room for NEEDED bytes; false when that fails (nothing changed).
-  bool ensure(size_t needed) {
-    if (needed <= capacity_) return true;
-    size_t capacity;
-    if (capacity_ == 0) {
-      capacity = 12;
-    } else {
-      if (capacity_ > SIZE_MAX / 2) return false;
-      capacity = 2 * capacity_;
-    }
-    if (capacity < needed) capacity = needed;
-    if (capacity == SIZE_MAX) return false;
-    char *grown;
-    if (on_heap()) {
-      grown = static_cast<char *>(realloc(out_, capacity));
-    } else {
-      grown = static_cast<char *>(malloc(capacity));
-      if (grown != nullptr && out_ != nullptr && length > 0) memcpy(grown, out_, length);
-    }
-    if (grown == nullptr) return false;
-    out_ = grown;
-    capacity_ = capacity;
-    return true;
-  }
+  bool ensure(size_t needed) { return needed <= capacity_ || grow(needed); }
 
   bool append(const char *text, size_t n) {
     if (n == 0) return true;
-    if (!ensure(add_sat(length, n))) return false;
-    memcpy(out_ + length, text, n);
+    if (n > capacity_ - length && !grow(add_sat(length, n))) return false;
+    portkit::printf_write::copy_bytes(out_ + length, text, n);
     length += n;
     return true;
   }
@@ -81,6 +65,30 @@ public:
   void discard() {
     if (on_heap()) free(out_);
     out_ = caller_;
+  }
+
+private:
+  __attribute__((noinline)) bool grow(size_t needed) {
+    size_t capacity;
+    if (capacity_ == 0) {
+      capacity = 12;
+    } else {
+      if (capacity_ > SIZE_MAX / 2) return false;
+      capacity = 2 * capacity_;
+    }
+    if (capacity < needed) capacity = needed;
+    if (capacity == SIZE_MAX) return false;
+    char *grown;
+    if (on_heap()) {
+      grown = static_cast<char *>(realloc(out_, capacity));
+    } else {
+      grown = static_cast<char *>(malloc(capacity));
+      if (grown != nullptr && out_ != nullptr && length > 0) memcpy(grown, out_, length);
+    }
+    if (grown == nullptr) return false;
+    out_ = grown;
+    capacity_ = capacity;
+    return true;
   }
 
 private:
@@ -141,6 +149,37 @@ int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
   }
 }
 
+constexpr bool is_floating(char conversion) {
+  switch (conversion) {
+  case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return true;
+  default: return false;
+  }
+}
+
+// A finite 'f', 'e' or 'a' text holds a digit, the radix character and
+// every digit of the precision: from a precision of INT_MAX - 3 on it cannot
+// fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
+// seconds to find that out, and then reports an empty text.
+bool needs_int_max_digits(const printf_directive &dp, const printf_arg_slot &s, const rebuilt &r) {
+  switch (dp.conversion_char) {
+  case 'f': case 'F': case 'e': case 'E': case 'a': case 'A': break;
+  default: return false;
+  }
+  if (dp.precision_text_start == nullptr) return false;
+  // Delegated long double values are finite: the special path took the rest.
+  if (s.kind == SLOT_DOUBLE && !std::isfinite(s.a.a_double)) return false;
+  size_t precision;
+  if (dp.precision_slot != NO_SLOT) {
+    const int p = r.stars[r.n_stars - 1];
+    if (p < 0) return false;
+    precision = static_cast<size_t>(p);
+  } else {
+    const char *p = dp.precision_text_start + 1;
+    precision = printf_parse_number(&p);
+  }
+  return precision >= static_cast<size_t>(INT_MAX) - 3;
+}
+
 char *copy(char *q, const char *start, const char *end) {
   const size_t n = static_cast<size_t>(end - start);
   memcpy(q, start, n);
@@ -188,6 +227,13 @@ private:
   int produce_percent();
   int produce_count(const printf_directive &dp);
   int produce_special(const printf_directive &dp);
+  int produce_native(const printf_directive &dp, const printf_arg_slot &s,
+                     portkit::printf_native::route route);
+  bool produce_bare(const printf_directive &dp, const printf_arg_slot &s,
+                    portkit::printf_native::route route);
+  int produce_floating(const printf_directive &dp, const printf_arg_slot &s);
+  int put_field(const portkit::printf_write::field &f);
+  bool floating_native();
   int produce_snprintf(const printf_directive &dp);
   const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
   int star(size_t index) const {
@@ -198,6 +244,9 @@ private:
   output out_;
   printf_directive_list directives_;
   printf_arg_table args_;
+  // Whether doubles are converted here in this call: -1 until a directive
+  // first asks.
+  signed char floating_native_ = -1;
   char *rebuilt_buf_ = rebuilt_stack_;
   char rebuilt_stack_[kRebuiltStackSize];
 };
@@ -255,6 +304,114 @@ int engine::produce_special(const printf_directive &dp) {
   return 0;
 }
 
+// Doubles are converted here only when their text is the one the C
+// library gives with no locale or rounding mode to consult: rounding to
+// nearest and the radix character '.'. Asked once per call.
+bool engine::floating_native() {
+  if (floating_native_ < 0) {
+    const char *radix = nl_langinfo(RADIXCHAR);
+    floating_native_ = fegetround() == FE_TONEAREST && radix[0] == '.' && radix[1] == '\0';
+  }
+  return floating_native_ != 0;
+}
+
+// Appends a converted field with the room rule of the snprintf path (two
+// bytes to start with, and one spare byte beyond the NUL after the text),
+// so that a result lands in the caller's buffer or a heap block, of the
+// same capacity, whichever path produced it.
+int engine::put_field(const portkit::printf_write::field &f) {
+  const size_t len = f.length();
+  if (len > static_cast<size_t>(INT_MAX) - 2) return EOVERFLOW;
+  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  if (len + 2 > out_.capacity() - out_.length) {
+    const size_t needed = add_sat(out_.length, len + 2);
+    const size_t doubled = twice_sat(out_.capacity());
+    if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
+  }
+  f.write(out_.data() + out_.length);
+  out_.length += len;
+  return 0;
+}
+
+// Most directives are a bare "%d", "%s" or "%c": no flags, width or
+// precision, so the text is the value's alone. Written in place when it
+// fits with the spare byte of the room rule; false (nothing done) leaves
+// the directive, growth included, to the general path.
+bool engine::produce_bare(const printf_directive &dp, const printf_arg_slot &s,
+                          portkit::printf_native::route route) {
+  namespace native = portkit::printf_native;
+  const size_t room = out_.capacity() - out_.length;
+  switch (route) {
+  case native::route::integer: {
+    uint64_t mag;
+    const bool negative = native::integer_value(s, mag);
+    const size_t n = native::digit_count(dp.conversion_char, mag);
+    if (n + negative + 2 > room) return false;
+    char *q = out_.data() + out_.length;
+    if (negative) *q = '-';
+    native::put_digits(dp.conversion_char, mag, q + negative + n);
+    out_.length += n + negative;
+    return true;
+  }
+  case native::route::string: {
+    const size_t n = strlen(s.a.a_string);
+    if (n > room || room - n < 2 || n > static_cast<size_t>(INT_MAX) - 2) return false;
+    portkit::printf_write::copy_bytes(out_.data() + out_.length, s.a.a_string, n);
+    out_.length += n;
+    return true;
+  }
+  case native::route::character:
+    if (room < 3) return false;
+    out_.data()[out_.length++] = static_cast<char>(s.a.a_char);
+    return true;
+  default: return false;
+  }
+}
+
+int engine::produce_native(const printf_directive &dp, const printf_arg_slot &s,
+                           portkit::printf_native::route route) {
+  namespace native = portkit::printf_native;
+  if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
+    if (produce_bare(dp, s, route)) return 0;
+  native::options op;
+  if (!native::read_options(dp, args_.slots, op)) return EOVERFLOW;
+  portkit::printf_write::field f;
+  char buf[native::kIntegerBuffer];
+  switch (route) {
+  case native::route::integer: native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case native::route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
+  case native::route::character:
+    buf[0] = static_cast<char>(s.a.a_char);
+    native::text_field(op, buf, 1, f);
+    break;
+  case native::route::string: native::string_field(op, s.a.a_string, f); break;
+  default: abort();
+  }
+  return put_field(f);
+}
+
+// Bodies up to this size are built on the stack.
+constexpr size_t kFloatingStackSize = 1024;
+
+int engine::produce_floating(const printf_directive &dp, const printf_arg_slot &s) {
+  namespace native = portkit::printf_native;
+  native::options op;
+  if (!native::read_options(dp, args_.slots, op)) return EOVERFLOW;
+  const double x = s.a.a_double;
+  if (std::isfinite(x) && native::floating_overflows(op, dp.conversion_char)) return EOVERFLOW;
+  char stack[kFloatingStackSize];
+  char *body = stack;
+  const size_t size = native::floating_body_bound(op, dp.conversion_char);
+  if (size > sizeof stack) {
+    body = static_cast<char *>(malloc(size));
+    if (body == nullptr) return ENOMEM;
+  }
+  block_owner owner(body, stack);
+  portkit::printf_write::field f;
+  native::floating_field(op, dp.conversion_char, x, body, size, f);
+  return put_field(f);
+}
+
 int engine::produce_snprintf(const printf_directive &dp) {
   rebuilt r;
   char *q = rebuilt_buf_;
@@ -276,6 +433,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
     if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
   }
   const printf_arg_slot &s = slot(dp.value_slot);
+  if (needs_int_max_digits(dp, s, r)) return EOVERFLOW;
   for (const char *m = size_modifier(s.kind); *m != '\0'; ++m) *q++ = *m;
   *q++ = dp.conversion_char;
   *q = '\0';
@@ -293,6 +451,11 @@ int engine::produce_snprintf(const printf_directive &dp) {
       if (errno != 0) return errno;
       return dp.conversion_char == 'c' || dp.conversion_char == 's' ? EILSEQ : EINVAL;
     }
+    // A floating-point text always has a digit, "inf" or "nan": an empty
+    // one is the C library giving up on a size it cannot represent (glibc
+    // does so for precisions near INT_MAX), not a result. (An integer may
+    // rightly be empty: "%.0d" of 0.)
+    if (ret == 0 && is_floating(dp.conversion_char)) return EOVERFLOW;
     // Demand one spare byte beyond the NUL: a text that exactly fills the
     // room cannot be told apart from one that was cut off at that size.
     if (static_cast<unsigned>(ret) + 1u < room) {
@@ -314,6 +477,14 @@ int engine::produce(const printf_directive &dp) {
   }
   if (dp.value_slot == NO_SLOT || dp.value_slot >= args_.n_slots) abort();
   if (dp.conversion_char == 'n') return produce_count(dp);
+  const printf_arg_slot &s = slot(dp.value_slot);
+  namespace native = portkit::printf_native;
+  const native::route route = native::choose(dp, s.kind);
+  if (route == native::route::floating) {
+    if (floating_native()) return produce_floating(dp, s);
+  } else if (route != native::route::delegate) {
+    return produce_native(dp, s, route);
+  }
   if (printf_special_wanted(&dp, &args_)) return produce_special(dp);
   return produce_snprintf(dp);
 }

@@ -2,11 +2,16 @@
    vasnprintf: formatted output into a caller buffer or a new heap block.
 
    Full POSIX directives (positional arguments "n$", '*' widths and
-   precisions from any position, every size modifier, "%n") on top of the C
-   library's snprintf. The whole format is parsed first and every argument
-   fetched, then the output is produced directive by directive. "%%", "%n"
-   and long double NaNs, infinities and zeros are produced here; every other
-   directive is rebuilt without its position and handed to snprintf.
+   precisions from any position, every size modifier, "%n"). The whole
+   format is parsed first and every argument fetched, then the output is
+   produced directive by directive. Produced here, byte for byte as glibc's
+   snprintf writes them: "%%", "%n", integers ("diouxX", any size), narrow
+   characters and strings, pointers, and doubles ("fFeEgG") while the
+   rounding mode is to nearest and the locale's radix character is '.';
+   long double NaNs, infinities and zeros have this library's own text.
+   Every other directive (the apostrophe and 'I' flags, wide characters and
+   strings, other long doubles, "aA", doubles under another rounding mode
+   or radix) is rebuilt without its position and handed to snprintf.
    Reentrant: no state survives a call.
 
    Thread safety: keeps no state; safe to call from several threads; the
@@ -36,7 +41,8 @@ PORTKIT_BEGIN_DECLS
      EILSEQ     a character or wide string the locale cannot encode ("%lc",
                 "%ls"), as snprintf reports it;
      ENOMEM     memory is exhausted or a size overflows;
-     EOVERFLOW  one directive's text needs INT_MAX bytes or more.
+     EOVERFLOW  one directive's text needs INT_MAX bytes or more, or the C
+                library gave an empty text for a floating-point conversion.
    On success errno is as the caller left it. */
 PORTKIT_FORMAT_PRINTF(3, 0) PORTKIT_WARN_UNUSED_RESULT
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap);

@@ -98,7 +98,7 @@ const directive_case kDirectives[] = {
     {"%--00d", "<none>", "<none>", 'd', DF_LEFT | DF_ZERO, N, N, 0, SLOT_INT, 1},
     {"%.f", "<none>", ".", 'f', 0, N, N, 0, SLOT_DOUBLE, 1},
     {"%.10f", "<none>", ".10", 'f', 0, N, N, 0, SLOT_DOUBLE, 1},
-    {"%12$x", "<none>", "<none>", 'x', 0, N, N, 11, SLOT_UNSIGNED_INT, 12},
+    {"%3$x", "<none>", "<none>", 'x', 0, N, N, 2, SLOT_UNSIGNED_INT, 3},
     {"%*%", "*", "<none>", '%', 0, 0, N, N, -1, 1},
     // Digits not followed by '$' are flags and width.
     {"%05d", "5", "<none>", 'd', DF_ZERO, N, N, 0, SLOT_INT, 1},
@@ -200,6 +200,7 @@ TEST(PrintfParse, Einval) {
       "%*99999999999999999999999$d", // '*' position too large
       "%1$d %1$s", "%1$*1$s",        // one position, two kinds
       "%d %1$ld",
+      "%4$d", "%1$*7$d %d", // beyond three positions per directive: a gap
   };
   for (const char *format : bad) {
     SCOPED_TRACE(format);
@@ -214,6 +215,20 @@ std::string many(int directives) {
   std::string f;
   for (int i = 0; i < directives; ++i) f += "<%d>";
   return f;
+}
+
+TEST(PrintfParse, FarPositionAllocatesNothing) {
+  for (const char *format : {"%400000000$d", "%1$.*400000000$d", "%d%%%d%999$s"}) {
+    SCOPED_TRACE(format);
+    alloc_fail::reset();
+    parsed p(format);
+    EXPECT_EQ(p.rc, -1);
+    EXPECT_EQ(p.err, EINVAL);
+    EXPECT_EQ(alloc_fail::count(), 0);
+  }
+  parsed p("%3$*1$.*2$d"); // three positions, one directive
+  EXPECT_EQ(p.rc, 0);
+  EXPECT_EQ(p.a.n_slots, 3u);
 }
 
 TEST(PrintfParse, InlineThenHeap) {

@@ -3,6 +3,7 @@
 #include <portkit/vasnprintf.h>
 
 #include <errno.h>
+#include <fenv.h>
 #include <float.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -11,8 +12,10 @@
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 #include <wchar.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +27,26 @@ using printf_test::format;
 using printf_test::format_in;
 using printf_test::glibc;
 using printf_test::heap_in_use;
+
+// A C library whose snprintf can be told to give up silently (an empty
+// text and success), as glibc's does for some sizes it cannot represent.
+// Unarmed it is the real one; the library's calls bind to it.
+// Counting its calls shows which directives the engine hands on.
+static bool g_silent_snprintf = false;
+static long g_snprintf_calls = 0;
+
+extern "C" int snprintf(char *buf, size_t size, const char *fmt, ...) {
+  ++g_snprintf_calls;
+  if (g_silent_snprintf) {
+    if (size > 0) buf[0] = '\0';
+    return 0;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = vsnprintf(buf, size, fmt, ap);
+  va_end(ap);
+  return n;
+}
 
 namespace {
 
@@ -143,6 +166,21 @@ TEST(Vasnprintf, NarrowIntegersAreTruncatedWhenFetched) {
   EXPECT_EQ(format("%hhx %hhd", 0x1ff, 0x80).text, "ff -128");
 }
 
+TEST(Vasnprintf, PrecisionBoundsTheBytesRead) {
+  // No NUL within reach: the precision alone ends the string (ASan would
+  // report a read past the block).
+  char *s = static_cast<char *>(malloc(3));
+  ASSERT_NE(s, nullptr);
+  memcpy(s, "abc", 3);
+  EXPECT_EQ(format("[%.3s|%.2s|%-5.3s|%*.*s]", s, s, s, 4, 1, s).text, "[abc|ab|abc  |   a]");
+  free(s);
+}
+
+TEST(Vasnprintf, HugeGPrecisionDropsItsZeros) {
+  // glibc's text too (which takes it some 20 s): without '#' the zeros go.
+  EXPECT_EQ(format("%.2147483647g|%-6.2147483646G|", 1.5, 0.25).text, "1.5|0.25  |");
+}
+
 TEST(Vasnprintf, NullStrings) {
   EXPECT_EQ(format("%s", static_cast<char *>(nullptr)).text, "(NULL)");
   EXPECT_EQ(format("%.3s", static_cast<char *>(nullptr)).text, "(NU");
@@ -164,11 +202,47 @@ TEST(Vasnprintf, Failures) {
       {format("%ls", L"\u00e9"), EILSEQ},    // not encodable in the C locale
       {format("%lc", static_cast<wint_t>(0x100)), EILSEQ},
       {format("%99999999999999999999d", 1), EOVERFLOW}, // snprintf's own errno
+      // glibc's snprintf gives 0 bytes here; a number is never empty.
+      {format("%.2147483647F", 1.5), EOVERFLOW},
+      {format("%.2147483647Le", 1.5L), EOVERFLOW},
+      {format("%.2147483647a", 1.5), EOVERFLOW},
+      {format("%#.2147483645g", 1.5), EOVERFLOW}, // all its digits, at once
+      // Widths and precisions past INT_MAX, which glibc refuses likewise.
+      {format("%.2147483648s", "abc"), EOVERFLOW},
+      {format("%2147483648c", 'x'), EOVERFLOW},
+      {format("%*d", INT_MIN, 1), EOVERFLOW},
   };
   for (const auto &c : cases) {
     EXPECT_FALSE(c.r.text.has_value());
     EXPECT_EQ(c.r.err, c.err); // -1 would mean *out_len was changed
   }
+}
+
+TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
+  // Without a gap each directive names at most three positions.
+  for (const char *fmt : {"%400000000$d", "%1$*400000000$d", "%d %5000000000$s", "%4$d"}) {
+    SCOPED_TRACE(fmt);
+    char buf[64];
+    size_t len = sizeof buf;
+    alloc_fail::reset();
+    errno = 0;
+    EXPECT_EQ(raw(buf, &len, fmt, 1, 2, 3, 4), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(alloc_fail::count(), 0);
+  }
+  // Three positions for one directive is no gap.
+  EXPECT_EQ(format("%3$*1$.*2$d|", 6, 3, 7).text, "   007|");
+}
+
+TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
+  g_silent_snprintf = true;
+  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L), s = format("<%ls>", L"");
+  g_silent_snprintf = false;
+  EXPECT_FALSE(f.text.has_value());
+  EXPECT_EQ(f.err, EOVERFLOW);
+  EXPECT_FALSE(e.text.has_value());
+  EXPECT_EQ(e.err, EOVERFLOW);
+  EXPECT_EQ(s.text, "<>"); // a string may be empty
 }
 
 TEST(Vasnprintf, FailureLeavesCallerBufferAndLength) {
@@ -257,8 +331,44 @@ TEST(Vasnprintf, AllocationFailureSweep) {
   EXPECT_GE(points, 6);
 }
 
-// --- Differential: every directive that goes through snprintf must give
-// glibc's text byte for byte. ---
+// Which directives the engine converts itself (no snprintf call) and which
+// it hands on; a regression to delegation shows here.
+TEST(Vasnprintf, NativeOrDelegated) {
+  int n;
+  const struct {
+    const char *fmt;
+    bool native;
+  } cases[] = {
+      {"%d", true},    {"%-+ #012.5i", true}, {"%hhu", true},  {"%llx", true}, {"%jo", true},
+      {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},   {"%-5s", true},
+      {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},   {"%f", true},
+      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true},
+      {"%'d", false},  {"%Id", false},        {"%'f", false},  {"%lc", false}, {"%ls", false},
+      {"%C", false},   {"%S", false},         {"%a", false},   {"%A", false},  {"%Lf", false},
+      {"%Lg", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fmt);
+    const std::string fmt = c.fmt;
+    const bool stars = fmt.find('*') != std::string::npos;
+    const char *const str = "text";
+    g_snprintf_calls = 0;
+    printf_test::result r;
+    if (fmt == "%n") r = format(c.fmt, &n);
+    else if (stars) r = format(c.fmt, 8, 3, 42);
+    else if (fmt.find_first_of("feEgGaAF") != std::string::npos && fmt.find('L') == std::string::npos)
+      r = format(c.fmt, 1.25);
+    else if (fmt.find('L') != std::string::npos && fmt.find_first_of("fg") != std::string::npos)
+      r = format(c.fmt, 1.25L);
+    else if (fmt.find_first_of("sS") != std::string::npos) r = format(c.fmt, fmt.find_first_of("lS") != std::string::npos ? static_cast<const void *>(L"wide") : static_cast<const void *>(str));
+    else r = format(c.fmt, 65LL);
+    EXPECT_TRUE(r.text.has_value());
+    EXPECT_EQ(g_snprintf_calls == 0, c.native) << g_snprintf_calls << " snprintf calls";
+  }
+}
+
+// --- Differential: every directive, whether the engine converts it or
+// hands it to snprintf, must give glibc's text byte for byte. ---
 
 const char *const kFlagChars = "-+ #0'I";
 
@@ -400,6 +510,97 @@ TEST(VasnprintfVsGlibc, Doubles) {
                                       NAN, -NAN, 999.996};
   for (const char *c : {"f", "e", "g", "a"}) sweep_all<double>(c, values, true);
   for (const char *c : {"F", "E", "G", "A", "lf", "le", "lg", "la"}) sweep_all<double>(c, values);
+}
+
+// Doubles where digits are hard to get right: the extremes, subnormals,
+// powers of ten, ties at the rounding digit, values whose rounding carries
+// into a new digit (and so changes the style of 'g'), and generated bit
+// patterns of every magnitude; in precisions from 0 to several hundred
+// (the exact expansion), with the flags that change the digits.
+std::vector<double> hard_doubles() {
+  std::vector<double> v = {DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, 2.2250738585072009e-308,
+                           4.9406564584124654e-320, 0.125, 0.375, 2.5, 3.5, -2.5, 0.5, 1.5, 2.675,
+                           1e15 + 0.5, 9.5, 0.05, 0.95, 9.996, 99.996, 999.5, 999999.6, 9999999.5,
+                           0.0009996, 0.00009996, 123456789012345678.0, 4503599627370497.5,
+                           9007199254740993.0, 0x1p52, 0x1p63, 0x1p64, 0x1.fffffffffffffp-1};
+  for (int e = -30; e <= 30; ++e) v.push_back(std::pow(10.0, e));
+  for (int e = 290; e <= 308; e += 6) v.push_back(std::pow(10.0, e));
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 150; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    double d;
+    uint64_t bits = x & ~(uint64_t{0x7FF} << 52);
+    bits |= static_cast<uint64_t>(i % 2 ? 1023 + (i * 7) % 140 - 70 : (i * 13) % 2047) << 52; // near 1, and anywhere
+    memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) v.push_back(d);
+  }
+  return v;
+}
+
+TEST(VasnprintfVsGlibc, HardDoubles) {
+  const std::vector<double> values = hard_doubles();
+  const char *const precisions[] = {"", ".0", ".1", ".2", ".3", ".15", ".16", ".17", ".18", ".25", ".40"};
+  for (const char *conv : {"f", "e", "g", "E", "G", "F"})
+    for (const char *prec : precisions)
+      for (const char *flags : {"", "#", "+0", "-#", " 0#"})
+        for (const double v : values) {
+          const std::string fmt = std::string("<%") + flags + "24" + prec + conv + ">";
+          ASSERT_EQ(format(fmt.c_str(), v).text, glibc(fmt.c_str(), v)) << fmt << " of " << v;
+        }
+  // The exact expansion, on the stack and (past 1000 bytes) in a heap body.
+  for (const char *fmt : {"%.300f", "%.700f", "%.1100f", "%.500e", "%.767e", "%#.500g", "%.800g", "%.1200g",
+                          "%-1300.1074f", "%+#.1200e"})
+    for (const double v : values) ASSERT_EQ(format(fmt, v).text, glibc(fmt, v)) << fmt << " of " << v;
+}
+
+// Other rounding modes, and a radix character other than '.', are the C
+// library's business: the engine must hand doubles on, and give its text.
+TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
+  const std::vector<double> values = {0.125, 2.5, -2.5, 0.1, 1.0 / 3, -2.0 / 3, 999.996, 1e300, 5e-324};
+  for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(fesetround(mode), 0);
+    for (const char *fmt : {"%.2f", "%.0f", "%e", "%.3e", "%g", "%#.4G", "%.20f"})
+      for (const double v : values) {
+        g_snprintf_calls = 0;
+        const printf_test::result r = format(fmt, v);
+        const long calls = g_snprintf_calls;
+        const std::optional<std::string> want = glibc(fmt, v);
+        fesetround(FE_TONEAREST);
+        EXPECT_EQ(r.text, want) << fmt << " of " << v << " in rounding mode " << mode;
+        EXPECT_GE(calls, 1) << fmt; // one more after a growth
+        ASSERT_EQ(fesetround(mode), 0);
+      }
+  }
+  fesetround(FE_TONEAREST);
+  // Back to nearest: converted here again, and rounded to nearest.
+  g_snprintf_calls = 0;
+  EXPECT_EQ(format("%.2f|%.0f", 0.125, 2.5).text, "0.12|2");
+  EXPECT_EQ(g_snprintf_calls, 0);
+}
+
+TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string dir(exe, static_cast<size_t>(n));
+  for (int up = 0; up < 2; ++up) dir.erase(dir.rfind('/'));
+  dir += "/locale";
+  if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no comma-radix locale in " << dir << " (the build generates it with localedef)";
+  setenv("LOCPATH", dir.c_str(), 1);
+  ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
+  const char *const fmt = "%.2f|%e|%g|%#.0f|%d|%s";
+  g_snprintf_calls = 0;
+  const printf_test::result r = format(fmt, 1.5, 1234.5, 0.25, 3.0, 7, "x");
+  const long calls = g_snprintf_calls;
+  const std::optional<std::string> want = glibc(fmt, 1.5, 1234.5, 0.25, 3.0, 7, "x");
+  setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  EXPECT_EQ(r.text, want);
+  EXPECT_EQ(r.text, "1,50|1,234500e+03|0,25|3,|7|x");
+  EXPECT_GE(calls, 4); // the four doubles at least
 }
 
 TEST(VasnprintfVsGlibc, FiniteLongDoubles) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,23 @@ TEST(RplVfprintf, RejectedFormatWritesNothingAndFlagsError) {
   clearerr(fp);
   EXPECT_EQ(contents(fp), "");
   fclose(fp);
+}
+
+TEST(RplVfprintf, EmptyNumberFromTheCLibraryFlagsError) {
+  // glibc's snprintf writes nothing for these precisions and reports
+  // success; a number is never empty.
+  for (const char *fmt : {"ab%.2147483647F", "ab%.2147483647Lf"}) {
+    SCOPED_TRACE(fmt);
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    errno = 0;
+    EXPECT_EQ(fmt[strlen(fmt) - 2] == 'L' ? fprint(fp, fmt, 1.5L) : fprint(fp, fmt, 1.5), -1);
+    EXPECT_EQ(errno, EOVERFLOW);
+    EXPECT_NE(ferror(fp), 0);
+    clearerr(fp);
+    EXPECT_EQ(contents(fp), "");
+    fclose(fp);
+  }
 }
 
 TEST(RplVfprintf, ReadOnlyStream) {

@@ -1,0 +1,164 @@
+// Internal: the writer under the formatting engine's own conversions.
+//
+// A converted directive is a field: optional left padding, a prefix (sign,
+// "0x"), leading zeros, the body (digits or text) and optional right
+// padding. Converters describe the field; the engine measures it, makes room
+// and writes it in one go straight into the output buffer.
+#ifndef PORTKIT_PRINTF_WRITE_IMPL_H
+#define PORTKIT_PRINTF_WRITE_IMPL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace portkit::printf_write {
+
+// "00" to "99": two decimal digits per division.
+struct digit_pairs {
+  char text[200];
+  constexpr digit_pairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+inline constexpr digit_pairs kDigitPairs{};
+
+inline constexpr char kLowerHex[] = "0123456789abcdef";
+inline constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// 10^0 to 10^19, for counting digits.
+inline constexpr uint64_t kDecimalPowers[] = {1u,
+                                            10u,
+                                            100u,
+                                            1000u,
+                                            10000u,
+                                            100000u,
+                                            1000000u,
+                                            10000000u,
+                                            100000000u,
+                                            1000000000u,
+                                            10000000000u,
+                                            100000000000u,
+                                            1000000000000u,
+                                            10000000000000u,
+                                            100000000000000u,
+                                            1000000000000000u,
+                                            10000000000000000u,
+                                            100000000000000000u,
+                                            1000000000000000000u,
+                                            10000000000000000000u};
+
+// Number of decimal digits of V (1 for 0): from the bit length, since
+// 1233 / 4096 is just above log10(2), then one comparison to correct it.
+inline unsigned decimal_digits(uint64_t v) {
+  const unsigned bits = 64 - static_cast<unsigned>(__builtin_clzll(v | 1));
+  const unsigned t = (bits * 1233) >> 12; // digits - 1, or one less
+  return t + ((v | 1) >= kDecimalPowers[t]);
+}
+
+// Writes the decimal digits of V so that they end just before END; in
+// 32-bit steps once the value fits, which divide faster.
+inline void put_decimal(char *end, uint64_t v) {
+  while (v > UINT32_MAX) {
+    const unsigned r = static_cast<unsigned>(v % 100);
+    v /= 100;
+    end -= 2;
+    memcpy(end, kDigitPairs.text + 2 * r, 2);
+  }
+  uint32_t w = static_cast<uint32_t>(v);
+  while (w >= 100) {
+    const uint32_t r = w % 100;
+    w /= 100;
+    end -= 2;
+    memcpy(end, kDigitPairs.text + 2 * r, 2);
+  }
+  if (w >= 10) {
+    memcpy(end - 2, kDigitPairs.text + 2 * w, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + w);
+  }
+}
+
+inline unsigned hex_digits(uint64_t v) {
+  return v == 0 ? 1 : (67 - static_cast<unsigned>(__builtin_clzll(v))) / 4;
+}
+inline unsigned octal_digits(uint64_t v) {
+  return v == 0 ? 1 : (66 - static_cast<unsigned>(__builtin_clzll(v))) / 3;
+}
+
+inline void put_hex(char *end, uint64_t v, const char *digits) {
+  do {
+    *--end = digits[v & 15];
+    v >>= 4;
+  } while (v != 0);
+}
+inline void put_octal(char *end, uint64_t v) {
+  do {
+    *--end = static_cast<char>('0' + (v & 7));
+    v >>= 3;
+  } while (v != 0);
+}
+
+// Copies N bytes; short runs (most literal pieces and fields) without a
+// call to memcpy, by two overlapping fixed-size moves.
+inline void copy_bytes(char *q, const char *p, size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      memcpy(q, p, n);
+      return;
+    }
+    memcpy(q, p, 8);
+    memcpy(q + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    memcpy(q, p, 4);
+    memcpy(q + n - 4, p + n - 4, 4);
+  } else if (n != 0) {
+    q[0] = p[0];
+    q[n / 2] = p[n / 2];
+    q[n - 1] = p[n - 1];
+  }
+}
+
+struct field {
+  char prefix[3]; // sign, "0x"
+  unsigned prefix_len = 0;
+  size_t zeros = 0;
+  const char *body = nullptr;
+  size_t body_len = 0;
+  size_t pad = 0; // blanks
+  bool left = false;
+
+  // Widens the field to WIDTH: with blanks, or with zeros after the prefix.
+  // Each part is at most INT_MAX, so no sum here overflows.
+  void widen(size_t width, bool zero_fill) {
+    const size_t used = prefix_len + zeros + body_len;
+    if (width <= used) return;
+    if (zero_fill)
+      zeros += width - used;
+    else
+      pad = width - used;
+  }
+  size_t length() const { return pad + prefix_len + zeros + body_len; }
+
+  // Writes length() bytes at Q.
+  void write(char *q) const {
+    if (!left && pad != 0) {
+      memset(q, ' ', pad);
+      q += pad;
+    }
+    for (unsigned i = 0; i < prefix_len; ++i) *q++ = prefix[i];
+    if (zeros != 0) {
+      memset(q, '0', zeros);
+      q += zeros;
+    }
+    copy_bytes(q, body, body_len);
+    q += body_len;
+    if (left && pad != 0) memset(q, ' ', pad);
+  }
+};
+
+} // namespace portkit::printf_write
+
+#endif
