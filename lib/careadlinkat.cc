@@ -8,8 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "errno-impl.h"
-#include "careadlinkat-impl.h"
+#include "internal/errno-saver.h"
+#include "internal/readlink-growth.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <errno.h>
 
-#include "errno-impl.h"
+#include "internal/errno-saver.h"
 
 using portkit::errno_saver;
 

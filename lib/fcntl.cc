@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "errno-impl.h"
+#include "internal/errno-saver.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "errno-impl.h"
+#include "internal/errno-saver.h"
 #include "fclose.h"
-#include "safe-fd-impl.h"
+#include "internal/safe-fd.h"
 
 using portkit::errno_saver;
 

@@ -1,6 +1,6 @@
 #include "freadptr.h"
 
-#include "stdio-impl.h"
+#include "internal/stream-fields.h"
 
 const char *freadptr(FILE *stream, size_t *sizep) {
   namespace s = portkit::stream;

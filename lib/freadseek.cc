@@ -7,7 +7,7 @@
 #include "freadahead.h"
 #include "freadptr.h"
 #include "fseeko.h"
-#include "stdio-impl.h"
+#include "internal/stream-fields.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "safe-fd-impl.h"
+#include "internal/safe-fd.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "fseterr.h"
 
-#include "stdio-impl.h"
+#include "internal/stream-fields.h"
 
 void fseterr(FILE *fp) { portkit::stream::set_flag_bits(fp, portkit::stream::kErrSeen); }

@@ -9,8 +9,8 @@
 #include "freadptr.h"
 #include "freadseek.h"
 #include "memchr2.h"
-#include "saturating-impl.h"
-#include "stdio-impl.h"
+#include "internal/saturating.h"
+#include "internal/stream-fields.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "hash.h"
-#include "hash-impl.h"
+#include "internal/hash-seam.h"
 
 #include <errno.h>
 #include <stdint.h>

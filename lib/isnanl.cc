@@ -1,6 +1,6 @@
 #include "isnanl.h"
 
-#include "x87-impl.h"
+#include "internal/x87.h"
 
 int rpl_isnanl(long double x) {
   namespace x87 = portkit::x87;

@@ -7,8 +7,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
-#include "errno-impl.h"
-#include "saturating-impl.h"
+#include "internal/errno-saver.h"
+#include "internal/saturating.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <wctype.h>
 
-#include "errno-impl.h"
+#include "internal/errno-saver.h"
 #include "mbuiter.h"
 
 namespace {

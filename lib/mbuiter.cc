@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "assert-impl.h"
+#include "internal/assertion.h"
 #include "strnlen1.h"
 
 // These guard states that a correct mbrtowc never produces, so they stay in

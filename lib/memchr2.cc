@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "memchr2-impl.h"
+#include "internal/memchr2-seam.h"
 
 namespace portkit::memchr2_impl {
 

@@ -4,7 +4,7 @@
 
 #include "fcntl.h"
 #include "fd-safer.h"
-#include "safe-fd-impl.h"
+#include "internal/safe-fd.h"
 
 int openat_safer(int dirfd, const char *file, int flags, ...) {
   int mode = 0;

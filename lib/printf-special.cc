@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "isnanl.h"
-#include "x87-impl.h"
+#include "internal/x87.h"
 
 namespace {
 

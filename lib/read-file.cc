@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "errno-impl.h"
+#include "internal/errno-saver.h"
 #include "fclose.h"
 
 using portkit::errno_saver;

@@ -12,10 +12,10 @@
 #include <cmath>
 
 #include "printf-args.h"
-#include "printf-native-impl.h"
+#include "internal/printf-native.h"
 #include "printf-parse.h"
 #include "printf-special.h"
-#include "printf-write-impl.h"
+#include "internal/printf-write.h"
 
 namespace {
 

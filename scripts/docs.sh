@@ -11,7 +11,7 @@ mkdir -p "$out/include/portkit"
 cmake -DIN=cmake/version.h.in -DOUT="$out/include/portkit/version.h" -P scripts/configure-version.cmake ||
   die "generating version.h failed"
 version=$(sed -n 's/^#define PORTKIT_VERSION "\(.*\)"$/\1/p' "$out/include/portkit/version.h")
-input=$(for h in lib/*.h; do case $h in *-impl.h) ;; *) printf '%s ' "$h" ;; esac; done)
+input=$(for h in lib/*.h; do printf '%s ' "$h"; done)
 # Doxygen checks the members of documented files only: a public header
 # without its file comment would pass with nothing documented.
 for h in $input; do

@@ -1,4 +1,4 @@
-#include <portkit/hash-impl.h>
+#include <portkit/internal/hash-seam.h>
 #include <portkit/hash.h>
 
 #include <errno.h>

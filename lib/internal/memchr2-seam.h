@@ -1,7 +1,8 @@
-// Internal: the implementations behind memchr2, so that tests can run each
-// of them whatever the processor running the tests would pick.
-#ifndef PORTKIT_MEMCHR2_IMPL_H
-#define PORTKIT_MEMCHR2_IMPL_H
+// Test seam of memchr2: the implementations behind it, so that tests can
+// run each of them whatever the processor running the tests would pick.
+// Internal: not installed, not part of the API.
+#ifndef PORTKIT_INTERNAL_MEMCHR2_SEAM_H
+#define PORTKIT_INTERNAL_MEMCHR2_SEAM_H
 
 #include <stddef.h>
 

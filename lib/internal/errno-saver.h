@@ -3,8 +3,8 @@
 // Clean-up calls on a failure path (close, free, fclose) must not change the
 // errno the caller sees: hold an errno_saver across them, and the value it
 // found is put back when it goes out of scope.
-#ifndef PORTKIT_ERRNO_IMPL_H
-#define PORTKIT_ERRNO_IMPL_H
+#ifndef PORTKIT_INTERNAL_ERRNO_SAVER_H
+#define PORTKIT_INTERNAL_ERRNO_SAVER_H
 
 #include <errno.h>
 

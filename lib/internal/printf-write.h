@@ -4,8 +4,8 @@
 // "0x"), leading zeros, the body (digits or text) and optional right
 // padding. Converters describe the field; the engine measures it, makes room
 // and writes it in one go straight into the output buffer.
-#ifndef PORTKIT_PRINTF_WRITE_IMPL_H
-#define PORTKIT_PRINTF_WRITE_IMPL_H
+#ifndef PORTKIT_INTERNAL_PRINTF_WRITE_H
+#define PORTKIT_INTERNAL_PRINTF_WRITE_H
 
 #include <stddef.h>
 #include <stdint.h>

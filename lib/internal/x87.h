@@ -4,14 +4,14 @@
 // an explicit integer bit (bit 63), 15-bit biased exponent, sign bit, in the
 // low 10 bytes of the 16-byte object. Everything that looks at those fields,
 // or at the FPU's precision-control setting, goes through this header.
-#ifndef PORTKIT_X87_IMPL_H
-#define PORTKIT_X87_IMPL_H
+#ifndef PORTKIT_INTERNAL_X87_H
+#define PORTKIT_INTERNAL_X87_H
 
 #include <stdint.h>
 #include <string.h>
 
 #if !defined(__x86_64__) && !defined(__i386__)
-#error "x87-impl.h knows only the x87 extended format"
+#error "internal/x87.h knows only the x87 extended format"
 #endif
 
 namespace portkit::x87 {

@@ -3,8 +3,8 @@
 // A size that derives from input must never wrap: a sum or product that
 // does not fit is the type's maximum instead, which callers report as
 // "too large" (ENOMEM), so one test at the end covers every step.
-#ifndef PORTKIT_SATURATING_IMPL_H
-#define PORTKIT_SATURATING_IMPL_H
+#ifndef PORTKIT_INTERNAL_SATURATING_H
+#define PORTKIT_INTERNAL_SATURATING_H
 
 #include <limits>
 #include <type_traits>

@@ -7,8 +7,8 @@
 // nearest and the radix character is '.'. Everything else (the apostrophe
 // and 'I' flags, wide characters and strings, long double, 'a') stays with
 // the C library.
-#ifndef PORTKIT_PRINTF_NATIVE_IMPL_H
-#define PORTKIT_PRINTF_NATIVE_IMPL_H
+#ifndef PORTKIT_INTERNAL_PRINTF_NATIVE_H
+#define PORTKIT_INTERNAL_PRINTF_NATIVE_H
 
 #include <limits.h>
 #include <stddef.h>
@@ -19,8 +19,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "printf-parse.h"
-#include "printf-write-impl.h"
+#include <portkit/printf-parse.h>
+#include "printf-write.h"
 
 namespace portkit::printf_native {
 

@@ -3,14 +3,14 @@
 // This is the one place that knows the fields of FILE. Every module that
 // inspects or adjusts a stream's buffers goes through these accessors, so a
 // port to another C library changes this file and nothing else.
-#ifndef PORTKIT_STDIO_IMPL_H
-#define PORTKIT_STDIO_IMPL_H
+#ifndef PORTKIT_INTERNAL_STREAM_FIELDS_H
+#define PORTKIT_INTERNAL_STREAM_FIELDS_H
 
 #include <stdio.h>
 #include <sys/types.h>
 
 #if !defined(__GLIBC__) || !defined(__x86_64__)
-#error "stdio-impl.h knows only the glibc stream object on x86-64"
+#error "internal/stream-fields.h knows only the glibc stream object on x86-64"
 #endif
 
 namespace portkit::stream {

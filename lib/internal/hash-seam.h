@@ -1,13 +1,13 @@
-// Internal to the hash module: the bucket-count arithmetic, reachable by
+// Test seam of the hash module: the bucket-count arithmetic, reachable by
 // the unit tests, which cannot observe it through tables of the sizes where
-// it matters. Not installed.
-#ifndef PORTKIT_HASH_IMPL_H
-#define PORTKIT_HASH_IMPL_H
+// it matters. Internal: not installed, not part of the API.
+#ifndef PORTKIT_INTERNAL_HASH_SEAM_H
+#define PORTKIT_INTERNAL_HASH_SEAM_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "hash.h"
+#include <portkit/hash.h>
 
 namespace portkit::hash_impl {
 

@@ -1,11 +1,11 @@
 // The xstrtol family as one template: the members differ only in their
 // type, their C library conversion and whether a leading '-' is allowed.
-#ifndef PORTKIT_XSTRTOL_IMPL_H
-#define PORTKIT_XSTRTOL_IMPL_H
+#ifndef PORTKIT_INTERNAL_XSTRTOL_TEMPLATE_H
+#define PORTKIT_INTERNAL_XSTRTOL_TEMPLATE_H
 
-#include "xstrtol.h"
+#include <portkit/xstrtol.h>
 
-#include "assert-impl.h"
+#include "assertion.h"
 
 #include <ctype.h>
 #include <errno.h>

@@ -1,6 +1,6 @@
 // Internal to the link readers (not installed).
-#ifndef PORTKIT_CAREADLINKAT_IMPL_H
-#define PORTKIT_CAREADLINKAT_IMPL_H
+#ifndef PORTKIT_INTERNAL_READLINK_GROWTH_H
+#define PORTKIT_INTERNAL_READLINK_GROWTH_H
 
 #include <stddef.h>
 

@@ -6,8 +6,8 @@
 // assertions are on, so it is declared here as glibc defines it. The GNU
 // attribute, unlike [[noreturn]], agrees with glibc's own declaration
 // whichever of the two comes first.
-#ifndef PORTKIT_ASSERT_IMPL_H
-#define PORTKIT_ASSERT_IMPL_H
+#ifndef PORTKIT_INTERNAL_ASSERTION_H
+#define PORTKIT_INTERNAL_ASSERTION_H
 
 extern "C" __attribute__((__noreturn__)) void __assert_fail(const char *assertion,
                                                             const char *file, unsigned int line,

@@ -1,13 +1,13 @@
 // Internal to the safe-descriptor modules (not installed).
-#ifndef PORTKIT_SAFE_FD_IMPL_H
-#define PORTKIT_SAFE_FD_IMPL_H
+#ifndef PORTKIT_INTERNAL_SAFE_FD_H
+#define PORTKIT_INTERNAL_SAFE_FD_H
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dup-safer.h"
-#include "fcntl.h"
+#include <portkit/dup-safer.h>
+#include <portkit/fcntl.h>
 
 namespace portkit::safe_fd {
 
