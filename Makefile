@@ -10,12 +10,13 @@
 #                  (default /usr/local; DESTDIR honoured)
 #   make uninstall remove what the last make install installed
 #   make valgrind  checks, unit tests and C API programs under memcheck
+#   make format    apply .clang-format to every C and C++ source
 #   make clean     remove build/
 SHELL := /bin/sh
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz docs install uninstall valgrind clean help
+.PHONY: check test bench fuzz docs install uninstall valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -47,11 +48,14 @@ valgrind:
 	@sh scripts/deps.sh test
 	@sh scripts/valgrind.sh
 
+format:
+	@sh scripts/format.sh
+
 clean:
 	rm -rf build
 
 help:
-	@sed -n '2,14s/^# //p' Makefile
+	@sed -n '2,15s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall valgrind clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2

@@ -18,6 +18,7 @@ if [ "${1-}" = test ]; then
   have_file /usr/include/gtest/gtest.h || pkgs="$pkgs libgtest-dev"
   command -v pkg-config >/dev/null 2>&1 || pkgs="$pkgs pkgconf"
   command -v doxygen >/dev/null 2>&1 || pkgs="$pkgs doxygen"
+  command -v clang-format >/dev/null 2>&1 || pkgs="$pkgs clang-format"
   # Zone data for the time tests and the unusual-environment pass.
   have_file /usr/share/zoneinfo/Pacific/Chatham || pkgs="$pkgs tzdata"
 fi
