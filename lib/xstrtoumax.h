@@ -17,7 +17,7 @@ PORTKIT_BEGIN_DECLS
 /** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
    codes), converting with strtoumax and saturating at UINTMAX_MAX.
    Leading white space is skipped; a '-' after it gives XSTRTOL_INVALID
-   (strtoul alone would wrap it) and leaves *PTR and *VAL untouched.
+   (strtoumax alone would wrap it) and leaves *PTR and *VAL untouched.
    The base assertion names this function. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoumax(const char *s, char **ptr, int base, uintmax_t *val,
