@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zone-scope.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,27 +50,10 @@ int current_year() {
 // Each test runs in a zone of its choosing; the process's TZ comes back after.
 class Posixtime : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char *tz = getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) saved_tz_ = tz;
-    zone("UTC0");
-  }
-  void TearDown() override {
-    if (had_tz_)
-      setenv("TZ", saved_tz_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  static void zone(const char *tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
+  static void zone(const char *tz) { ZoneScope::set(tz); }
 
 private:
-  bool had_tz_ = false;
-  std::string saved_tz_;
+  ZoneScope zone_{"UTC0"};
 };
 
 struct Valid {

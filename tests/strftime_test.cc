@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <alloc-fail.h>
+#include <zone-scope.h>
 
 #include <locale.h>
 #include <stdint.h>
@@ -15,36 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Sets TZ for one test and puts the process's own back after: %s and the
-// differential runs read the local zone, which the caller's environment
-// must not decide.
-class ScopedZone {
-public:
-  explicit ScopedZone(const char *tz) {
-    const char *old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    set(tz);
-  }
-  ~ScopedZone() {
-    if (had_)
-      setenv("TZ", saved_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedZone(const ScopedZone &) = delete;
-  ScopedZone &operator=(const ScopedZone &) = delete;
-  static void set(const char *tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
-private:
-  bool had_ = false;
-  std::string saved_;
-};
 
 bool same_fields(const struct tm &a, const struct tm &b) {
   return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
@@ -107,7 +78,7 @@ void run_cases(const std::vector<Case> &cases) {
 }
 
 TEST(Strftime, NumbersAndPadding) {
-  const ScopedZone utc("UTC0"); // for %s
+  const ZoneScope utc("UTC0"); // for %s
   struct tm neg = kBase;
   neg.tm_mday = -7;
   neg.tm_mon = -5;
@@ -360,7 +331,7 @@ TEST(Strftime, EmptyResultsAndZeroSize) {
 // %s reads the broken-down time in the local zone, whatever UT says, from a
 // copy: the caller's out-of-range fields stay as they were.
 TEST(Strftime, SecondsSinceEpochUseLocalTimeOnACopy) {
-  const ScopedZone utc("UTC0");
+  const ZoneScope utc("UTC0");
   struct tm tm = civil(2011, 3, 13, 0, 0, 0);
   tm.tm_mday = 40; // 2011-04-09
   tm.tm_isdst = 0;
@@ -368,7 +339,7 @@ TEST(Strftime, SecondsSinceEpochUseLocalTimeOnACopy) {
   EXPECT_EQ(format("%s", tm), "1302307200");
   EXPECT_TRUE(same_fields(tm, before)); // field by field: padding is never written
   EXPECT_EQ(format("%s %5s %_5s %-5s", civil(1969, 12, 31, 23, 59, 59)), "-1 -0001    -1 -1");
-  ScopedZone::set("EST5");
+  ZoneScope::set("EST5");
   EXPECT_EQ(format("%s", civil(1970, 1, 1, 0, 0, 0)), "18000");
 }
 
@@ -392,7 +363,7 @@ TEST(Strftime, AllocatesNothing) {
 // Where this engine is specified to differ from the C library; the expected
 // texts are this engine's.
 TEST(Strftime, SpecifiedDifferencesFromTheCLibrary) {
-  const ScopedZone utc("UTC0"); // for %s
+  const ZoneScope utc("UTC0"); // for %s
   struct tm minus1 = civil(-1, 12, 31);
   run_cases({
       {"%N %3N", kBase, 5000000, "005000000 005"},                // not in the C library
@@ -472,7 +443,7 @@ void shared_formats(char conv, std::mt19937_64 &rng, std::vector<std::string> &o
 }
 
 void compare_with_c_library(const char *locale_name) {
-  const ScopedZone zone("EST5EDT,M3.2.0,M11.1.0");
+  const ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
 
   const std::vector<struct tm> times = differential_times();
   std::mt19937_64 rng(42);
