@@ -23,3 +23,20 @@ else()
                     "UTF-8 checks will report that they skipped")
   endif()
 endif()
+
+# Turkish, in UTF-8 and in its single-byte charset, for the case-folding
+# tests: there towlower and toupper map ASCII letters outside the plain
+# a-z/A-Z pairing, which a fast path must not assume. Tests that need one
+# skip with a message when it is missing.
+find_program(PORTKIT_LOCALEDEF localedef)
+if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/tr_TR)
+  foreach(pair "UTF-8;tr_TR.utf8" "ISO-8859-9;tr_TR.iso88599")
+    list(GET pair 0 charmap)
+    list(GET pair 1 dir)
+    if(NOT EXISTS ${PORTKIT_LOCPATH}/${dir}/LC_CTYPE)
+      file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
+      execute_process(COMMAND ${PORTKIT_LOCALEDEF} -i tr_TR -f ${charmap} ${PORTKIT_LOCPATH}/${dir}
+                      OUTPUT_QUIET ERROR_QUIET)
+    endif()
+  endforeach()
+endif()
