@@ -1,6 +1,11 @@
 #include "mbscasecmp.h"
+#include "mbscasecmp-impl.h"
 
 #include <ctype.h>
+#include <emmintrin.h>
+#include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -71,12 +76,16 @@ int invalid_cmp(const mbchar_t &a, const mbchar_t &b) {
 
 } // namespace
 
-int mbscasecmp(const char *s1, const char *s2) {
-  if (s1 == s2) return 0;
-  if (MB_CUR_MAX == 1)
-    return single_byte(reinterpret_cast<const unsigned char *>(s1),
-                       reinterpret_cast<const unsigned char *>(s2));
+// The walks as they are defined, one character at a time: the fast paths
+// below must give their results, and the tests hold them to it.
+namespace portkit::mbscasecmp_impl {
 
+int byte_walk(const char *s1, const char *s2) {
+  return single_byte(reinterpret_cast<const unsigned char *>(s1),
+                     reinterpret_cast<const unsigned char *>(s2));
+}
+
+int full_walk(const char *s1, const char *s2) {
   // The conversion sets errno on an invalid sequence, which is no failure
   // here: the caller's errno stays as it was.
   const portkit::errno_saver keep_errno;
@@ -101,4 +110,220 @@ int mbscasecmp(const char *s1, const char *s2) {
   if (mbuiter_avail(&it1)) return 1;
   if (mbuiter_avail(&it2)) return -1;
   return 0;
+}
+
+} // namespace portkit::mbscasecmp_impl
+
+namespace {
+
+// ---- What the fast paths know of the current locale ----
+//
+// Taken from the locale's own answers (its tables, towlower), never assumed,
+// and kept per thread from call to call. They are kept only for a thread on
+// the global locale, and keyed by the address of the data they came from:
+// data that setlocale installs is never freed, so no other data can come to
+// lie at an address already seen. A thread with a locale of its own
+// (uselocale) has data that freelocale may free and newlocale reuse; it
+// takes the defining walks, which ask the locale afresh in every call.
+struct locale_facts {
+  // Single-byte locales, keyed by the character-class and tolower tables.
+  const void *byte_class = nullptr;
+  const void *byte_lower = nullptr;
+  // Each ASCII letter's two cases fold alike, and no byte but NUL folds to
+  // NUL: then bytes equal or differing only in a letter's case fold alike.
+  bool byte_pairs = false;
+
+  // Multibyte locales, keyed by the character-type data in force.
+  const void *wide_data = nullptr;
+  bool utf8 = false;        // every byte below 128 is a character of its own
+  bool plain_ascii = false; // towlower maps A-Z to a-z and keeps other ASCII
+  wint_t lower[128] = {};   // towlower of each byte below 128
+};
+
+constinit thread_local locale_facts facts;
+
+bool on_global_locale() {
+  return uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE;
+}
+
+// ---- Sixteen bytes at a time ----
+
+// Whether 16 bytes from P lie in P's page. A read there may pass the
+// string's terminator, but never into a page that may be unmapped.
+inline bool room16(const unsigned char *p) {
+  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+// Bit i is set where the scan must stop and look at position i: the bytes
+// differ other than by the case of an ASCII letter, or the first is NUL (so
+// a position both agree on is never a terminator), or, with HIGH, either
+// byte is above 127. Bytes past a terminator are read and may set bits, but
+// only bits after the terminator's own, which are never used; the address
+// sanitizer cannot know that.
+[[gnu::no_sanitize_address]] inline unsigned stops16(const unsigned char *p1,
+                                                     const unsigned char *p2, bool high) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
+  const __m128i x = _mm_xor_si128(a, b);
+  const __m128i bit = _mm_set1_epi8(0x20);
+  // (a | 0x20) - 'a' below 26: moved to start at -128, compared signed.
+  const __m128i shifted = _mm_add_epi8(_mm_or_si128(a, bit), _mm_set1_epi8(0x80 - 'a'));
+  const __m128i letter = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26), shifted);
+  const __m128i same = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
+                                    _mm_and_si128(_mm_cmpeq_epi8(x, bit), letter));
+  unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(same)) |
+               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())));
+  if (high) m |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(a, b)));
+  return m & 0xffffu;
+}
+
+// ---- Single-byte locales ----
+
+int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
+  const unsigned short *cls = *__ctype_b_loc();
+  const int32_t *low = *__ctype_tolower_loc();
+  if (!on_global_locale()) return single_byte(p1, p2);
+  if (facts.byte_class != cls || facts.byte_lower != low) {
+    const byte_folder f;
+    bool pairs = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+      pairs &= f(static_cast<unsigned char>(c)) == f(static_cast<unsigned char>(c + 32));
+    for (int c = 1; c < 256; ++c)
+      pairs &= f(static_cast<unsigned char>(c)) != 0;
+    facts.byte_pairs = pairs;
+    facts.byte_class = cls;
+    facts.byte_lower = low;
+  }
+  if (!facts.byte_pairs) return single_byte(p1, p2);
+
+  const byte_folder fold;
+  for (;;) {
+    if (room16(p1) && room16(p2)) {
+      const unsigned m = stops16(p1, p2, false);
+      if (m == 0) {
+        p1 += 16;
+        p2 += 16;
+        continue;
+      }
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      p1 += i;
+      p2 += i;
+    }
+    const unsigned char c1 = fold(*p1), c2 = fold(*p2);
+    if (c1 != c2 || c1 == '\0') return c1 - c2;
+    ++p1;
+    ++p2;
+  }
+}
+
+// ---- Multibyte locales ----
+
+const locale_facts &wide_facts() {
+  const void *data = nl_langinfo(_NL_CTYPE_TOLOWER);
+  if (facts.wide_data != data) {
+    bool plain = true;
+    for (wint_t c = 0; c < 128; ++c) {
+      facts.lower[c] = towlower(c);
+      plain &= facts.lower[c] == (c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    facts.plain_ascii = plain;
+    facts.utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    facts.wide_data = data;
+  }
+  return facts;
+}
+
+int multibyte_fast(const char *s1, const char *s2) {
+  if (!on_global_locale()) return portkit::mbscasecmp_impl::full_walk(s1, s2);
+  const locale_facts &f = wide_facts();
+  const bool vectors = f.utf8 && f.plain_ascii;
+  // The characters the iterators would give without decoding or that decode
+  // to their own byte: one byte each, the byte its own code. In UTF-8 that
+  // is every byte below 128; elsewhere the basic characters.
+  const bool utf8 = f.utf8;
+  const auto single = [utf8](unsigned char c) {
+    return utf8 ? c < 128 : is_basic(static_cast<char>(c));
+  };
+  const auto fold = [&f](wchar_t wc) {
+    const auto c = static_cast<wint_t>(wc);
+    return c < 128 ? f.lower[c] : towlower(c);
+  };
+
+  bool saved_errno = false;
+  int caller_errno = 0;
+  struct errno_restore {
+    const bool &saved;
+    const int &value;
+    ~errno_restore() {
+      if (saved) errno = value;
+    }
+  } restore{saved_errno, caller_errno};
+
+  const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
+  const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
+  for (;;) {
+    // Outside any conversion: single characters compare by the table.
+    if (vectors && room16(p1) && room16(p2)) {
+      const unsigned m = stops16(p1, p2, true);
+      if (m == 0) {
+        p1 += 16;
+        p2 += 16;
+        continue;
+      }
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      p1 += i;
+      p2 += i;
+    }
+    const unsigned char b1 = *p1, b2 = *p2;
+    if (b1 == '\0') return b2 == '\0' ? 0 : -1;
+    if (b2 == '\0') return 1;
+    if (single(b1) && single(b2)) {
+      const int cmp = static_cast<int>(f.lower[b1]) - static_cast<int>(f.lower[b2]);
+      if (cmp != 0) return cmp;
+      ++p1;
+      ++p2;
+      continue;
+    }
+
+    // A character to decode: the defining walk from here, until both
+    // iterators are out of any conversion and at single characters or the
+    // end again. The conversion sets errno on an invalid sequence, which is
+    // no failure here: the caller's errno, untouched so far, stays as it was.
+    if (!saved_errno) {
+      saved_errno = true;
+      caller_errno = errno;
+    }
+    mbuiter_t it1, it2;
+    mbuiter_init(&it1, reinterpret_cast<const char *>(p1));
+    mbuiter_init(&it2, reinterpret_cast<const char *>(p2));
+    for (;;) {
+      if (!mbuiter_avail(&it1)) return mbuiter_avail(&it2) ? -1 : 0;
+      if (!mbuiter_avail(&it2)) return 1;
+      const mbchar_t &c1 = *mbuiter_cur(&it1);
+      const mbchar_t &c2 = *mbuiter_cur(&it2);
+      int cmp;
+      if (c1.wc_valid && c2.wc_valid)
+        cmp = c1.wc == c2.wc ? 0 : static_cast<int>(fold(c1.wc)) - static_cast<int>(fold(c2.wc));
+      else
+        cmp = invalid_cmp(c1, c2);
+      if (cmp != 0) return cmp;
+      mbuiter_advance(&it1);
+      mbuiter_advance(&it2);
+      p1 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it1));
+      p2 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it2));
+      if (!it1.in_shift && !it2.in_shift && (*p1 == '\0' || single(*p1)) &&
+          (*p2 == '\0' || single(*p2)))
+        break;
+    }
+  }
+}
+
+} // namespace
+
+int mbscasecmp(const char *s1, const char *s2) {
+  if (s1 == s2) return 0;
+  if (MB_CUR_MAX == 1)
+    return single_byte_fast(reinterpret_cast<const unsigned char *>(s1),
+                            reinterpret_cast<const unsigned char *>(s2));
+  return multibyte_fast(s1, s2);
 }

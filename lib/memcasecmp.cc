@@ -29,10 +29,11 @@ bool letter_cases_fold_alike(const int32_t *table) {
   const auto *lower_half = reinterpret_cast<const __m128i_u *>(table + 'a');
   __m128i same = _mm_set1_epi32(-1);
   for (int k = 0; k < 6; ++k)
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(upper_half + k),
-                                               _mm_loadu_si128(lower_half + k)));
-  same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i_u *>(table + 'Z' - 3)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(table + 'z' - 3))));
+    same = _mm_and_si128(
+        same, _mm_cmpeq_epi32(_mm_loadu_si128(upper_half + k), _mm_loadu_si128(lower_half + k)));
+  same = _mm_and_si128(
+      same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i_u *>(table + 'Z' - 3)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(table + 'z' - 3))));
   return _mm_movemask_epi8(same) == 0xffff;
 }
 
@@ -73,8 +74,8 @@ __attribute__((target("avx2"))) inline uint32_t differ32(const unsigned char *p1
 // run past the end is moved back to end there, and the bits of the bytes it
 // shares with the known prefix are dropped.
 template <size_t Width, uint32_t (*Differ)(const unsigned char *, const unsigned char *)>
-[[gnu::always_inline]] inline int walk(const unsigned char *p1, const unsigned char *p2,
-                                       size_t n, const int32_t *table, size_t known) {
+[[gnu::always_inline]] inline int walk(const unsigned char *p1, const unsigned char *p2, size_t n,
+                                       const int32_t *table, size_t known) {
   while (known < n) {
     const size_t at = n - known < Width ? n - Width : known;
     const uint32_t bad = Differ(p1 + at, p2 + at) & (~uint32_t{0} << (known - at));
@@ -122,8 +123,8 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
   // Two vectors at a time while they find nothing to look at.
   size_t known = 0;
   for (; n - known >= 64; known += 64) {
-    const __m256i both = _mm256_and_si256(same32(p1 + known, p2 + known),
-                                          same32(p1 + known + 32, p2 + known + 32));
+    const __m256i both =
+        _mm256_and_si256(same32(p1 + known, p2 + known), same32(p1 + known + 32, p2 + known + 32));
     if (_mm256_movemask_epi8(both) != -1) break;
   }
   return walk<32, differ32>(p1, p2, n, table, known);

@@ -1,0 +1,17 @@
+// Internal: the comparison walks as defined, one character at a time, which
+// mbscasecmp's fast paths shortcut; reachable by the tests, which hold the
+// fast paths to their results. Not installed.
+#ifndef PORTKIT_MBSCASECMP_IMPL_H
+#define PORTKIT_MBSCASECMP_IMPL_H
+
+namespace portkit::mbscasecmp_impl {
+
+// mbscasecmp in a single-byte locale: bytes folded with tolower.
+int byte_walk(const char *s1, const char *s2);
+// mbscasecmp in a multibyte locale: characters decoded by the iterator and
+// folded with towlower. Keeps the caller's errno.
+int full_walk(const char *s1, const char *s2);
+
+} // namespace portkit::mbscasecmp_impl
+
+#endif
