@@ -2,7 +2,7 @@
 #   make check   build (release) and run every check program; host report
 #   make test    check + unit/C API/install tests, fuzz runs, ASan suite,
 #                and as root the checks again as an unprivileged user
-#   make bench   benchmarks, printed as ratios against their peers
+#   make bench   benchmarks, printed as ratios against their peers (BENCH=module)
 #   make fuzz    longer fuzz runs
 #   make clean   remove build/
 SHELL := /bin/sh
@@ -18,7 +18,7 @@ test:
 	@sh scripts/test.sh
 
 bench:
-	@sh scripts/deps.sh
+	@sh scripts/deps.sh bench
 	@sh scripts/bench.sh
 
 fuzz:
