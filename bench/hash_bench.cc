@@ -310,8 +310,11 @@ struct pair_hash {
 };
 using pair_set = std::unordered_set<std::pair<dev_t, ino_t>, pair_hash>;
 
+// Both the heap proper and the blocks big enough for malloc to map apart
+// (the bucket arrays of a large table among them).
 size_t heap_in_use() {
-  return mallinfo2().uordblks;
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 }
 
 void di_set_insert_bench(benchmark::State &state) {
@@ -358,14 +361,25 @@ constexpr const char kStringPeer[] = "std::unordered_set<const char*>";
 constexpr const char kPairPeer[] = "std::unordered_set<pair<dev_t, ino_t>>";
 constexpr const char kFlatPeer[] = "absl::flat_hash_set";
 
+// Lookups ask in another order than the members went in, as for pointers.
+const std::vector<std::pair<dev_t, ino_t>> &pairs_reordered() {
+  static const auto reordered = [] {
+    auto v = pairs().pairs;
+    std::shuffle(v.begin(), v.end(), std::mt19937_64(4));
+    return v;
+  }();
+  return reordered;
+}
+
 void di_set_lookup_bench(benchmark::State &state) {
   const auto &in = pairs().pairs;
+  const auto &asked = pairs_reordered();
   di_set *set = di_set_alloc();
   for (const auto &[dev, ino] : in)
     di_set_insert(set, dev, ino);
   for (auto _ : state) {
     int found = 0;
-    for (const auto &[dev, ino] : in)
+    for (const auto &[dev, ino] : asked)
       found += di_set_lookup(set, dev, ino);
     if (found != static_cast<int>(kCount)) state.SkipWithError("wrong answers");
   }
@@ -378,9 +392,10 @@ template <class PairSet> void pair_set_lookup_bench(benchmark::State &state) {
   PairSet set;
   for (const auto &p : in)
     set.insert(p);
+  const auto &asked = pairs_reordered();
   for (auto _ : state) {
     size_t found = 0;
-    for (const auto &p : in)
+    for (const auto &p : asked)
       found += set.find(p) != set.end();
     if (found != kCount) state.SkipWithError("wrong answers");
   }

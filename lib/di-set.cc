@@ -1,4 +1,5 @@
 #include "di-set.h"
+#include "hash-impl.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -25,10 +26,6 @@ void di_ent_free(void *entry) {
   auto *ent = static_cast<di_ent *>(entry);
   if (ent->inode_table != nullptr) hash_free(ent->inode_table);
   free(ent);
-}
-
-size_t di_ino_hash(const void *value, size_t n_buckets) {
-  return reinterpret_cast<uintptr_t>(value) % n_buckets;
 }
 
 // Device DEV's inode table, recorded in the set on first sight; null with
@@ -64,7 +61,8 @@ hash_table *map_device(di_set *set, dev_t dev) {
 
   // New: the device table owns the probe now.
   set->probe = nullptr;
-  probe->inode_table = hash_initialize(kInodeTableSize, nullptr, di_ino_hash, nullptr, nullptr);
+  probe->inode_table =
+      hash_initialize(kInodeTableSize, nullptr, portkit::hash_impl::value_hasher, nullptr, nullptr);
   if (probe->inode_table == nullptr) {
     // Take the device out again rather than keep it without a table, which
     // would make every later call for it fail.
