@@ -28,6 +28,11 @@ void di_ent_free(void *entry) {
   free(ent);
 }
 
+// The entry value itself, as an unsigned number, modulo the bucket count:
+// the hash module's value hasher, whose index the table computes without a
+// division.
+constexpr hash_hasher di_ino_hash = portkit::hash_impl::value_hasher;
+
 // Device DEV's inode table, recorded in the set on first sight; null with
 // errno ENOMEM when memory is exhausted, the set then as it was.
 hash_table *map_device(di_set *set, dev_t dev) {

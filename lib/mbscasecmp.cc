@@ -119,12 +119,14 @@ namespace {
 // ---- What the fast paths know of the current locale ----
 //
 // Taken from the locale's own answers (its tables, towlower), never assumed,
-// and kept per thread from call to call. They are kept only for a thread on
-// the global locale, and keyed by the address of the data they came from:
-// data that setlocale installs is never freed, so no other data can come to
-// lie at an address already seen. A thread with a locale of its own
-// (uselocale) has data that freelocale may free and newlocale reuse; it
-// takes the defining walks, which ask the locale afresh in every call.
+// and kept per thread from call to call, keyed by the address of the data
+// they came from. They are taken only while the thread is on the global
+// locale: data that setlocale installs is never freed, so no other data can
+// come to lie at an address seen then, and a key that matches later means
+// that same data, whatever locale the thread is on by then. Data first met
+// under a locale of the thread's own (uselocale) may be freed by freelocale
+// and its address reused by newlocale; it is not kept, and the call takes
+// the defining walks, which ask the locale afresh.
 struct locale_facts {
   // Single-byte locales, keyed by the character-class and tolower tables.
   const void *byte_class = nullptr;
@@ -132,9 +134,11 @@ struct locale_facts {
   // Each ASCII letter's two cases fold alike, and no byte but NUL folds to
   // NUL: then bytes equal or differing only in a letter's case fold alike.
   bool byte_pairs = false;
+  unsigned char byte_fold[256] = {}; // each byte as the walk folds it
 
   // Multibyte locales, keyed by the character-type data in force.
   const void *wide_data = nullptr;
+  size_t mb_cur_max = 0;
   bool utf8 = false;        // every byte below 128 is a character of its own
   bool plain_ascii = false; // towlower maps A-Z to a-z and keeps other ASCII
   wint_t lower[128] = {};   // towlower of each byte below 128
@@ -179,24 +183,30 @@ inline bool room16(const unsigned char *p) {
 
 // ---- Single-byte locales ----
 
+[[gnu::noinline]] int single_byte_walk(const unsigned char *p1, const unsigned char *p2) {
+  return single_byte(p1, p2);
+}
+
 int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
   const unsigned short *cls = *__ctype_b_loc();
   const int32_t *low = *__ctype_tolower_loc();
-  if (!on_global_locale()) return single_byte(p1, p2);
   if (facts.byte_class != cls || facts.byte_lower != low) {
+    if (!on_global_locale()) return single_byte_walk(p1, p2);
     const byte_folder f;
     bool pairs = true;
+    for (int c = 0; c < 256; ++c)
+      facts.byte_fold[c] = f(static_cast<unsigned char>(c));
     for (int c = 'A'; c <= 'Z'; ++c)
-      pairs &= f(static_cast<unsigned char>(c)) == f(static_cast<unsigned char>(c + 32));
+      pairs &= facts.byte_fold[c] == facts.byte_fold[c + 32];
     for (int c = 1; c < 256; ++c)
-      pairs &= f(static_cast<unsigned char>(c)) != 0;
+      pairs &= facts.byte_fold[c] != 0;
     facts.byte_pairs = pairs;
     facts.byte_class = cls;
     facts.byte_lower = low;
   }
-  if (!facts.byte_pairs) return single_byte(p1, p2);
+  if (!facts.byte_pairs) return single_byte_walk(p1, p2);
 
-  const byte_folder fold;
+  const unsigned char *fold = facts.byte_fold;
   for (;;) {
     if (room16(p1) && room16(p2)) {
       const unsigned m = stops16(p1, p2, false);
@@ -209,7 +219,7 @@ int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
       p1 += i;
       p2 += i;
     }
-    const unsigned char c1 = fold(*p1), c2 = fold(*p2);
+    const unsigned char c1 = fold[*p1], c2 = fold[*p2];
     if (c1 != c2 || c1 == '\0') return c1 - c2;
     ++p1;
     ++p2;
@@ -218,9 +228,13 @@ int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
 
 // ---- Multibyte locales ----
 
-const locale_facts &wide_facts() {
+// The facts of the character-type data in force, or null when they cannot
+// be kept (see above).
+const locale_facts *wide_facts() {
   const void *data = nl_langinfo(_NL_CTYPE_TOLOWER);
   if (facts.wide_data != data) {
+    if (!on_global_locale()) return nullptr;
+    facts.mb_cur_max = MB_CUR_MAX;
     bool plain = true;
     for (wint_t c = 0; c < 128; ++c) {
       facts.lower[c] = towlower(c);
@@ -230,35 +244,67 @@ const locale_facts &wide_facts() {
     facts.utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     facts.wide_data = data;
   }
-  return facts;
+  return &facts;
 }
 
-int multibyte_fast(const char *s1, const char *s2) {
-  if (!on_global_locale()) return portkit::mbscasecmp_impl::full_walk(s1, s2);
-  const locale_facts &f = wide_facts();
-  const bool vectors = f.utf8 && f.plain_ascii;
-  // The characters the iterators would give without decoding or that decode
-  // to their own byte: one byte each, the byte its own code. In UTF-8 that
-  // is every byte below 128; elsewhere the basic characters.
-  const bool utf8 = f.utf8;
-  const auto single = [utf8](unsigned char c) {
-    return utf8 ? c < 128 : is_basic(static_cast<char>(c));
-  };
+// The characters the iterators would give without decoding or that decode
+// to their own byte: one byte each, the byte its own code. In UTF-8 that is
+// every byte below 128; elsewhere the basic characters.
+inline bool single(const locale_facts &f, unsigned char c) {
+  return f.utf8 ? c < 128 : is_basic(static_cast<char>(c));
+}
+
+// The defining walk from *P1 and *P2, where a character is to be decoded,
+// until both iterators are out of any conversion and at single characters
+// or the end again: then true, with *P1 and *P2 there. False when the walk
+// came to a result, in *RESULT. Kept out of line, so that the loop over
+// single characters stays small. The conversion sets errno on an invalid
+// sequence, which is no failure here: the caller's errno stays as it was.
+[[gnu::noinline]] bool decode_run(const locale_facts &f, const unsigned char **p1,
+                                  const unsigned char **p2, int *result) {
+  const portkit::errno_saver keep_errno;
   const auto fold = [&f](wchar_t wc) {
     const auto c = static_cast<wint_t>(wc);
     return c < 128 ? f.lower[c] : towlower(c);
   };
-
-  bool saved_errno = false;
-  int caller_errno = 0;
-  struct errno_restore {
-    const bool &saved;
-    const int &value;
-    ~errno_restore() {
-      if (saved) errno = value;
+  mbuiter_t it1, it2;
+  mbuiter_init(&it1, reinterpret_cast<const char *>(*p1));
+  mbuiter_init(&it2, reinterpret_cast<const char *>(*p2));
+  for (;;) {
+    if (!mbuiter_avail(&it1)) {
+      *result = mbuiter_avail(&it2) ? -1 : 0;
+      return false;
     }
-  } restore{saved_errno, caller_errno};
+    if (!mbuiter_avail(&it2)) {
+      *result = 1;
+      return false;
+    }
+    const mbchar_t &c1 = *mbuiter_cur(&it1);
+    const mbchar_t &c2 = *mbuiter_cur(&it2);
+    int cmp;
+    if (c1.wc_valid && c2.wc_valid)
+      cmp = c1.wc == c2.wc ? 0 : static_cast<int>(fold(c1.wc)) - static_cast<int>(fold(c2.wc));
+    else
+      cmp = invalid_cmp(c1, c2);
+    if (cmp != 0) {
+      *result = cmp;
+      return false;
+    }
+    mbuiter_advance(&it1);
+    mbuiter_advance(&it2);
+    const auto *q1 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it1));
+    const auto *q2 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it2));
+    if (!it1.in_shift && !it2.in_shift && (*q1 == '\0' || single(f, *q1)) &&
+        (*q2 == '\0' || single(f, *q2))) {
+      *p1 = q1;
+      *p2 = q2;
+      return true;
+    }
+  }
+}
 
+int multibyte_fast(const locale_facts &f, const char *s1, const char *s2) {
+  const bool vectors = f.utf8 && f.plain_ascii;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
   for (;;) {
@@ -277,44 +323,15 @@ int multibyte_fast(const char *s1, const char *s2) {
     const unsigned char b1 = *p1, b2 = *p2;
     if (b1 == '\0') return b2 == '\0' ? 0 : -1;
     if (b2 == '\0') return 1;
-    if (single(b1) && single(b2)) {
+    if (single(f, b1) && single(f, b2)) {
       const int cmp = static_cast<int>(f.lower[b1]) - static_cast<int>(f.lower[b2]);
       if (cmp != 0) return cmp;
       ++p1;
       ++p2;
       continue;
     }
-
-    // A character to decode: the defining walk from here, until both
-    // iterators are out of any conversion and at single characters or the
-    // end again. The conversion sets errno on an invalid sequence, which is
-    // no failure here: the caller's errno, untouched so far, stays as it was.
-    if (!saved_errno) {
-      saved_errno = true;
-      caller_errno = errno;
-    }
-    mbuiter_t it1, it2;
-    mbuiter_init(&it1, reinterpret_cast<const char *>(p1));
-    mbuiter_init(&it2, reinterpret_cast<const char *>(p2));
-    for (;;) {
-      if (!mbuiter_avail(&it1)) return mbuiter_avail(&it2) ? -1 : 0;
-      if (!mbuiter_avail(&it2)) return 1;
-      const mbchar_t &c1 = *mbuiter_cur(&it1);
-      const mbchar_t &c2 = *mbuiter_cur(&it2);
-      int cmp;
-      if (c1.wc_valid && c2.wc_valid)
-        cmp = c1.wc == c2.wc ? 0 : static_cast<int>(fold(c1.wc)) - static_cast<int>(fold(c2.wc));
-      else
-        cmp = invalid_cmp(c1, c2);
-      if (cmp != 0) return cmp;
-      mbuiter_advance(&it1);
-      mbuiter_advance(&it2);
-      p1 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it1));
-      p2 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it2));
-      if (!it1.in_shift && !it2.in_shift && (*p1 == '\0' || single(*p1)) &&
-          (*p2 == '\0' || single(*p2)))
-        break;
-    }
+    int result;
+    if (!decode_run(f, &p1, &p2, &result)) return result;
   }
 }
 
@@ -322,8 +339,12 @@ int multibyte_fast(const char *s1, const char *s2) {
 
 int mbscasecmp(const char *s1, const char *s2) {
   if (s1 == s2) return 0;
-  if (MB_CUR_MAX == 1)
+  const locale_facts *f = wide_facts();
+  if (f == nullptr)
+    return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
+                           : portkit::mbscasecmp_impl::full_walk(s1, s2);
+  if (f->mb_cur_max == 1)
     return single_byte_fast(reinterpret_cast<const unsigned char *>(s1),
                             reinterpret_cast<const unsigned char *>(s2));
-  return multibyte_fast(s1, s2);
+  return multibyte_fast(*f, s1, s2);
 }
