@@ -66,8 +66,7 @@ hash_table *map_device(di_set *set, dev_t dev) {
 
   // New: the device table owns the probe now.
   set->probe = nullptr;
-  probe->inode_table =
-      hash_initialize(kInodeTableSize, nullptr, portkit::hash_impl::value_hasher, nullptr, nullptr);
+  probe->inode_table = hash_initialize(kInodeTableSize, nullptr, di_ino_hash, nullptr, nullptr);
   if (probe->inode_table == nullptr) {
     // Take the device out again rather than keep it without a table, which
     // would make every later call for it fail.
