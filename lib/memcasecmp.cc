@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <immintrin.h>
+#include <locale.h>
 #include <stdint.h>
 
 namespace portkit::memcasecmp_impl {
@@ -37,6 +38,45 @@ bool letter_cases_fold_alike(const int32_t *table) {
   return _mm_movemask_epi8(same) == 0xffff;
 }
 
+// letter_cases_fold_alike(TABLE), kept per thread for the last table asked
+// about. Kept only when the answer was found on the global locale: tables
+// that setlocale installs are never freed, so a table met again at that
+// address is that same table, whatever locale the thread is on by then. A
+// table of the thread's own locale (uselocale) may be freed and its address
+// reused, and is checked afresh in each call.
+struct known_table {
+  const int32_t *table = nullptr;
+  bool alike = false;
+};
+constinit thread_local known_table last_table;
+
+[[gnu::noinline]] bool letter_cases_fold_alike_checked(const int32_t *table) {
+  const bool alike = letter_cases_fold_alike(table);
+  if (uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE) last_table = {table, alike};
+  return alike;
+}
+
+inline bool letter_cases_fold_alike_cached(const int32_t *table) {
+  if (last_table.table == table) [[likely]]
+    return last_table.alike;
+  return letter_cases_fold_alike_checked(table);
+}
+
+// The thread's toupper table, as toupper reads it. The C library keeps it
+// in a variable of the thread whose address is the thread's for good, so
+// the address is asked for once.
+constinit thread_local const int32_t **toupper_slot = nullptr;
+
+inline const int32_t *toupper_table() {
+  if (toupper_slot == nullptr) [[unlikely]]
+    toupper_slot = __ctype_toupper_loc();
+  return *toupper_slot;
+}
+
+[[gnu::noinline]] int byte_loop_cold(const void *vs1, const void *vs2, size_t n) {
+  return byte_loop(vs1, vs2, n);
+}
+
 // Bit i is set where the bytes differ other than by the case of an ASCII
 // letter.
 inline uint32_t differ16(const unsigned char *p1, const unsigned char *p2) {
@@ -62,6 +102,20 @@ __attribute__((target("avx2"))) inline __m256i same32(const unsigned char *p1,
   const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), shifted);
   const __m256i cased = _mm256_and_si256(_mm256_cmpeq_epi8(x, bit), letter);
   return _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()), cased);
+}
+
+// Nonzero bytes where the bytes differ other than by the case of an ASCII
+// letter: the difference with the 0x20 bit cleared where A is a letter.
+// The same test as same32 in fewer steps, for the loop that only needs to
+// know whether there is such a byte.
+__attribute__((target("avx2"))) inline __m256i residue32(const unsigned char *p1,
+                                                         const unsigned char *p2) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  const __m256i shifted = _mm256_add_epi8(_mm256_or_si256(a, bit), _mm256_set1_epi8(0x80 - 'a'));
+  const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), shifted);
+  return _mm256_andnot_si256(_mm256_and_si256(letter, bit), _mm256_xor_si256(a, b));
 }
 
 __attribute__((target("avx2"))) inline uint32_t differ32(const unsigned char *p1,
@@ -108,24 +162,24 @@ int byte_loop(const void *vs1, const void *vs2, size_t n) {
 // Blocks shorter than one vector, and tables that fold some letter's two
 // cases apart, take the byte loop.
 int sse2(const void *vs1, const void *vs2, size_t n) {
-  const int32_t *table = *__ctype_toupper_loc();
-  if (n < 16 || !letter_cases_fold_alike(table)) return byte_loop(vs1, vs2, n);
+  const int32_t *table = toupper_table();
+  if (n < 16 || !letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
   return walk<16, differ16>(static_cast<const unsigned char *>(vs1),
                             static_cast<const unsigned char *>(vs2), n, table, 0);
 }
 
 __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_t n) {
   if (n < 32) return sse2(vs1, vs2, n);
-  const int32_t *table = *__ctype_toupper_loc();
-  if (!letter_cases_fold_alike(table)) return byte_loop(vs1, vs2, n);
+  const int32_t *table = toupper_table();
+  if (!letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
   const auto *p1 = static_cast<const unsigned char *>(vs1);
   const auto *p2 = static_cast<const unsigned char *>(vs2);
   // Two vectors at a time while they find nothing to look at.
   size_t known = 0;
   for (; n - known >= 64; known += 64) {
-    const __m256i both =
-        _mm256_and_si256(same32(p1 + known, p2 + known), same32(p1 + known + 32, p2 + known + 32));
-    if (_mm256_movemask_epi8(both) != -1) break;
+    const __m256i either = _mm256_or_si256(residue32(p1 + known, p2 + known),
+                                           residue32(p1 + known + 32, p2 + known + 32));
+    if (!_mm256_testz_si256(either, either)) break;
   }
   return walk<32, differ32>(p1, p2, n, table, known);
 }

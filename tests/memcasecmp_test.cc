@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,37 @@ TEST(Memcasecmp, VectorPathsMatchTheDefinition) {
     compare_paths_with_reference(name);
     setlocale(LC_ALL, "C");
   }
+}
+
+// What a thread learnt of one table must not answer for a thread locale
+// whose table folds otherwise, nor the other way round.
+TEST(Memcasecmp, ThreadLocalesAndSwitchesGiveTheDefinition) {
+  if (!use_locale("tr_TR.UTF-8")) GTEST_SKIP() << "tr_TR.UTF-8 could not be generated";
+  setlocale(LC_ALL, "C");
+  const char *a = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+             *b = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII";
+  EXPECT_EQ(memcasecmp(a, b, 40), 0);
+  char dir[PATH_MAX];
+  ASSERT_NE(realpath("../locale", dir), nullptr);
+  setenv("LOCPATH", dir, 1);
+  locale_t tr = newlocale(LC_ALL_MASK, "tr_TR.UTF-8", static_cast<locale_t>(nullptr));
+  unsetenv("LOCPATH");
+  ASSERT_NE(tr, static_cast<locale_t>(nullptr));
+  std::thread t([&] {
+    uselocale(tr);
+    EXPECT_NE(memcasecmp(a, b, 40), 0);
+    EXPECT_EQ(memcasecmp(a, b, 40), reference(reinterpret_cast<const unsigned char *>(a),
+                                              reinterpret_cast<const unsigned char *>(b), 40));
+    compare_paths_with_reference("tr_TR.UTF-8 (thread locale)");
+    uselocale(LC_GLOBAL_LOCALE);
+    EXPECT_EQ(memcasecmp(a, b, 40), 0);
+  });
+  t.join();
+  freelocale(tr);
+  ASSERT_TRUE(use_locale("tr_TR.UTF-8"));
+  EXPECT_NE(memcasecmp(a, b, 40), 0);
+  setlocale(LC_ALL, "C");
+  EXPECT_EQ(memcasecmp(a, b, 40), 0);
 }
 
 } // namespace
