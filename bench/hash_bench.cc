@@ -1,6 +1,6 @@
 // The hash table against std::unordered_set on identical inputs: a million
 // distinct pointers with the default hasher (the peer hashes them the same
-// way), a million strings with hash_string and strcmp (the peer uses the same
+// way), a quarter million strings with hash_string and strcmp (the peer uses the same
 // polynomial and strcmp), and the device-inode set against a set of pairs,
 // also in bytes per member. Where the build found it, absl::flat_hash_set
 // runs the same cases as a second peer, with absl's own hash.
@@ -28,6 +28,8 @@
 namespace {
 
 constexpr size_t kCount = 1000000;
+// Fewer strings: a million of them made these cases most of the run's time.
+constexpr size_t kStringCount = 250000;
 
 // ---- Inputs ----
 
@@ -56,7 +58,8 @@ const pointer_inputs &pointers() {
   return inputs;
 }
 
-// KCOUNT distinct strings of 8 to 24 letters and digits, and as many others.
+// KSTRINGCOUNT distinct strings of 8 to 24 letters and digits, and as many
+// others.
 struct string_inputs {
   std::vector<std::string> storage;
   std::vector<const char *> hits, hits_reordered, misses;
@@ -64,13 +67,13 @@ struct string_inputs {
     std::mt19937_64 gen(2);
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789._-";
     std::unordered_set<std::string> seen;
-    while (storage.size() < 2 * kCount) {
+    while (storage.size() < 2 * kStringCount) {
       std::string s(8 + gen() % 17, ' ');
       for (char &c : s)
         c = alphabet[gen() % (sizeof alphabet - 1)];
       if (seen.insert(s).second) storage.push_back(std::move(s));
     }
-    for (size_t i = 0; i < kCount; ++i) {
+    for (size_t i = 0; i < kStringCount; ++i) {
       hits.push_back(storage[2 * i].c_str());
       misses.push_back(storage[2 * i + 1].c_str());
     }
@@ -175,11 +178,11 @@ void table_insert(benchmark::State &state, const Inputs &in, Make make) {
     hash_table *t = make();
     fill(t, in.hits);
     state.PauseTiming();
-    if (hash_get_n_entries(t) != kCount) state.SkipWithError("lost entries");
+    if (hash_get_n_entries(t) != in.hits.size()) state.SkipWithError("lost entries");
     hash_free(t);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs> void set_insert(benchmark::State &state, const Inputs &in) {
@@ -187,11 +190,11 @@ template <class Set, class Inputs> void set_insert(benchmark::State &state, cons
     Set s;
     set_fill(s, in.hits);
     state.PauseTiming();
-    if (s.size() != kCount) state.SkipWithError("lost entries");
+    if (s.size() != in.hits.size()) state.SkipWithError("lost entries");
     Set().swap(s);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Inputs, class Make>
@@ -201,10 +204,10 @@ void table_lookup(benchmark::State &state, const Inputs &in, Make make, bool hit
   const auto &keys = hits ? in.hits_reordered : in.misses;
   for (auto _ : state) {
     const size_t found = count_found(t, keys);
-    if (found != (hits ? kCount : 0)) state.SkipWithError("wrong answers");
+    if (found != (hits ? in.hits.size() : 0)) state.SkipWithError("wrong answers");
   }
   hash_free(t);
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs>
@@ -214,9 +217,9 @@ void set_lookup(benchmark::State &state, const Inputs &in, bool hits) {
   const auto &keys = hits ? in.hits_reordered : in.misses;
   for (auto _ : state) {
     const size_t found = set_count_found(s, keys);
-    if (found != (hits ? kCount : 0)) state.SkipWithError("wrong answers");
+    if (found != (hits ? in.hits.size() : 0)) state.SkipWithError("wrong answers");
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Inputs, class Make>
@@ -232,7 +235,7 @@ void table_delete(benchmark::State &state, const Inputs &in, Make make) {
     hash_free(t);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs> void set_delete(benchmark::State &state, const Inputs &in) {
@@ -247,7 +250,7 @@ template <class Set, class Inputs> void set_delete(benchmark::State &state, cons
     Set().swap(s);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 // The cases, in the order they run; each runs on every side in turn.
