@@ -4,6 +4,9 @@
 #include <errno.h>
 #include <limits.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
@@ -346,11 +349,25 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
   setlocale(LC_ALL, "C");
 }
 
+// newlocale with LOCPATH set leaks the C library's copy of the path (the
+// leak checker of the sanitizer build reports it); the copy is the library's
+// own, so its allocation is kept out of the check.
+locale_t new_locale_from_path(const char *name) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  return l;
+}
+
 // A thread with a locale of its own (uselocale) gets the same answers.
 TEST(Mbscasecmp, ThreadLocaleGivesTheWalksResults) {
   GeneratedLocales where;
   for (const char *name : {"C.UTF-8", "tr_TR.UTF-8"}) {
-    locale_t own = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    locale_t own = new_locale_from_path(name);
     if (own == static_cast<locale_t>(nullptr)) continue;
     std::thread t([own, name] {
       uselocale(own);

@@ -3,6 +3,9 @@
 
 #include <ctype.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -161,6 +164,20 @@ TEST(Memcasecmp, VectorPathsMatchTheDefinition) {
   }
 }
 
+// newlocale with LOCPATH set leaks the C library's copy of the path (the
+// leak checker of the sanitizer build reports it); the copy is the library's
+// own, so its allocation is kept out of the check.
+locale_t new_locale_from_path(const char *name) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  return l;
+}
+
 // What a thread learnt of one table must not answer for a thread locale
 // whose table folds otherwise, nor the other way round.
 TEST(Memcasecmp, ThreadLocalesAndSwitchesGiveTheDefinition) {
@@ -172,7 +189,7 @@ TEST(Memcasecmp, ThreadLocalesAndSwitchesGiveTheDefinition) {
   char dir[PATH_MAX];
   ASSERT_NE(realpath("../locale", dir), nullptr);
   setenv("LOCPATH", dir, 1);
-  locale_t tr = newlocale(LC_ALL_MASK, "tr_TR.UTF-8", static_cast<locale_t>(nullptr));
+  locale_t tr = new_locale_from_path("tr_TR.UTF-8");
   unsetenv("LOCPATH");
   ASSERT_NE(tr, static_cast<locale_t>(nullptr));
   std::thread t([&] {
