@@ -12,6 +12,14 @@ int byte_walk(const char *s1, const char *s2);
 // folded with towlower. Keeps the caller's errno.
 int full_walk(const char *s1, const char *s2);
 
+// mbscasecmp (apart from the test for one pointer passed twice) with its
+// fast paths over 16-byte vectors, and over 32-byte ones; the second only
+// when have_avx2(). Reachable so that the tests run both whatever the
+// processor running them would pick.
+int fast_sse2(const char *s1, const char *s2);
+int fast_avx2(const char *s1, const char *s2);
+bool have_avx2();
+
 } // namespace portkit::mbscasecmp_impl
 
 #endif

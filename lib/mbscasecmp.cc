@@ -2,7 +2,7 @@
 #include "mbscasecmp-impl.h"
 
 #include <ctype.h>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -150,12 +150,12 @@ bool on_global_locale() {
   return uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE;
 }
 
-// ---- Sixteen bytes at a time ----
+// ---- Sixteen or thirty-two bytes at a time ----
 
-// Whether 16 bytes from P lie in P's page. A read there may pass the
+// Whether WIDTH bytes from P lie in P's page. A read there may pass the
 // string's terminator, but never into a page that may be unmapped.
-inline bool room16(const unsigned char *p) {
-  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
+template <size_t Width> inline bool room(const unsigned char *p) {
+  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - Width;
 }
 
 // Bit i is set where the scan must stop and look at position i: the bytes
@@ -181,17 +181,43 @@ inline bool room16(const unsigned char *p) {
   return m & 0xffffu;
 }
 
+// stops16 over 32 bytes.
+[[gnu::no_sanitize_address]] __attribute__((target("avx2"))) inline unsigned
+stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i x = _mm256_xor_si256(a, b);
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  const __m256i shifted = _mm256_add_epi8(_mm256_or_si256(a, bit), _mm256_set1_epi8(0x80 - 'a'));
+  const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), shifted);
+  const __m256i same = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()),
+                                       _mm256_and_si256(_mm256_cmpeq_epi8(x, bit), letter));
+  unsigned m =
+      ~static_cast<unsigned>(_mm256_movemask_epi8(same)) |
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));
+  if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
+  return m;
+}
+
+using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
+
 // ---- Single-byte locales ----
 
 [[gnu::noinline]] int single_byte_walk(const unsigned char *p1, const unsigned char *p2) {
   return single_byte(p1, p2);
 }
 
-int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
-  const unsigned short *cls = *__ctype_b_loc();
-  const int32_t *low = *__ctype_tolower_loc();
-  if (facts.byte_class != cls || facts.byte_lower != low) {
-    if (!on_global_locale()) return single_byte_walk(p1, p2);
+// The thread's class and tolower tables, as the byte walk reads them. The C
+// library keeps them in variables of the thread whose addresses are the
+// thread's for good, so the addresses are asked for once.
+constinit thread_local const unsigned short **class_slot = nullptr;
+constinit thread_local const int32_t **lower_slot = nullptr;
+
+// Takes the single-byte facts of the tables CLS and LOW; false when they
+// cannot be kept (see above).
+[[gnu::noinline]] bool learn_byte_facts(const unsigned short *cls, const int32_t *low) {
+  if (!on_global_locale()) return false;
+  {
     const byte_folder f;
     bool pairs = true;
     for (int c = 0; c < 256; ++c)
@@ -204,15 +230,29 @@ int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
     facts.byte_class = cls;
     facts.byte_lower = low;
   }
+  return true;
+}
+
+template <size_t Width, stops_fn Stops>
+[[gnu::always_inline]] inline int single_byte_fast(const unsigned char *p1,
+                                                   const unsigned char *p2) {
+  if (class_slot == nullptr) [[unlikely]] {
+    class_slot = __ctype_b_loc();
+    lower_slot = __ctype_tolower_loc();
+  }
+  const unsigned short *cls = *class_slot;
+  const int32_t *low = *lower_slot;
+  if ((facts.byte_class != cls || facts.byte_lower != low) && !learn_byte_facts(cls, low))
+    return single_byte_walk(p1, p2);
   if (!facts.byte_pairs) return single_byte_walk(p1, p2);
 
   const unsigned char *fold = facts.byte_fold;
   for (;;) {
-    if (room16(p1) && room16(p2)) {
-      const unsigned m = stops16(p1, p2, false);
+    if (room<Width>(p1) && room<Width>(p2)) {
+      const unsigned m = Stops(p1, p2, false);
       if (m == 0) {
-        p1 += 16;
-        p2 += 16;
+        p1 += Width;
+        p2 += Width;
         continue;
       }
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
@@ -230,9 +270,8 @@ int single_byte_fast(const unsigned char *p1, const unsigned char *p2) {
 
 // The facts of the character-type data in force, or null when they cannot
 // be kept (see above).
-const locale_facts *wide_facts() {
-  const void *data = nl_langinfo(_NL_CTYPE_TOLOWER);
-  if (facts.wide_data != data) {
+[[gnu::noinline]] const locale_facts *learn_wide_facts(const void *data) {
+  {
     if (!on_global_locale()) return nullptr;
     facts.mb_cur_max = MB_CUR_MAX;
     bool plain = true;
@@ -245,6 +284,13 @@ const locale_facts *wide_facts() {
     facts.wide_data = data;
   }
   return &facts;
+}
+
+inline const locale_facts *wide_facts() {
+  const void *data = nl_langinfo(_NL_CTYPE_TOLOWER);
+  if (facts.wide_data == data) [[likely]]
+    return &facts;
+  return learn_wide_facts(data);
 }
 
 // The characters the iterators would give without decoding or that decode
@@ -303,17 +349,19 @@ inline bool single(const locale_facts &f, unsigned char c) {
   }
 }
 
-int multibyte_fast(const locale_facts &f, const char *s1, const char *s2) {
+template <size_t Width, stops_fn Stops>
+[[gnu::always_inline]] inline int multibyte_fast(const locale_facts &f, const char *s1,
+                                                 const char *s2) {
   const bool vectors = f.utf8 && f.plain_ascii;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
   for (;;) {
     // Outside any conversion: single characters compare by the table.
-    if (vectors && room16(p1) && room16(p2)) {
-      const unsigned m = stops16(p1, p2, true);
+    if (vectors && room<Width>(p1) && room<Width>(p2)) {
+      const unsigned m = Stops(p1, p2, true);
       if (m == 0) {
-        p1 += 16;
-        p2 += 16;
+        p1 += Width;
+        p2 += Width;
         continue;
       }
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
@@ -330,21 +378,54 @@ int multibyte_fast(const locale_facts &f, const char *s1, const char *s2) {
       ++p2;
       continue;
     }
+    // Through copies: the loop's own positions then stay in registers.
+    const unsigned char *q1 = p1, *q2 = p2;
     int result;
-    if (!decode_run(f, &p1, &p2, &result)) return result;
+    if (!decode_run(f, &q1, &q2, &result)) return result;
+    p1 = q1;
+    p2 = q2;
   }
 }
 
-} // namespace
-
-int mbscasecmp(const char *s1, const char *s2) {
-  if (s1 == s2) return 0;
+template <size_t Width, stops_fn Stops>
+[[gnu::always_inline]] inline int fast_compare(const char *s1, const char *s2) {
   const locale_facts *f = wide_facts();
   if (f == nullptr)
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);
   if (f->mb_cur_max == 1)
-    return single_byte_fast(reinterpret_cast<const unsigned char *>(s1),
-                            reinterpret_cast<const unsigned char *>(s2));
-  return multibyte_fast(*f, s1, s2);
+    return single_byte_fast<Width, Stops>(reinterpret_cast<const unsigned char *>(s1),
+                                          reinterpret_cast<const unsigned char *>(s2));
+  return multibyte_fast<Width, Stops>(*f, s1, s2);
+}
+
+} // namespace
+
+namespace portkit::mbscasecmp_impl {
+
+int fast_sse2(const char *s1, const char *s2) {
+  return fast_compare<16, stops16>(s1, s2);
+}
+
+__attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
+  return fast_compare<32, stops32>(s1, s2);
+}
+
+bool have_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+} // namespace portkit::mbscasecmp_impl
+
+namespace {
+// Read once at start-up; a call made before that takes SSE2, part of every
+// x86-64.
+const bool use_avx2 = portkit::mbscasecmp_impl::have_avx2();
+} // namespace
+
+int mbscasecmp(const char *s1, const char *s2) {
+  namespace impl = portkit::mbscasecmp_impl;
+  if (s1 == s2) return 0;
+  return use_avx2 ? impl::fast_avx2(s1, s2) : impl::fast_sse2(s1, s2);
 }
