@@ -30,13 +30,16 @@ size_t value_hasher(const void *entry, size_t n_buckets);
 // is never above V / N and, since R > 2^64 / N - 1, falls short of it by
 // less than V / 2^64 < 1: it is the quotient or one less. So V - q * N is the
 // remainder or the remainder plus N, and one subtraction settles it.
-inline uint64_t reciprocal(size_t n_buckets) { return UINT64_MAX / n_buckets; }
+inline uint64_t reciprocal(size_t n_buckets) {
+  return UINT64_MAX / n_buckets;
+}
 
 inline size_t reduce(uint64_t v, size_t n_buckets, uint64_t reciprocal) {
   const auto q = static_cast<uint64_t>((static_cast<unsigned __int128>(v) * reciprocal) >> 64);
-  uint64_t r = v - q * n_buckets;
-  if (r >= n_buckets) r -= n_buckets;
-  return static_cast<size_t>(r);
+  const uint64_t r = v - q * n_buckets;
+  // Without a branch: which way it goes is as good as random, and a
+  // mispredicted one would stall the lookups overlapping behind it.
+  return static_cast<size_t>(r - (n_buckets & -static_cast<uint64_t>(r >= n_buckets)));
 }
 
 // The default hasher's index computed that way; equal to the default

@@ -213,13 +213,12 @@ float scaled_candidate(const hash_table *table, float factor) {
 size_t bucket_index(const hash_table *table, const void *entry) {
   namespace impl = portkit::hash_impl;
   const table_block *b = block_of(table);
-  if (b->reciprocal_of == table->n_buckets) {
-    if (table->hasher == raw_hasher)
-      return impl::reduce(rotated(entry), table->n_buckets, b->reciprocal);
-    if (table->hasher == impl::value_hasher)
-      return impl::reduce(reinterpret_cast<uintptr_t>(entry), table->n_buckets, b->reciprocal);
-  }
-  return table->hasher(entry, table->n_buckets);
+  const size_t n = table->n_buckets;
+  if (table->hasher == raw_hasher && b->reciprocal_of == n) [[likely]]
+    return impl::reduce(rotated(entry), n, b->reciprocal);
+  if (table->hasher == impl::value_hasher && b->reciprocal_of == n)
+    return impl::reduce(reinterpret_cast<uintptr_t>(entry), n, b->reciprocal);
+  return table->hasher(entry, n);
 }
 
 hash_entry *bucket_for(const hash_table *table, const void *entry) {
