@@ -1,9 +1,10 @@
 # The everyday commands; a thin layer over the CMake presets (see README.md).
 #   make check     build (release) and run every check program; host report
 #   make test      check + unit/C API/install/shared-library tests, fuzz runs,
-#                  ASan suite, API reference, and as root the checks again
-#                  as an unprivileged user
-#   make bench     benchmarks, printed as ratios against their peers
+#                  ASan and TSan suites, an unusual environment, the format
+#                  gate, API reference, and as root the checks again as an
+#                  unprivileged user
+#   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
 #   make install   library, headers, CMake package, .pc under PREFIX
@@ -26,7 +27,7 @@ test:
 	@sh scripts/test.sh
 
 bench:
-	@sh scripts/deps.sh
+	@sh scripts/deps.sh bench
 	@sh scripts/bench.sh
 
 fuzz:

@@ -62,6 +62,6 @@ void sort_names(benchmark::State &state) {
 }
 
 BENCHMARK(sort_names<filevercmp>)->Name("sort100k/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_names<strverscmp>)->Name("sort100k/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_names<strverscmp>)->Name("sort100k/strverscmp")->Unit(benchmark::kMillisecond);
 
 } // namespace

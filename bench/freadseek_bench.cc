@@ -50,6 +50,6 @@ void theirs(benchmark::State &state) {
 }
 
 BENCHMARK(ours)->Name("pipe64MiB/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(theirs)->Name("pipe64MiB/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)->Name("pipe64MiB/fread loop")->Unit(benchmark::kMillisecond);
 
 } // namespace

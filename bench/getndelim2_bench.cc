@@ -72,6 +72,6 @@ void theirs(benchmark::State &state) {
 }
 
 BENCHMARK(ours)->Name("lines100MB/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(theirs)->Name("lines100MB/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)->Name("lines100MB/getdelim")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,9 @@
 // The hash table against std::unordered_set on identical inputs: a million
 // distinct pointers with the default hasher (the peer hashes them the same
-// way), a million strings with hash_string and strcmp (the peer uses the same
+// way), a quarter million strings with hash_string and strcmp (the peer uses the same
 // polynomial and strcmp), and the device-inode set against a set of pairs,
 // also in bytes per member. Where the build found it, absl::flat_hash_set
-// runs the same cases as a second peer (side "absl"), with absl's own hash.
+// runs the same cases as a second peer, with absl's own hash.
 #include <portkit/di-set.h>
 #include <portkit/hash.h>
 
@@ -28,6 +28,8 @@
 namespace {
 
 constexpr size_t kCount = 1000000;
+// Fewer strings: a million of them made these cases most of the run's time.
+constexpr size_t kStringCount = 250000;
 
 // ---- Inputs ----
 
@@ -56,7 +58,8 @@ const pointer_inputs &pointers() {
   return inputs;
 }
 
-// KCOUNT distinct strings of 8 to 24 letters and digits, and as many others.
+// KSTRINGCOUNT distinct strings of 8 to 24 letters and digits, and as many
+// others.
 struct string_inputs {
   std::vector<std::string> storage;
   std::vector<const char *> hits, hits_reordered, misses;
@@ -64,12 +67,13 @@ struct string_inputs {
     std::mt19937_64 gen(2);
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789._-";
     std::unordered_set<std::string> seen;
-    while (storage.size() < 2 * kCount) {
+    while (storage.size() < 2 * kStringCount) {
       std::string s(8 + gen() % 17, ' ');
-      for (char &c : s) c = alphabet[gen() % (sizeof alphabet - 1)];
+      for (char &c : s)
+        c = alphabet[gen() % (sizeof alphabet - 1)];
       if (seen.insert(s).second) storage.push_back(std::move(s));
     }
-    for (size_t i = 0; i < kCount; ++i) {
+    for (size_t i = 0; i < kStringCount; ++i) {
       hits.push_back(storage[2 * i].c_str());
       misses.push_back(storage[2 * i + 1].c_str());
     }
@@ -97,7 +101,8 @@ struct rotated_pointer_hash {
 struct polynomial_string_hash {
   size_t operator()(const char *s) const {
     uint64_t value = 0;
-    for (; *s != 0; ++s) value = value * 31 + static_cast<unsigned char>(*s);
+    for (; *s != 0; ++s)
+      value = value * 31 + static_cast<unsigned char>(*s);
     return value;
   }
 };
@@ -106,7 +111,9 @@ struct string_equal {
   bool operator()(const char *a, const char *b) const { return strcmp(a, b) == 0; }
 };
 
-size_t string_hasher(const void *s, size_t n) { return hash_string(static_cast<const char *>(s), n); }
+size_t string_hasher(const void *s, size_t n) {
+  return hash_string(static_cast<const char *>(s), n);
+}
 bool string_comparator(const void *a, const void *b) {
   return strcmp(static_cast<const char *>(a), static_cast<const char *>(b)) == 0;
 }
@@ -125,7 +132,9 @@ using flat_string_set = absl::flat_hash_set<const char *, absl_string_hash, stri
 using flat_pair_set = absl::flat_hash_set<std::pair<dev_t, ino_t>>;
 #endif
 
-hash_table *pointer_table() { return hash_initialize(0, nullptr, nullptr, nullptr, nullptr); }
+hash_table *pointer_table() {
+  return hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
+}
 hash_table *string_table() {
   return hash_initialize(0, nullptr, string_hasher, string_comparator, nullptr);
 }
@@ -133,28 +142,34 @@ hash_table *string_table() {
 // ---- One template per operation, over both sides ----
 
 template <class Key> void fill(hash_table *t, const std::vector<Key> &keys) {
-  for (Key k : keys) benchmark::DoNotOptimize(hash_insert(t, k));
+  for (Key k : keys)
+    benchmark::DoNotOptimize(hash_insert(t, k));
 }
 template <class Set, class Key> void set_fill(Set &s, const std::vector<Key> &keys) {
-  for (Key k : keys) benchmark::DoNotOptimize(s.insert(k));
+  for (Key k : keys)
+    benchmark::DoNotOptimize(s.insert(k));
 }
 
 template <class Key> size_t count_found(const hash_table *t, const std::vector<Key> &keys) {
   size_t found = 0;
-  for (Key k : keys) found += hash_lookup(t, k) != nullptr;
+  for (Key k : keys)
+    found += hash_lookup(t, k) != nullptr;
   return found;
 }
 template <class Set, class Key> size_t set_count_found(const Set &s, const std::vector<Key> &keys) {
   size_t found = 0;
-  for (Key k : keys) found += s.find(k) != s.end();
+  for (Key k : keys)
+    found += s.find(k) != s.end();
   return found;
 }
 
 template <class Key> void remove_all(hash_table *t, const std::vector<Key> &keys) {
-  for (Key k : keys) benchmark::DoNotOptimize(hash_delete(t, k));
+  for (Key k : keys)
+    benchmark::DoNotOptimize(hash_delete(t, k));
 }
 template <class Set, class Key> void set_remove_all(Set &s, const std::vector<Key> &keys) {
-  for (Key k : keys) benchmark::DoNotOptimize(s.erase(k));
+  for (Key k : keys)
+    benchmark::DoNotOptimize(s.erase(k));
 }
 
 template <class Inputs, class Make>
@@ -163,11 +178,11 @@ void table_insert(benchmark::State &state, const Inputs &in, Make make) {
     hash_table *t = make();
     fill(t, in.hits);
     state.PauseTiming();
-    if (hash_get_n_entries(t) != kCount) state.SkipWithError("lost entries");
+    if (hash_get_n_entries(t) != in.hits.size()) state.SkipWithError("lost entries");
     hash_free(t);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs> void set_insert(benchmark::State &state, const Inputs &in) {
@@ -175,11 +190,11 @@ template <class Set, class Inputs> void set_insert(benchmark::State &state, cons
     Set s;
     set_fill(s, in.hits);
     state.PauseTiming();
-    if (s.size() != kCount) state.SkipWithError("lost entries");
+    if (s.size() != in.hits.size()) state.SkipWithError("lost entries");
     Set().swap(s);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Inputs, class Make>
@@ -189,10 +204,10 @@ void table_lookup(benchmark::State &state, const Inputs &in, Make make, bool hit
   const auto &keys = hits ? in.hits_reordered : in.misses;
   for (auto _ : state) {
     const size_t found = count_found(t, keys);
-    if (found != (hits ? kCount : 0)) state.SkipWithError("wrong answers");
+    if (found != (hits ? in.hits.size() : 0)) state.SkipWithError("wrong answers");
   }
   hash_free(t);
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs>
@@ -202,9 +217,9 @@ void set_lookup(benchmark::State &state, const Inputs &in, bool hits) {
   const auto &keys = hits ? in.hits_reordered : in.misses;
   for (auto _ : state) {
     const size_t found = set_count_found(s, keys);
-    if (found != (hits ? kCount : 0)) state.SkipWithError("wrong answers");
+    if (found != (hits ? in.hits.size() : 0)) state.SkipWithError("wrong answers");
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Inputs, class Make>
@@ -220,7 +235,7 @@ void table_delete(benchmark::State &state, const Inputs &in, Make make) {
     hash_free(t);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs> void set_delete(benchmark::State &state, const Inputs &in) {
@@ -235,7 +250,7 @@ template <class Set, class Inputs> void set_delete(benchmark::State &state, cons
     Set().swap(s);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 // The cases, in the order they run; each runs on every side in turn.
@@ -256,7 +271,8 @@ constexpr bench_fn kTable[] = {
     [](benchmark::State &s) { table_delete(s, strings(), string_table); },
 };
 
-template <class PointerSet, class StringSet> constexpr bench_fn kSet[] = {
+template <class PointerSet, class StringSet>
+constexpr bench_fn kSet[] = {
     [](benchmark::State &s) { set_insert<PointerSet>(s, pointers()); },
     [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), true); },
     [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), false); },
@@ -297,7 +313,12 @@ struct pair_hash {
 };
 using pair_set = std::unordered_set<std::pair<dev_t, ino_t>, pair_hash>;
 
-size_t heap_in_use() { return mallinfo2().uordblks; }
+// Both the heap proper and the blocks big enough for malloc to map apart
+// (the bucket arrays of a large table among them).
+size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void di_set_insert_bench(benchmark::State &state) {
   const auto &in = pairs().pairs;
@@ -306,7 +327,8 @@ void di_set_insert_bench(benchmark::State &state) {
     const size_t before = heap_in_use();
     di_set *set = di_set_alloc();
     int added = 0;
-    for (const auto &[dev, ino] : in) added += di_set_insert(set, dev, ino);
+    for (const auto &[dev, ino] : in)
+      added += di_set_insert(set, dev, ino);
     state.PauseTiming();
     bytes = static_cast<double>(heap_in_use() - before);
     if (added != static_cast<int>(kCount)) state.SkipWithError("lost members");
@@ -324,7 +346,8 @@ template <class PairSet> void pair_set_insert_bench(benchmark::State &state) {
     const size_t before = heap_in_use();
     auto *set = new PairSet;
     size_t added = 0;
-    for (const auto &p : in) added += set->insert(p).second;
+    for (const auto &p : in)
+      added += set->insert(p).second;
     state.PauseTiming();
     bytes = static_cast<double>(heap_in_use() - before);
     if (added != kCount) state.SkipWithError("lost members");
@@ -335,18 +358,77 @@ template <class PairSet> void pair_set_insert_bench(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// The peers' display names; the pointer cases come first in kCases.
+constexpr const char kPointerPeer[] = "std::unordered_set<void*>";
+constexpr const char kStringPeer[] = "std::unordered_set<const char*>";
+constexpr const char kPairPeer[] = "std::unordered_set<pair<dev_t, ino_t>>";
+constexpr const char kFlatPeer[] = "absl::flat_hash_set";
+
+// Lookups ask in another order than the members went in, as for pointers.
+const std::vector<std::pair<dev_t, ino_t>> &pairs_reordered() {
+  static const auto reordered = [] {
+    auto v = pairs().pairs;
+    std::shuffle(v.begin(), v.end(), std::mt19937_64(4));
+    return v;
+  }();
+  return reordered;
+}
+
+void di_set_lookup_bench(benchmark::State &state) {
+  const auto &in = pairs().pairs;
+  const auto &asked = pairs_reordered();
+  di_set *set = di_set_alloc();
+  for (const auto &[dev, ino] : in) {
+    if (di_set_insert(set, dev, ino) < 0) {
+      state.SkipWithError("out of memory");
+      di_set_free(set);
+      return;
+    }
+  }
+  for (auto _ : state) {
+    int found = 0;
+    for (const auto &[dev, ino] : asked)
+      found += di_set_lookup(set, dev, ino);
+    if (found != static_cast<int>(kCount)) state.SkipWithError("wrong answers");
+  }
+  di_set_free(set);
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+template <class PairSet> void pair_set_lookup_bench(benchmark::State &state) {
+  const auto &in = pairs().pairs;
+  PairSet set;
+  for (const auto &p : in)
+    set.insert(p);
+  const auto &asked = pairs_reordered();
+  for (auto _ : state) {
+    size_t found = 0;
+    for (const auto &p : asked)
+      found += set.find(p) != set.end();
+    if (found != kCount) state.SkipWithError("wrong answers");
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+
 const bool registered = [] {
   for (size_t i = 0; i < std::size(kCases); ++i) {
+    const bool pointer = std::string_view(kCases[i]).starts_with("pointer");
     register_case(kCases[i], "portkit", kTable[i]);
-    register_case(kCases[i], "peer", kSet<pointer_set, string_set>[i]);
+    register_case(kCases[i], pointer ? kPointerPeer : kStringPeer,
+                  kSet<pointer_set, string_set>[i]);
 #if PORTKIT_BENCH_HAVE_ABSL
-    register_case(kCases[i], "absl", kSet<flat_pointer_set, flat_string_set>[i]);
+    register_case(kCases[i], kFlatPeer, kSet<flat_pointer_set, flat_string_set>[i]);
 #endif
   }
   register_case("di_set_insert", "portkit", di_set_insert_bench);
-  register_case("di_set_insert", "peer", pair_set_insert_bench<pair_set>);
+  register_case("di_set_insert", kPairPeer, pair_set_insert_bench<pair_set>);
 #if PORTKIT_BENCH_HAVE_ABSL
-  register_case("di_set_insert", "absl", pair_set_insert_bench<flat_pair_set>);
+  register_case("di_set_insert", kFlatPeer, pair_set_insert_bench<flat_pair_set>);
+#endif
+  register_case("di_set_lookup", "portkit", di_set_lookup_bench);
+  register_case("di_set_lookup", kPairPeer, pair_set_lookup_bench<pair_set>);
+#if PORTKIT_BENCH_HAVE_ABSL
+  register_case("di_set_lookup", kFlatPeer, pair_set_lookup_bench<flat_pair_set>);
 #endif
   return true;
 }();

@@ -1,5 +1,8 @@
 // mbscasecmp against strcasecmp on ASCII text, in the C locale and in
-// C.UTF-8 (where mbscasecmp decodes, strcasecmp still works on bytes).
+// C.UTF-8 (where mbscasecmp decodes, strcasecmp still works on bytes); and,
+// on text with non-ASCII letters in C.UTF-8, against the walk that decodes
+// every character (what mbscasecmp did before it had its fast paths).
+#include <portkit/internal/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
 #include <benchmark/benchmark.h>
@@ -18,50 +21,81 @@ struct Pairs {
   std::vector<std::string> a, b;
 };
 
-const Pairs &pairs() {
-  static const Pairs all = [] {
-    std::mt19937 gen(7);
-    Pairs p;
-    for (int i = 0; i < 1000; ++i) {
-      std::string s, t;
-      const int len = 8 + int(gen() % 56);
-      for (int k = 0; k < len; ++k) {
-        const char c = char('a' + gen() % 26);
-        s += c;
-        t += gen() % 2 ? char(c - 'a' + 'A') : c;
+// With MIXED, about one letter in eight is one of a few two-byte letters
+// (lower case in the first string, upper case in the second).
+Pairs make_pairs(bool mixed) {
+  static const char *const kLower[] = {"\xc3\xa9", "\xc3\xb6", "\xc3\xbc", "\xc3\xa5"};
+  static const char *const kUpper[] = {"\xc3\x89", "\xc3\x96", "\xc3\x9c", "\xc3\x85"};
+  std::mt19937 gen(7);
+  Pairs p;
+  for (int i = 0; i < 1000; ++i) {
+    std::string s, t;
+    const int len = 8 + int(gen() % 56);
+    for (int k = 0; k < len; ++k) {
+      if (mixed && gen() % 8 == 0) {
+        const unsigned which = gen() % 4;
+        s += kLower[which];
+        t += kUpper[which];
+        continue;
       }
-      if (i % 2) t.back() = t.back() == 'z' ? 'y' : 'z';
-      p.a.push_back(s);
-      p.b.push_back(t);
+      const char c = char('a' + gen() % 26);
+      s += c;
+      t += gen() % 2 ? char(c - 'a' + 'A') : c;
     }
-    return p;
-  }();
-  return all;
+    if (i % 2) t.back() = t.back() == 'z' ? 'y' : 'z';
+    p.a.push_back(s);
+    p.b.push_back(t);
+  }
+  return p;
+}
+
+const Pairs &pairs(bool mixed) {
+  static const Pairs ascii = make_pairs(false), with_letters = make_pairs(true);
+  return mixed ? with_letters : ascii;
 }
 
 template <int (*Cmp)(const char *, const char *)>
-void compare(benchmark::State &state, const char *locale) {
+void compare(benchmark::State &state, const char *locale, bool mixed = false) {
   setlocale(LC_ALL, locale);
-  const Pairs &p = pairs();
+  const Pairs &p = pairs(mixed);
   size_t bytes = 0;
-  for (const auto &s : p.a) bytes += s.size();
+  for (const auto &s : p.a)
+    bytes += s.size();
   for (auto _ : state) {
     int sum = 0;
-    for (size_t i = 0; i < p.a.size(); ++i) sum += Cmp(p.a[i].c_str(), p.b[i].c_str()) != 0;
+    for (size_t i = 0; i < p.a.size(); ++i)
+      sum += Cmp(p.a[i].c_str(), p.b[i].c_str()) != 0;
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(state.iterations() * int64_t(bytes));
   setlocale(LC_ALL, "C");
 }
 
-void portkit_c(benchmark::State &state) { compare<mbscasecmp>(state, "C"); }
-void peer_c(benchmark::State &state) { compare<strcasecmp>(state, "C"); }
-void portkit_utf8(benchmark::State &state) { compare<mbscasecmp>(state, "C.UTF-8"); }
-void peer_utf8(benchmark::State &state) { compare<strcasecmp>(state, "C.UTF-8"); }
+void portkit_c(benchmark::State &state) {
+  compare<mbscasecmp>(state, "C");
+}
+void peer_c(benchmark::State &state) {
+  compare<strcasecmp>(state, "C");
+}
+void portkit_utf8(benchmark::State &state) {
+  compare<mbscasecmp>(state, "C.UTF-8");
+}
+void peer_utf8(benchmark::State &state) {
+  compare<strcasecmp>(state, "C.UTF-8");
+}
+
+void portkit_mixed(benchmark::State &state) {
+  compare<mbscasecmp>(state, "C.UTF-8", true);
+}
+void walk_mixed(benchmark::State &state) {
+  compare<portkit::mbscasecmp_impl::full_walk>(state, "C.UTF-8", true);
+}
 
 BENCHMARK(portkit_c)->Name("ascii-C/portkit");
-BENCHMARK(peer_c)->Name("ascii-C/peer");
+BENCHMARK(peer_c)->Name("ascii-C/strcasecmp");
 BENCHMARK(portkit_utf8)->Name("ascii-UTF-8/portkit");
-BENCHMARK(peer_utf8)->Name("ascii-UTF-8/peer");
+BENCHMARK(peer_utf8)->Name("ascii-UTF-8/strcasecmp");
+BENCHMARK(portkit_mixed)->Name("mixed-UTF-8/portkit");
+BENCHMARK(walk_mixed)->Name("mixed-UTF-8/full decoding walk");
 
 } // namespace

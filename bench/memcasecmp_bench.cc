@@ -35,8 +35,8 @@ template <size_t N> void peer(benchmark::State &state) {
 }
 
 BENCHMARK(portkit<16>)->Name("bytes16/portkit");
-BENCHMARK(peer<16>)->Name("bytes16/peer");
+BENCHMARK(peer<16>)->Name("bytes16/strncasecmp");
 BENCHMARK(portkit<4096>)->Name("bytes4096/portkit");
-BENCHMARK(peer<4096>)->Name("bytes4096/peer");
+BENCHMARK(peer<4096>)->Name("bytes4096/strncasecmp");
 
 } // namespace

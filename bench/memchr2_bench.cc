@@ -46,12 +46,12 @@ void libc(benchmark::State &s, size_t n) {
   run(s, n, [](const unsigned char *p, size_t len) { return memchr(p, '\n', len); });
 }
 
-// The shared main pairs "case/portkit" with "case/peer".
+// Each case pairs "case/portkit" with "case/PEER", PEER the peer's name.
 #define PAIRS(label, n)                                                                            \
   BENCHMARK_CAPTURE(ours, naive_##label, n)->Name("naive-" #label "/portkit");                     \
-  BENCHMARK_CAPTURE(naive, label, n)->Name("naive-" #label "/peer");                               \
+  BENCHMARK_CAPTURE(naive, label, n)->Name("naive-" #label "/two-byte loop");                      \
   BENCHMARK_CAPTURE(ours, memchr_##label, n)->Name("memchr-" #label "/portkit");                   \
-  BENCHMARK_CAPTURE(libc, label, n)->Name("memchr-" #label "/peer")
+  BENCHMARK_CAPTURE(libc, label, n)->Name("memchr-" #label "/memchr")
 
 PAIRS(1KiB, size_t{1} << 10);
 PAIRS(64KiB, size_t{64} << 10);

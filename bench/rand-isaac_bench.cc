@@ -29,6 +29,6 @@ void mt_words(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * ISAAC_WORDS);
 }
-BENCHMARK(mt_words)->Name("words256/peer");
+BENCHMARK(mt_words)->Name("words256/std::mt19937_64");
 
 } // namespace

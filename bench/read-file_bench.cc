@@ -72,6 +72,6 @@ void theirs(benchmark::State &state) {
 }
 
 BENCHMARK(ours)->Name("file256MB/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(theirs)->Name("file256MB/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)->Name("file256MB/read loop")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -68,11 +68,11 @@ void theirs(benchmark::State &state, Pair p) {
 }
 
 BENCHMARK_CAPTURE(ours, ymdhms, kYmdHms)->Name("ymdhms/portkit");
-BENCHMARK_CAPTURE(theirs, ymdhms, kYmdHms)->Name("ymdhms/peer");
+BENCHMARK_CAPTURE(theirs, ymdhms, kYmdHms)->Name("ymdhms/strftime");
 BENCHMARK_CAPTURE(ours, date, kDate)->Name("date/portkit");
-BENCHMARK_CAPTURE(theirs, date, kDate)->Name("date/peer");
+BENCHMARK_CAPTURE(theirs, date, kDate)->Name("date/strftime");
 BENCHMARK_CAPTURE(ours, iso_ns, kIsoNs)->Name("iso_ns/portkit");
-BENCHMARK_CAPTURE(theirs, iso_ns, kIsoNs)->Name("iso_ns/peer");
+BENCHMARK_CAPTURE(theirs, iso_ns, kIsoNs)->Name("iso_ns/strftime");
 
 void posixtime12(benchmark::State &state) {
   sample(); // the time zone

@@ -86,8 +86,8 @@ void suffix_k_peer(benchmark::State &state) {
 }
 
 BENCHMARK(decimal_portkit)->Name("decimal/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(decimal_peer)->Name("decimal/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(decimal_peer)->Name("decimal/strtoumax")->Unit(benchmark::kMillisecond);
 BENCHMARK(suffix_k_portkit)->Name("suffix-k/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(suffix_k_peer)->Name("suffix-k/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(suffix_k_peer)->Name("suffix-k/strtoumax")->Unit(benchmark::kMillisecond);
 
 } // namespace

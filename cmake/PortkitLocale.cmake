@@ -1,46 +1,47 @@
-# Generates en_US.UTF-8 into the build tree (PORTKIT_LOCPATH/en_US.utf8), for
-# checks that need a real UTF-8 locale: tests use it through LOCPATH, so no
-# root and no change to the system. Done once per build tree.
+# Generates the locales that checks and tests need into the build tree
+# (PORTKIT_LOCPATH), once per tree: they are used through LOCPATH, so no root
+# and no change to the system. The C library finds "xx_YY.UTF-8" under the
+# directory name "xx_YY.utf8" too, as it normalises the charset's name.
 set(PORTKIT_LOCPATH ${PROJECT_BINARY_DIR}/locale)
-set(PORTKIT_HAVE_EN_US_UTF8 OFF)
-if(EXISTS ${PORTKIT_LOCPATH}/en_US.utf8/LC_CTYPE)
-  set(PORTKIT_HAVE_EN_US_UTF8 ON)
-else()
-  find_program(PORTKIT_LOCALEDEF localedef)
-  if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/en_US)
-    file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
-    execute_process(
-      COMMAND ${PORTKIT_LOCALEDEF} -i en_US -f UTF-8 ${PORTKIT_LOCPATH}/en_US.utf8
-      RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-    # localedef exits 1 for mere warnings; the files are what counts.
-    if(EXISTS ${PORTKIT_LOCPATH}/en_US.utf8/LC_CTYPE)
-      set(PORTKIT_HAVE_EN_US_UTF8 ON)
-    else()
-      message(WARNING "portkit: localedef could not build en_US.UTF-8 (${rc}): ${err}")
-    endif()
-  else()
-    message(WARNING "portkit: no locale sources (apt-get install locales); "
-                    "UTF-8 checks will report that they skipped")
-  endif()
-endif()
+find_program(PORTKIT_LOCALEDEF localedef)
 
-# tr_TR.UTF-8, for the test pass under an unusual environment (its case
-# rules for I and i differ from every other locale's). Named as LANG and
-# LC_ALL spell it, so LOCPATH=<build>/locale finds it under that name.
-set(PORTKIT_HAVE_TR_TR_UTF8 OFF)
-if(EXISTS ${PORTKIT_LOCPATH}/tr_TR.UTF-8/LC_CTYPE)
-  set(PORTKIT_HAVE_TR_TR_UTF8 ON)
-else()
-  find_program(PORTKIT_LOCALEDEF localedef)
-  if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/tr_TR)
-    file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
-    execute_process(
-      COMMAND ${PORTKIT_LOCALEDEF} -i tr_TR -f UTF-8 ${PORTKIT_LOCPATH}/tr_TR.UTF-8
-      RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-    if(EXISTS ${PORTKIT_LOCPATH}/tr_TR.UTF-8/LC_CTYPE)
-      set(PORTKIT_HAVE_TR_TR_UTF8 ON)
+# portkit_locale(VAR SOURCE CHARMAP DIR WHY): builds locale source SOURCE
+# (/usr/share/i18n/locales/SOURCE) in CHARMAP into PORTKIT_LOCPATH/DIR and
+# sets VAR to ON when it is there. A failure is a warning naming WHY, what
+# goes without it; nothing fails the build.
+function(portkit_locale var source charmap dir why)
+  set(path ${PORTKIT_LOCPATH}/${dir})
+  if(NOT EXISTS ${path}/LC_CTYPE)
+    if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/${source})
+      file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
+      execute_process(COMMAND ${PORTKIT_LOCALEDEF} -i ${source} -f ${charmap} ${path}
+        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+      # localedef exits 1 for mere warnings; the files are what counts.
+      if(NOT EXISTS ${path}/LC_CTYPE)
+        message(WARNING "portkit: localedef could not build ${source}.${charmap} (${rc}): ${err}")
+      endif()
     else()
-      message(WARNING "portkit: localedef could not build tr_TR.UTF-8 (${rc}): ${err}")
+      message(WARNING "portkit: no ${source} locale source (apt-get install locales); ${why}")
     endif()
   endif()
-endif()
+  if(EXISTS ${path}/LC_CTYPE)
+    set(${var} ON PARENT_SCOPE)
+  else()
+    set(${var} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A real UTF-8 locale for the alignment check and the multibyte tests.
+portkit_locale(PORTKIT_HAVE_EN_US_UTF8 en_US UTF-8 en_US.utf8
+  "UTF-8 checks will report that they skipped")
+# Turkish, in UTF-8 and in its single-byte charset: there towlower and
+# toupper map ASCII letters outside the plain a-z/A-Z pairing, which the
+# case-folding fast paths must not assume; also the locale of the test pass
+# under an unusual environment.
+portkit_locale(PORTKIT_HAVE_TR_TR_UTF8 tr_TR UTF-8 tr_TR.utf8
+  "the Turkish case-folding tests will skip and the unusual-environment pass fails")
+portkit_locale(PORTKIT_HAVE_TR_TR_8859 tr_TR ISO-8859-9 tr_TR.iso88599
+  "the single-byte Turkish case-folding tests will skip")
+# A radix character of ',' for the formatted-output tests.
+portkit_locale(PORTKIT_HAVE_DE_DE_UTF8 de_DE UTF-8 de_DE.utf8
+  "the comma-radix printf tests will report that they skipped")

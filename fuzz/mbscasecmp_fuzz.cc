@@ -1,6 +1,8 @@
-// mbscasecmp in the C locale and in C.UTF-8: the sign is antisymmetric and
-// a string equals a copy of itself. The first byte picks the locale; the
-// rest is cut into two strings at the first NUL byte.
+// mbscasecmp in the C locale and in C.UTF-8: the sign is antisymmetric, a
+// string equals a copy of itself, and every fast path gives exactly the
+// result of the walk it shortcuts. The first byte picks the locale; the rest
+// is cut into two strings at the first NUL byte.
+#include <portkit/internal/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
 #include <locale.h>
@@ -14,7 +16,9 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+  return (v > 0) - (v < 0);
+}
 
 } // namespace
 
@@ -29,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     else
       s[k] += static_cast<char>(data[i]);
   }
+  namespace impl = portkit::mbscasecmp_impl;
+  const char *a = s[0].c_str(), *b = s[1].c_str();
+  const int want = MB_CUR_MAX == 1 ? impl::byte_walk(a, b) : impl::full_walk(a, b);
+  if (mbscasecmp(a, b) != want || impl::fast_sse2(a, b) != want) abort();
+  if (impl::have_avx2() && impl::fast_avx2(a, b) != want) abort();
   const std::string copy = s[0];
   if (mbscasecmp(s[0].c_str(), copy.c_str()) != 0) abort();
   if (sign(mbscasecmp(s[0].c_str(), s[1].c_str())) != -sign(mbscasecmp(s[1].c_str(), s[0].c_str())))

@@ -1,4 +1,5 @@
 #include "di-set.h"
+#include "internal/hash-seam.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -27,9 +28,10 @@ void di_ent_free(void *entry) {
   free(ent);
 }
 
-size_t di_ino_hash(const void *value, size_t n_buckets) {
-  return reinterpret_cast<uintptr_t>(value) % n_buckets;
-}
+// The entry value itself, as an unsigned number, modulo the bucket count:
+// the hash module's value hasher, whose index the table computes without a
+// division.
+constexpr hash_hasher di_ino_hash = portkit::hash_impl::value_hasher;
 
 // Device DEV's inode table, recorded in the set on first sight; null with
 // errno ENOMEM when memory is exhausted, the set then as it was.

@@ -24,14 +24,20 @@ constexpr float kSizeLimit = 18446744073709551616.0f;
 
 // ---- Default callbacks ----
 
-size_t raw_hasher(const void *entry, size_t n_buckets) {
-  // Pointers are at least 8-byte aligned as a rule; the rotation keeps the
-  // always-zero low bits from wasting buckets.
+// Pointers are at least 8-byte aligned as a rule; the rotation keeps the
+// always-zero low bits from wasting buckets.
+uint64_t rotated(const void *entry) {
   const uint64_t v = reinterpret_cast<uintptr_t>(entry);
-  return static_cast<size_t>((v >> 3 | v << 61) % n_buckets);
+  return v >> 3 | v << 61;
 }
 
-bool raw_comparator(const void *a, const void *b) { return a == b; }
+size_t raw_hasher(const void *entry, size_t n_buckets) {
+  return static_cast<size_t>(rotated(entry) % n_buckets);
+}
+
+bool raw_comparator(const void *a, const void *b) {
+  return a == b;
+}
 
 // ---- Bucket counts ----
 
@@ -93,6 +99,14 @@ bool is_prime_by_witnesses(uint64_t c) {
 // The bucket arithmetic is reachable by the unit tests.
 namespace portkit::hash_impl {
 
+size_t value_hasher(const void *entry, size_t n_buckets) {
+  return static_cast<size_t>(reinterpret_cast<uintptr_t>(entry) % n_buckets);
+}
+
+size_t default_index(const void *entry, size_t n_buckets) {
+  return reduce(rotated(entry), n_buckets, reciprocal(n_buckets));
+}
+
 bool is_prime(uint64_t c) {
   return c < (uint64_t{1} << 32) ? is_prime_by_division(c) : is_prime_by_witnesses(c);
 }
@@ -104,7 +118,8 @@ namespace {
 size_t next_prime(size_t candidate) {
   if (candidate < 10) candidate = 10;
   candidate |= 1;
-  while (candidate != SIZE_MAX && !is_prime(candidate)) candidate += 2;
+  while (candidate != SIZE_MAX && !is_prime(candidate))
+    candidate += 2;
   return candidate;
 }
 
@@ -128,6 +143,32 @@ size_t compute_bucket_size(size_t candidate, const hash_tuning *tuning) {
 namespace {
 
 using portkit::hash_impl::compute_bucket_size;
+
+// ---- The table as allocated ----
+
+// The public record, then what the table keeps for itself: the reciprocal
+// of the bucket count, with which the bucket index of the two hashers the
+// table knows (its default and value_hasher) comes from two multiplications
+// instead of a division. RECIPROCAL_OF is the bucket count it was made for;
+// a record whose count differs (changed from outside) divides.
+struct table_block {
+  hash_table table;
+  uint64_t reciprocal;
+  size_t reciprocal_of;
+};
+
+table_block *block_of(hash_table *table) {
+  return reinterpret_cast<table_block *>(table);
+}
+const table_block *block_of(const hash_table *table) {
+  return reinterpret_cast<const table_block *>(table);
+}
+
+void set_reciprocal(hash_table *table) {
+  table_block *b = block_of(table);
+  b->reciprocal = portkit::hash_impl::reciprocal(table->n_buckets);
+  b->reciprocal_of = table->n_buckets;
+}
 
 // ---- Tuning ----
 
@@ -168,8 +209,20 @@ float scaled_candidate(const hash_table *table, float factor) {
 
 // ---- Cells ----
 
+// The same index as TABLE->hasher(ENTRY, n_buckets).
+size_t bucket_index(const hash_table *table, const void *entry) {
+  namespace impl = portkit::hash_impl;
+  const table_block *b = block_of(table);
+  const size_t n = table->n_buckets;
+  if (table->hasher == raw_hasher && b->reciprocal_of == n) [[likely]]
+    return impl::reduce(rotated(entry), n, b->reciprocal);
+  if (table->hasher == impl::value_hasher && b->reciprocal_of == n)
+    return impl::reduce(reinterpret_cast<uintptr_t>(entry), n, b->reciprocal);
+  return table->hasher(entry, n);
+}
+
 hash_entry *bucket_for(const hash_table *table, const void *entry) {
-  const size_t n = table->hasher(entry, table->n_buckets);
+  const size_t n = bucket_index(table, entry);
   if (n >= table->n_buckets) abort();
   return table->bucket + n;
 }
@@ -198,8 +251,10 @@ void free_chain(hash_entry *cell) {
   }
 }
 
+// The default comparator is only pointer equality, tested first anyway.
 bool matches(const hash_table *table, const void *entry, const void *stored) {
-  return entry == stored || table->comparator(entry, stored);
+  return entry == stored ||
+         (table->comparator != raw_comparator && table->comparator(entry, stored));
 }
 
 // ---- Find ----
@@ -264,12 +319,14 @@ class move_walk {
 public:
   move_walk(hash_table *dst, const hash_table *src, bool safe)
       : dst_(dst), src_(src), safe_(safe), next_bucket_(src->bucket),
-        // The default hasher never reads the entry.
-        prefetch_entries_(dst->hasher != raw_hasher) {}
+        // Neither hasher the table knows reads the entry.
+        prefetch_entries_(dst->hasher != raw_hasher &&
+                          dst->hasher != portkit::hash_impl::value_hasher) {}
 
   // The next step, or null after the last.
   const pending_move *next() {
-    while (queued_ < kQueue && read_step(slot(queued_))) ++queued_;
+    while (queued_ < kQueue && read_step(slot(queued_)))
+      ++queued_;
     for (; targeted_ < queued_ && targeted_ < kTargetAhead; ++targeted_) {
       pending_move &m = slot(targeted_);
       if (m.data != nullptr) {
@@ -295,7 +352,8 @@ private:
   bool read_step(pending_move &m) {
     if (bucket_ == nullptr) {
       hash_entry *b = next_bucket_;
-      while (b < src_->bucket_end && b->data == nullptr) ++b;
+      while (b < src_->bucket_end && b->data == nullptr)
+        ++b;
       if (b >= src_->bucket_end) return false;
       bucket_ = b;
       cursor_ = b->next;
@@ -397,12 +455,15 @@ void drop_free_cells(hash_table *table) {
 
 // ---- Creation, destruction, tuning ----
 
-void hash_reset_tuning(hash_tuning *tuning) { *tuning = default_tuning; }
+void hash_reset_tuning(hash_tuning *tuning) {
+  *tuning = default_tuning;
+}
 
 hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_hasher hasher,
                             hash_comparator comparator, hash_data_freer entry_release) {
-  auto *table = static_cast<hash_table *>(malloc(sizeof(hash_table)));
-  if (table == nullptr) return nullptr;
+  auto *block = static_cast<table_block *>(malloc(sizeof(table_block)));
+  if (block == nullptr) return nullptr;
+  hash_table *table = &block->table;
 
   table->tuning = tuning != nullptr ? tuning : &default_tuning;
   if (!check_tuning(table)) {
@@ -426,6 +487,7 @@ hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_ha
   }
 
   table->bucket_end = table->bucket + table->n_buckets;
+  set_reciprocal(table);
   table->n_buckets_used = 0;
   table->n_entries = 0;
   table->hasher = hasher != nullptr ? hasher : raw_hasher;
@@ -524,9 +586,12 @@ int hash_insert0(hash_table *table, const void *entry, const void **matched_ent)
 void *hash_insert(hash_table *table, const void *entry) {
   const void *matched = nullptr;
   switch (hash_insert_if_absent(table, entry, &matched)) {
-  case -1: return nullptr;
-  case 0: return const_cast<void *>(matched);
-  default: return const_cast<void *>(entry);
+  case -1:
+    return nullptr;
+  case 0:
+    return const_cast<void *>(matched);
+  default:
+    return const_cast<void *>(entry);
   }
 }
 
@@ -560,18 +625,22 @@ bool hash_rehash(hash_table *table, size_t candidate) {
   hash_entry *new_bucket = new_bucket_array(new_size);
   if (new_bucket == nullptr) return false;
 
-  hash_table staging = *table;
+  table_block staging_block;
+  hash_table &staging = staging_block.table;
+  staging = *table;
   staging.bucket = new_bucket;
   staging.bucket_end = new_bucket + new_size;
   staging.n_buckets = new_size;
   staging.n_buckets_used = 0;
   staging.n_entries = 0;
+  set_reciprocal(&staging);
 
   if (transfer_entries(&staging, table, false)) {
     free(table->bucket);
     table->bucket = staging.bucket;
     table->bucket_end = staging.bucket_end;
     table->n_buckets = staging.n_buckets;
+    set_reciprocal(table);
     table->n_buckets_used = staging.n_buckets_used;
     table->free_cells = staging.free_cells;
     return true;
@@ -591,18 +660,25 @@ bool hash_rehash(hash_table *table, size_t candidate) {
 
 // ---- Inspection and iteration ----
 
-size_t hash_get_n_buckets(const hash_table *table) { return table->n_buckets; }
+size_t hash_get_n_buckets(const hash_table *table) {
+  return table->n_buckets;
+}
 
-size_t hash_get_n_buckets_used(const hash_table *table) { return table->n_buckets_used; }
+size_t hash_get_n_buckets_used(const hash_table *table) {
+  return table->n_buckets_used;
+}
 
-size_t hash_get_n_entries(const hash_table *table) { return table->n_entries; }
+size_t hash_get_n_entries(const hash_table *table) {
+  return table->n_entries;
+}
 
 size_t hash_get_max_bucket_length(const hash_table *table) {
   size_t max_length = 0;
   for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
     if (bucket->data == nullptr) continue;
     size_t length = 0;
-    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) ++length;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
+      ++length;
     if (length > max_length) max_length = length;
   }
   return max_length;
@@ -614,7 +690,8 @@ bool hash_table_ok(const hash_table *table) {
   for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
     if (bucket->data == nullptr) continue;
     ++n_buckets_used;
-    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) ++n_entries;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
+      ++n_entries;
   }
   return n_buckets_used == table->n_buckets_used && n_entries == table->n_entries;
 }
@@ -683,7 +760,8 @@ size_t hash_string(const char *string, size_t n_buckets) {
   constexpr uint64_t limit = (UINT64_MAX - 255) / 31;
   if (n_buckets > limit) {
     uint64_t value = 0;
-    for (; *p != 0; ++p) value = (value * 31 + *p) % n_buckets;
+    for (; *p != 0; ++p)
+      value = (value * 31 + *p) % n_buckets;
     return static_cast<size_t>(value);
   }
   uint64_t value = 0;

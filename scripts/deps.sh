@@ -1,5 +1,5 @@
 #!/bin/sh
-# deps.sh [test]: makes sure the tools and Debian packages the build needs are
+# deps.sh [test|bench]: makes sure the tools and Debian packages the build needs are
 # present. As root with apt-get, installs what is missing; otherwise prints
 # the exact command and stops.
 . "$(dirname "$0")/common.sh"
@@ -21,6 +21,13 @@ if [ "${1-}" = test ]; then
   command -v clang-format >/dev/null 2>&1 || pkgs="$pkgs clang-format"
   # Zone data for the time tests and the unusual-environment pass.
   have_file /usr/share/zoneinfo/Pacific/Chatham || pkgs="$pkgs tzdata"
+fi
+# The benchmarks and their peers.
+if [ "${1-}" = bench ]; then
+  have_file /usr/include/benchmark/benchmark.h || pkgs="$pkgs libbenchmark-dev"
+  have_file /usr/include/absl/container/flat_hash_set.h || pkgs="$pkgs libabsl-dev"
+  have_file /usr/include/stb/stb_sprintf.h || pkgs="$pkgs libstb-dev"
+  have_file /usr/include/fmt/format.h || pkgs="$pkgs libfmt-dev"
 fi
 [ -z "$pkgs" ] && exit 0
 

@@ -38,11 +38,19 @@ using table_ptr = std::unique_ptr<hash_table, table_deleter>;
 
 // Entries that are plain numbers: the table never dereferences them, and the
 // default comparator (pointer equality) is value equality.
-void *V(uintptr_t v) { return reinterpret_cast<void *>(v); }
-uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+void *V(uintptr_t v) {
+  return reinterpret_cast<void *>(v);
+}
+uintptr_t U(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
-size_t value_hasher(const void *entry, size_t n_buckets) { return U(entry) % n_buckets; }
-size_t bucket_zero(const void *, size_t) { return 0; }
+size_t value_hasher(const void *entry, size_t n_buckets) {
+  return U(entry) % n_buckets;
+}
+size_t bucket_zero(const void *, size_t) {
+  return 0;
+}
 
 table_ptr value_table(size_t candidate, const hash_tuning *tuning = nullptr,
                       hash_hasher hasher = value_hasher) {
@@ -53,14 +61,16 @@ std::vector<uintptr_t> sorted_entries(const hash_table *t) {
   std::vector<void *> buf(hash_get_n_entries(t) + 1);
   buf.resize(hash_get_entries(t, buf.data(), buf.size()));
   std::vector<uintptr_t> out;
-  for (void *p : buf) out.push_back(U(p));
+  for (void *p : buf)
+    out.push_back(U(p));
   std::sort(out.begin(), out.end());
   return out;
 }
 
 size_t free_list_length(const hash_table *t) {
   size_t n = 0;
-  for (const hash_entry *c = t->free_cells; c != nullptr; c = c->next) ++n;
+  for (const hash_entry *c = t->free_cells; c != nullptr; c = c->next)
+    ++n;
   return n;
 }
 
@@ -80,10 +90,9 @@ TEST(HashBuckets, CandidateToSize) {
     bool bucket_mode;
     size_t buckets;
   } cases[] = {
-      {0, false, 11},   {1, false, 11},   {9, false, 11},    {10, false, 13},
-      {11, false, 13},  {12, false, 17},  {13, false, 17},   {100, false, 127},
-      {1021, false, 1277}, {0, true, 11}, {12, true, 13},    {100, true, 101},
-      {1277, true, 1277},
+      {0, false, 11},  {1, false, 11},   {9, false, 11},     {10, false, 13},     {11, false, 13},
+      {12, false, 17}, {13, false, 17},  {100, false, 127},  {1021, false, 1277}, {0, true, 11},
+      {12, true, 13},  {100, true, 101}, {1277, true, 1277},
   };
   for (const Case &c : cases) {
     table_ptr t = value_table(c.candidate, c.bucket_mode ? &by_buckets : nullptr);
@@ -150,16 +159,16 @@ TEST(HashBuckets, PrimalityAgreesWithTrialDivision) {
   // Composites that fool weaker witness sets, squares and products of large
   // primes; and large primes.
   const uint64_t composite[] = {
-      3825123056546413051ull,           // strong pseudoprime to bases 2..23
-      1048583ull * 1048583ull,
-      4294967291ull * 4294967279ull,
-      (uint64_t{1} << 61) + 1,
+      3825123056546413051ull, // strong pseudoprime to bases 2..23
+      1048583ull * 1048583ull, 4294967291ull * 4294967279ull, (uint64_t{1} << 61) + 1,
       341550071728321ull, // strong pseudoprime to bases 2..17
   };
-  for (uint64_t c : composite) EXPECT_FALSE(portkit::hash_impl::is_prime(c)) << c;
+  for (uint64_t c : composite)
+    EXPECT_FALSE(portkit::hash_impl::is_prime(c)) << c;
   const uint64_t prime[] = {4294967311ull, (uint64_t{1} << 61) - 1, (uint64_t{1} << 60) + 33,
                             18446744073709551557ull};
-  for (uint64_t c : prime) EXPECT_TRUE(portkit::hash_impl::is_prime(c)) << c;
+  for (uint64_t c : prime)
+    EXPECT_TRUE(portkit::hash_impl::is_prime(c)) << c;
 }
 
 // The bucket count seen after each insertion of a fresh value into buckets
@@ -176,8 +185,7 @@ std::vector<size_t> growth_sequence(size_t candidate, size_t last) {
 }
 
 TEST(HashBuckets, GrowthSequences) {
-  EXPECT_EQ(growth_sequence(10, 211),
-            (std::vector<size_t>{13, 17, 23, 37, 53, 73, 103, 149, 211}));
+  EXPECT_EQ(growth_sequence(10, 211), (std::vector<size_t>{13, 17, 23, 37, 53, 73, 103, 149, 211}));
   EXPECT_EQ(growth_sequence(1021, 1811), (std::vector<size_t>{1277, 1811}));
 }
 
@@ -225,8 +233,8 @@ TEST(HashTuning, DefaultsAndInvalidRecords) {
       {"shrink threshold too near growth", 0.7f, 1.0f, 0.8f, 1.414f},
   };
   for (const Case &c : invalid) {
-    const hash_tuning t = {c.shrink_threshold, c.shrink_factor, c.growth_threshold,
-                           c.growth_factor, false};
+    const hash_tuning t = {c.shrink_threshold, c.shrink_factor, c.growth_threshold, c.growth_factor,
+                           false};
     errno = 0;
     EXPECT_EQ(hash_initialize(10, &t, nullptr, nullptr, nullptr), nullptr) << c.what;
     EXPECT_EQ(errno, EINVAL) << c.what;
@@ -245,7 +253,8 @@ TEST(HashTuning, SpoiledRecordFallsBackToDefaults) {
   table_ptr t = value_table(13, &mine);
   ASSERT_NE(t, nullptr);
   mine.growth_threshold = 0.05f;
-  for (uintptr_t v = 1; v <= 10; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  for (uintptr_t v = 1; v <= 10; ++v)
+    ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
   EXPECT_NE(t->tuning, &mine);
   EXPECT_EQ(t->tuning->growth_threshold, 0.8f);
   EXPECT_FALSE(t->tuning->size_is_bucket_count);
@@ -258,7 +267,8 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
   table_ptr t = value_table(10, &shrinking);
   ASSERT_NE(t, nullptr);
   const uintptr_t n = 500;
-  for (uintptr_t v = 1; v <= n; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  for (uintptr_t v = 1; v <= n; ++v)
+    ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
   const size_t largest = hash_get_n_buckets(t.get());
   std::vector<size_t> sizes;
   for (uintptr_t v = 1; v <= n; ++v) {
@@ -268,7 +278,8 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
     ASSERT_TRUE(hash_table_ok(t.get()));
     ASSERT_EQ(hash_get_n_entries(t.get()), n - v);
     if (v % 50 == 0) {
-      for (uintptr_t w = v + 1; w <= n; ++w) ASSERT_EQ(hash_lookup(t.get(), V(w)), V(w));
+      for (uintptr_t w = v + 1; w <= n; ++w)
+        ASSERT_EQ(hash_lookup(t.get(), V(w)), V(w));
     }
   }
   EXPECT_GT(sizes.size(), 2u);
@@ -277,9 +288,11 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
 
   // The default tuning never shrinks.
   table_ptr d = value_table(10);
-  for (uintptr_t v = 1; v <= n; ++v) hash_insert(d.get(), V(v));
+  for (uintptr_t v = 1; v <= n; ++v)
+    hash_insert(d.get(), V(v));
   const size_t grown = hash_get_n_buckets(d.get());
-  for (uintptr_t v = 1; v <= n; ++v) hash_delete(d.get(), V(v));
+  for (uintptr_t v = 1; v <= n; ++v)
+    hash_delete(d.get(), V(v));
   EXPECT_EQ(hash_get_n_buckets(d.get()), grown);
 }
 
@@ -289,7 +302,9 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
 struct rec {
   uintptr_t key;
 };
-size_t rec_hasher(const void *e, size_t n) { return static_cast<const rec *>(e)->key % n; }
+size_t rec_hasher(const void *e, size_t n) {
+  return static_cast<const rec *>(e)->key % n;
+}
 int comparator_calls;
 const void *comparator_first;
 bool rec_compare(const void *a, const void *b) {
@@ -334,7 +349,8 @@ TEST(HashOps, EqualEntryIsRefusedAndPointersCompareFirst) {
 
 TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
   table_ptr t = value_table(10, nullptr, bucket_zero);
-  for (uintptr_t v : {1, 2, 3}) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : {1, 2, 3})
+    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   // Chain: 1 in the bucket cell, then 3, then 2 (newest first).
   void *order[3];
   ASSERT_EQ(hash_get_entries(t.get(), order, 3), 3u);
@@ -360,7 +376,8 @@ TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
 
 TEST(HashOps, FreedCellsAreReusedBeforeAllocating) {
   table_ptr t = value_table(10, nullptr, bucket_zero);
-  for (uintptr_t v = 1; v <= 5; ++v) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v)
+    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   ASSERT_EQ(hash_delete(t.get(), V(2)), V(2));
   ASSERT_EQ(hash_delete(t.get(), V(4)), V(4));
 
@@ -373,13 +390,16 @@ TEST(HashOps, FreedCellsAreReusedBeforeAllocating) {
 }
 
 int released;
-void count_release(void *) { ++released; }
+void count_release(void *) {
+  ++released;
+}
 
 TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
   table_ptr t(hash_initialize(100, nullptr, value_hasher, nullptr, count_release));
   // 1 and 128 share bucket 1 of 127; 2, 129 and 256 share bucket 2.
   const uintptr_t values[] = {1, 128, 2, 129, 256, 50};
-  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : values)
+    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   ASSERT_EQ(hash_get_n_buckets(t.get()), 127u);
 
   released = 0;
@@ -393,7 +413,8 @@ TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
   EXPECT_TRUE(hash_table_ok(t.get()));
 
   alloc_fail::reset();
-  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : values)
+    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   EXPECT_EQ(alloc_fail::count(), 0);
 
   released = 0;
@@ -403,7 +424,8 @@ TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
 
 TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
   table_ptr t = value_table(100);
-  for (uintptr_t v = 1; v <= 60; ++v) hash_insert(t.get(), V(v * 7));
+  for (uintptr_t v = 1; v <= 60; ++v)
+    hash_insert(t.get(), V(v * 7));
   alloc_fail::reset();
   EXPECT_TRUE(hash_rehash(t.get(), 100));
   EXPECT_EQ(alloc_fail::count(), 0);
@@ -417,7 +439,8 @@ TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
     EXPECT_EQ(hash_get_n_buckets(t.get()), compute_bucket_size(size, &by_buckets));
     EXPECT_TRUE(hash_table_ok(t.get()));
     EXPECT_EQ(sorted_entries(t.get()), before);
-    for (uintptr_t v : before) EXPECT_EQ(hash_lookup(t.get(), V(v)), V(v));
+    for (uintptr_t v : before)
+      EXPECT_EQ(hash_lookup(t.get(), V(v)), V(v));
   }
 }
 
@@ -439,7 +462,8 @@ TEST(HashOpsDeathTest, CallerErrorsAbort) {
 TEST(HashRead, IterationOrderAndNext) {
   table_ptr t = rec_table(); // 13 buckets
   rec r1{1}, r14{14}, r27{27}, r2{2}, r5{5};
-  for (rec *r : {&r1, &r14, &r27, &r2, &r5}) ASSERT_EQ(hash_insert(t.get(), r), r);
+  for (rec *r : {&r1, &r14, &r27, &r2, &r5})
+    ASSERT_EQ(hash_insert(t.get(), r), r);
   const std::vector<void *> expected = {&r1, &r27, &r14, &r2, &r5};
 
   std::vector<void *> walked;
@@ -463,7 +487,8 @@ TEST(HashRead, IterationOrderAndNext) {
 
 TEST(HashRead, GetEntriesHonoursTheCapacity) {
   table_ptr t = value_table(10);
-  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v)
+    hash_insert(t.get(), V(v));
   struct Case {
     size_t capacity, copied;
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {9, 5}};
@@ -487,7 +512,8 @@ bool processor(void *, void *data) {
 
 TEST(HashRead, DoForEachStopsAtFirstFalse) {
   table_ptr t = value_table(10);
-  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v)
+    hash_insert(t.get(), V(v));
   struct Case {
     int allowed, result, calls;
   } cases[] = {{0, 0, 1}, {3, 3, 4}, {5, 5, 5}, {100, 5, 5}};
@@ -520,7 +546,8 @@ TEST(HashRead, CountersAndStatistics) {
                                  "# buckets used:    0 (0.00%)\n"
                                  "max bucket length: 0\n");
 
-  for (uintptr_t v : {1, 12, 23, 2, 3}) hash_insert(t.get(), V(v));
+  for (uintptr_t v : {1, 12, 23, 2, 3})
+    hash_insert(t.get(), V(v));
   EXPECT_EQ(hash_get_n_entries(t.get()), 5u);
   EXPECT_EQ(hash_get_n_buckets_used(t.get()), 3u);
   EXPECT_EQ(hash_get_max_bucket_length(t.get()), 3u);
@@ -541,7 +568,8 @@ TEST(HashRead, CountersAndStatistics) {
 
 size_t literal_string_hash(const char *s, size_t n) {
   uint64_t value = 0;
-  for (; *s != 0; ++s) value = (value * 31 + static_cast<unsigned char>(*s)) % n;
+  for (; *s != 0; ++s)
+    value = (value * 31 + static_cast<unsigned char>(*s)) % n;
   return value;
 }
 
@@ -549,14 +577,23 @@ TEST(HashRead, StringHasher) {
   EXPECT_EQ(hash_string("ab", 1000), 105u);
   EXPECT_EQ(hash_string("", 1000), 0u);
   EXPECT_EQ(hash_string("\xff\xfe", 1000), (255u * 31 + 254) % 1000);
-  const size_t counts[] = {1, 2, 13, 1000, 1277, (size_t{1} << 32) + 15,
-                           (SIZE_MAX - 255) / 31, (SIZE_MAX - 255) / 31 + 1,
-                           (size_t{1} << 63) + 5, SIZE_MAX};
+  const size_t counts[] = {1,
+                           2,
+                           13,
+                           1000,
+                           1277,
+                           (size_t{1} << 32) + 15,
+                           (SIZE_MAX - 255) / 31,
+                           (SIZE_MAX - 255) / 31 + 1,
+                           (size_t{1} << 63) + 5,
+                           SIZE_MAX};
   std::mt19937_64 gen(11);
   for (int i = 0; i < 2000; ++i) {
     std::string s(gen() % 64, ' ');
-    for (char &c : s) c = static_cast<char>(1 + gen() % 255);
-    for (size_t n : counts) ASSERT_EQ(hash_string(s.c_str(), n), literal_string_hash(s.c_str(), n));
+    for (char &c : s)
+      c = static_cast<char>(1 + gen() % 255);
+    for (size_t n : counts)
+      ASSERT_EQ(hash_string(s.c_str(), n), literal_string_hash(s.c_str(), n));
   }
 }
 
@@ -599,7 +636,8 @@ void expect_same_entries(const snapshot &s) {
   ASSERT_TRUE(hash_table_ok(t));
   EXPECT_EQ(hash_get_n_entries(t), s.entries.size());
   EXPECT_EQ(sorted_entries(t), s.entries);
-  for (uintptr_t v : s.entries) ASSERT_EQ(hash_lookup(t, V(v)), V(v));
+  for (uintptr_t v : s.entries)
+    ASSERT_EQ(hash_lookup(t, V(v)), V(v));
 }
 
 void expect_unchanged(const snapshot &s) {
@@ -616,8 +654,10 @@ std::vector<uintptr_t> crowding_values() {
   // 11 buckets of 13 in use, the last filled after the overflow cells so
   // that no insertion before the fresh one grows the table.
   std::vector<uintptr_t> v;
-  for (uintptr_t k = 1; k <= 10; ++k) v.push_back(17 * k);
-  for (uintptr_t k = 14; k <= 16; ++k) v.push_back(17 * k); // share buckets
+  for (uintptr_t k = 1; k <= 10; ++k)
+    v.push_back(17 * k);
+  for (uintptr_t k = 14; k <= 16; ++k)
+    v.push_back(17 * k); // share buckets
   v.push_back(17 * 11);
   return v;
 }
@@ -651,11 +691,14 @@ TEST(HashAllocFail, InsertionWithGrowth) {
     const size_t buckets = compute_bucket_size(c.candidate, &defaults);
     auto setup = [&] {
       table_ptr t = value_table(c.candidate);
-      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      for (uintptr_t v : c.values)
+        EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
       EXPECT_EQ(hash_get_n_buckets(t.get()), buckets);
       return take(std::move(t));
     };
-    auto op = [&](snapshot &s) { return hash_insert_if_absent(s.table.get(), V(c.fresh), nullptr); };
+    auto op = [&](snapshot &s) {
+      return hash_insert_if_absent(s.table.get(), V(c.fresh), nullptr);
+    };
     auto verify = [&](snapshot &s, int result, bool hit) {
       if (hit) {
         EXPECT_EQ(result, -1);
@@ -685,7 +728,8 @@ TEST(HashAllocFail, Rehash) {
   for (const Case &c : cases) {
     auto setup = [&] {
       table_ptr t = value_table(c.from, &by_buckets);
-      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      for (uintptr_t v : c.values)
+        EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
       return take(std::move(t));
     };
     auto op = [&](snapshot &s) { return hash_rehash(s.table.get(), c.to); };
@@ -707,8 +751,10 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
   const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, true};
   table_ptr t = value_table(101, &shrinking);
   // 31 buckets in use of 101, some with overflow cells; then free a cell.
-  for (uintptr_t v = 1; v <= 31; ++v) hash_insert(t.get(), V(v));
-  for (uintptr_t v = 102; v <= 106; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 31; ++v)
+    hash_insert(t.get(), V(v));
+  for (uintptr_t v = 102; v <= 106; ++v)
+    hash_insert(t.get(), V(v));
   ASSERT_EQ(hash_delete(t.get(), V(106)), V(106));
   ASSERT_EQ(free_list_length(t.get()), 1u);
   ASSERT_EQ(hash_get_n_buckets(t.get()), 101u);
@@ -745,6 +791,114 @@ TEST(HashAllocFail, Initialize) {
     if (t != nullptr) hash_free(t);
   });
   EXPECT_EQ(points, 2);
+}
+
+// ---- The division-free bucket index ----
+
+// Values where a reduction goes wrong first: either side of multiples of N,
+// the extremes, and values whose quotient estimate falls one short.
+std::vector<uint64_t> edge_values(uint64_t n) {
+  std::vector<uint64_t> v = {0,
+                             1,
+                             n - 1,
+                             n,
+                             n + 1,
+                             2 * n - 1,
+                             2 * n,
+                             UINT64_MAX,
+                             UINT64_MAX - 1,
+                             UINT64_MAX - n,
+                             UINT64_MAX / n * n,
+                             UINT64_MAX / n * n - 1,
+                             (UINT64_MAX / n - 1) * n,
+                             uint64_t{1} << 63,
+                             (uint64_t{1} << 63) - 1};
+  return v;
+}
+
+// Every bucket count the default tuning grows through, from the smallest
+// table to the largest count there is: the sizes hash_insert_if_absent
+// asks compute_bucket_size for, as it computes them.
+std::vector<size_t> growth_sequence() {
+  hash_tuning t;
+  hash_reset_tuning(&t);
+  std::vector<size_t> counts = {compute_bucket_size(0, &t)};
+  for (;;) {
+    const float candidate =
+        static_cast<float>(counts.back()) * t.growth_factor * t.growth_threshold;
+    if (!(candidate < 18446744073709551616.0f)) break;
+    const size_t next = compute_bucket_size(static_cast<size_t>(candidate), &t);
+    if (next == 0) break;
+    counts.push_back(next);
+  }
+  return counts;
+}
+
+TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
+  namespace impl = portkit::hash_impl;
+  const std::vector<size_t> counts = growth_sequence();
+  ASSERT_GT(counts.size(), 100u);
+  EXPECT_EQ(counts.front(), 11u);
+  EXPECT_GT(counts.back(), size_t{1} << 60);
+
+  hash_table *table = hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(table, nullptr);
+  const hash_hasher defaults = table->hasher;
+  std::mt19937_64 gen(99);
+  for (size_t n : counts) {
+    const uint64_t r = impl::reciprocal(n);
+    std::vector<uint64_t> values = edge_values(n);
+    for (int k = 0; k < 2000; ++k)
+      values.push_back(gen());
+    // Pointers as an allocator hands them out: aligned, in a narrow range.
+    for (int k = 0; k < 500; ++k)
+      values.push_back(0x7f0000000000u + (gen() % (1u << 30)) * 16);
+    for (uint64_t v : values) {
+      ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
+      const void *p = reinterpret_cast<const void *>(static_cast<uintptr_t>(v));
+      ASSERT_EQ(impl::default_index(p, n), defaults(p, n)) << v << " mod " << n;
+      ASSERT_EQ(impl::value_hasher(p, n), v % n);
+    }
+  }
+  hash_free(table);
+}
+
+TEST(HashIndex, ReductionIsTheRemainderForAnyDivisor) {
+  namespace impl = portkit::hash_impl;
+  std::mt19937_64 gen(100);
+  for (int k = 0; k < 20000; ++k) {
+    // Divisors of every magnitude up to 2^63.
+    const uint64_t n = 1 + (gen() >> (1 + gen() % 63));
+    const uint64_t r = impl::reciprocal(n);
+    for (uint64_t v : edge_values(n))
+      ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
+    for (int j = 0; j < 20; ++j) {
+      const uint64_t v = gen();
+      ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
+    }
+  }
+}
+
+// Tables with the default hasher and with value_hasher put every entry where
+// the hasher says, through growth: iteration, bucket by bucket, meets each
+// entry in the bucket the hasher gives for it.
+TEST(HashIndex, EntriesLieInTheHashersBucketThroughGrowth) {
+  std::vector<uint64_t> storage(30000);
+  for (hash_hasher h : {static_cast<hash_hasher>(nullptr), portkit::hash_impl::value_hasher}) {
+    hash_table *t = hash_initialize(0, nullptr, h, nullptr, nullptr);
+    ASSERT_NE(t, nullptr);
+    for (size_t i = 0; i < storage.size(); ++i) {
+      ASSERT_EQ(hash_insert_if_absent(t, &storage[i], nullptr), 1);
+      if (i % 997 == 0 || i + 1 == storage.size()) {
+        for (const hash_entry *b = t->bucket; b < t->bucket_end; ++b)
+          for (const hash_entry *c = b; c != nullptr && c->data != nullptr; c = c->next)
+            ASSERT_EQ(t->hasher(c->data, t->n_buckets), static_cast<size_t>(b - t->bucket));
+      }
+    }
+    for (size_t i = 0; i < storage.size(); ++i)
+      ASSERT_EQ(hash_lookup(t, &storage[i]), &storage[i]);
+    hash_free(t);
+  }
 }
 
 } // namespace

@@ -1,7 +1,12 @@
+#include <portkit/internal/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
 #include <errno.h>
+#include <limits.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +14,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,7 +22,9 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+  return (v > 0) - (v < 0);
+}
 
 // A heap copy of exactly strlen + 1 bytes, so that the address sanitizer
 // sees any read past the terminator.
@@ -103,8 +111,16 @@ TEST(Mbscasecmp, InvalidAndIncompleteSequences) {
       {"\xfe", "\xff", -1},
       {"a\xff", "A\xff", 0},
       // An invalid byte followed by valid text: decoding goes on after it.
-      {"\xff" "abc", "\xff" "ABC", 0},
-      {"\xff" "abc", "\xff" "ABD", -1},
+      {"\xff"
+       "abc",
+       "\xff"
+       "ABC",
+       0},
+      {"\xff"
+       "abc",
+       "\xff"
+       "ABD",
+       -1},
       // Cut short by the end of the string: the bytes compare one by one
       // as invalid characters, so the longer of two sorts after.
       {"x\xe6\x97", "X\xe6\x97", 0},
@@ -157,13 +173,14 @@ TEST(Mbscasecmp, SamePointerIsNotRead) {
 
 // Random strings of valid, invalid and incomplete pieces in mixed case.
 std::string random_text(std::mt19937 &gen) {
-  static const char *const kPieces[] = {"a", "A", "z", "Z", "\xc3\xa9", "\xc3\x89", "\xc4\xb0",
-                                        "i", "\xe6\x97\xa5", "\xff", "\xc3", "\xe6\x97", "@",
-                                        "`", "\n", "$"};
+  static const char *const kPieces[] = {
+      "a",    "A",    "z",        "Z", "\xc3\xa9", "\xc3\x89", "\xc4\xb0", "i", "\xe6\x97\xa5",
+      "\xff", "\xc3", "\xe6\x97", "@", "`",        "\n",       "$"};
   std::uniform_int_distribution<int> len(0, 6);
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
   std::string s;
-  for (int n = len(gen); n > 0; --n) s += kPieces[pick(gen)];
+  for (int n = len(gen); n > 0; --n)
+    s += kPieces[pick(gen)];
   return s;
 }
 
@@ -175,9 +192,194 @@ TEST(Mbscasecmp, AntisymmetricAndReflexiveOnRandomText) {
     for (int trial = 0; trial < 20000; ++trial) {
       const std::string a = random_text(gen), b = random_text(gen);
       ASSERT_EQ(cmp(a, a), 0) << name << " \"" << a << '"';
-      ASSERT_EQ(sign(cmp(a, b)), -sign(cmp(b, a)))
-          << name << " \"" << a << "\" vs \"" << b << '"';
+      ASSERT_EQ(sign(cmp(a, b)), -sign(cmp(b, a))) << name << " \"" << a << "\" vs \"" << b << '"';
     }
+  }
+}
+
+// ---- The fast paths against the walks they shortcut ----
+
+// LOCPATH pointed at the build tree's generated locales (tr_TR among them)
+// for the length of a scope; the system's are still found for the others.
+class GeneratedLocales {
+public:
+  GeneratedLocales() {
+    const char *old = getenv("LOCPATH");
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    char dir[PATH_MAX];
+    if (realpath("../locale", dir) != nullptr) setenv("LOCPATH", dir, 1);
+  }
+  ~GeneratedLocales() {
+    if (had_)
+      setenv("LOCPATH", saved_.c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+  }
+
+private:
+  bool had_;
+  std::string saved_;
+};
+
+// Two strings placed to end where a page ends, with an inaccessible page
+// after each: a read past a terminator that leaves the page faults.
+class PageEnds {
+public:
+  PageEnds() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    for (auto *&m : map_) {
+      m = static_cast<char *>(
+          mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      EXPECT_NE(m, MAP_FAILED);
+      mprotect(m + page_, page_, PROT_NONE);
+    }
+  }
+  ~PageEnds() {
+    for (auto *m : map_)
+      munmap(m, 2 * page_);
+  }
+  // Places S at slot I ending SLACK bytes before the page's end.
+  const char *place(int i, const std::string &s, size_t slack) {
+    char *p = map_[i] + page_ - slack - s.size() - 1;
+    memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+  }
+
+private:
+  size_t page_;
+  char *map_[2];
+};
+
+// Mostly ASCII words in mixed case, long enough for several vectors, with
+// sometimes a non-ASCII letter (two or three bytes, among them the Turkish
+// dotted and dotless i), an invalid or incomplete sequence, the ASCII
+// characters outside the basic set, or a Latin-1 byte that single-byte
+// locales fold. The second string is the first with its case flipped and
+// sometimes one change.
+std::pair<std::string, std::string> generated_pair(std::mt19937 &gen) {
+  static const char *const kRare[] = {
+      "\xc3\xb6", "\xc3\x96", "\xc4\xb0", "\xc4\xb1", "\xc3\x9f", "\xe6\x97\xa5", "\xff", "\x80",
+      "\xc3",     "\xe6\x97", "@",        "`",        "$",        "\n",           "\x01", "\x7f",
+      "\xdd",     "\xfd",     "I",        "i"};
+  const int len = static_cast<int>(gen() % 80);
+  const bool mixed = gen() % 3 == 0;
+  std::string a;
+  for (int k = 0; k < len; ++k) {
+    if (mixed && gen() % 12 == 0) {
+      a += kRare[gen() % std::size(kRare)];
+    } else {
+      const unsigned r = gen() % 40;
+      a += r < 26 ? char('a' + r) : r < 36 ? char('0' + r - 26) : " .-_"[r - 36];
+    }
+  }
+  std::string b = a;
+  for (char &c : b)
+    if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && gen() % 2) c ^= 0x20;
+  if (!b.empty() && gen() % 2) {
+    const size_t at = gen() % b.size();
+    switch (gen() % 3) {
+    case 0:
+      b[at] = static_cast<char>(gen() % 127 + 1);
+      break;
+    case 1:
+      b.erase(at);
+      break;
+    default:
+      b.insert(at, kRare[gen() % std::size(kRare)]);
+      break;
+    }
+  }
+  return {a, b};
+}
+
+// The walk mbscasecmp must agree with in the current locale.
+int defining_walk(const char *a, const char *b) {
+  return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(a, b)
+                         : portkit::mbscasecmp_impl::full_walk(a, b);
+}
+
+void compare_with_walk(const char *locale, int rounds) {
+  std::mt19937 gen(11);
+  PageEnds pages;
+  for (int round = 0; round < rounds; ++round) {
+    const auto [a, b] = generated_pair(gen);
+    const size_t slack = gen() % 20;
+    const char *pa = pages.place(0, a, slack);
+    const char *pb = pages.place(1, b, gen() % 20);
+    const int want = defining_walk(pa, pb);
+    ASSERT_EQ(mbscasecmp(pa, pb), want) << locale << " \"" << a << "\" vs \"" << b << '"';
+    ASSERT_EQ(mbscasecmp(pb, pa), defining_walk(pb, pa)) << locale << " \"" << b << '"';
+    ASSERT_EQ(portkit::mbscasecmp_impl::fast_sse2(pa, pb), want) << locale << " \"" << a << '"';
+    if (portkit::mbscasecmp_impl::have_avx2()) {
+      ASSERT_EQ(portkit::mbscasecmp_impl::fast_avx2(pa, pb), want) << locale << " \"" << a << '"';
+    }
+  }
+}
+
+const char *const kLocales[] = {"C", "C.UTF-8", "en_US.UTF-8", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"};
+
+// Exactly the walk's result, not only its sign, in every locale: the
+// Turkish UTF-8 one folds 'I' to U+0131, the Turkish single-byte one folds
+// 'I' to 0xfd. A locale that cannot be loaded is reported and left out.
+TEST(Mbscasecmp, FastPathsGiveTheWalksResults) {
+  GeneratedLocales where;
+  for (const char *name : kLocales) {
+    Locale loc(name);
+    if (!loc.ok()) {
+      std::printf("[  SKIPPED ] locale %s cannot be loaded; not compared there\n", name);
+      continue;
+    }
+    compare_with_walk(name, 30000);
+  }
+}
+
+// What the fast paths learnt of one locale must not answer for the next:
+// switching back and forth between locales that fold 'I' differently.
+TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
+  GeneratedLocales where;
+  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+    setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+  }
+  for (int i = 0; i < 6; ++i) {
+    const char *name = kLocales[i % 2 == 0 ? 3 : 1 + i % 3];
+    ASSERT_NE(setlocale(LC_ALL, name), nullptr) << name;
+    const char *a = "IIIIIIIIIIIIIIIIIIIIIIII", *b = "iiiiiiiiiiiiiiiiiiiiiiii";
+    EXPECT_EQ(mbscasecmp(a, b), defining_walk(a, b)) << name;
+    if (i % 2 == 0) {
+      EXPECT_NE(mbscasecmp(a, b), 0) << name;
+    }
+  }
+  setlocale(LC_ALL, "C");
+}
+
+// newlocale with LOCPATH set leaks the C library's copy of the path (the
+// leak checker of the sanitizer build reports it); the copy is the library's
+// own, so its allocation is kept out of the check.
+locale_t new_locale_from_path(const char *name) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  return l;
+}
+
+// A thread with a locale of its own (uselocale) gets the same answers.
+TEST(Mbscasecmp, ThreadLocaleGivesTheWalksResults) {
+  GeneratedLocales where;
+  for (const char *name : {"C.UTF-8", "tr_TR.UTF-8"}) {
+    locale_t own = new_locale_from_path(name);
+    if (own == static_cast<locale_t>(nullptr)) continue;
+    std::thread t([own, name] {
+      uselocale(own);
+      compare_with_walk(name, 3000);
+      uselocale(LC_GLOBAL_LOCALE);
+    });
+    t.join();
+    freelocale(own);
   }
 }
 

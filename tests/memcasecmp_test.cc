@@ -1,7 +1,22 @@
+#include <portkit/internal/memcasecmp-seam.h>
 #include <portkit/memcasecmp.h>
 
+#include <ctype.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <limits.h>
 #include <locale.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +40,173 @@ TEST(Memcasecmp, UsesTheLocalesTable) {
   EXPECT_EQ(memcasecmp("Foo", "fOO", 3), 0);
   EXPECT_NE(memcasecmp("\xe9", "\xc9", 1), 0);
   setlocale(LC_ALL, "C");
+}
+
+// Sets LC_ALL to NAME, looked up in the build tree's generated locales
+// first; false when neither has it.
+bool use_locale(const char *name) {
+  char dir[PATH_MAX];
+  if (realpath("../locale", dir) != nullptr) {
+    const char *old = getenv("LOCPATH");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("LOCPATH", dir, 1);
+    const bool ok = setlocale(LC_ALL, name) != nullptr;
+    if (old != nullptr)
+      setenv("LOCPATH", saved.c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+    if (ok) return true;
+  }
+  return setlocale(LC_ALL, name) != nullptr;
+}
+
+// The definition, through toupper itself rather than its table.
+int reference(const unsigned char *a, const unsigned char *b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const int u1 = static_cast<unsigned char>(toupper(a[i]));
+    const int u2 = static_cast<unsigned char>(toupper(b[i]));
+    if (u1 != u2) return u1 - u2;
+  }
+  return 0;
+}
+
+// Pairs of arrays that agree up to case for a while, then may differ: by
+// case flips of letters (all of them, and the Turkish i/I pair), by bytes
+// that differ in the 0x20 bit without being letters, and by bytes above 127
+// that a single-byte locale folds. Lengths cover every vector boundary.
+// Each array lies at the end of a page followed by an inaccessible one, so
+// that a read past its end faults.
+class Fixture {
+public:
+  Fixture() {
+    const long page = sysconf(_SC_PAGESIZE);
+    size_ = static_cast<size_t>(page) * 2;
+    for (auto *&m : map_) {
+      m = static_cast<unsigned char *>(
+          mmap(nullptr, size_ + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      EXPECT_NE(m, MAP_FAILED);
+      mprotect(m + size_, static_cast<size_t>(page), PROT_NONE);
+    }
+  }
+  ~Fixture() {
+    for (auto *m : map_)
+      munmap(m, size_ + static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+  }
+  // Copies A and B so that each ends at its guard page.
+  std::pair<const unsigned char *, const unsigned char *> place(const std::string &a,
+                                                                const std::string &b) {
+    unsigned char *pa = map_[0] + size_ - a.size(), *pb = map_[1] + size_ - b.size();
+    memcpy(pa, a.data(), a.size());
+    memcpy(pb, b.data(), b.size());
+    return {pa, pb};
+  }
+
+private:
+  unsigned char *map_[2];
+  size_t size_;
+};
+
+void compare_paths_with_reference(const char *locale) {
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{_ "
+                                 "0123456789\xdd\xfd\xc9\xe9\x80\xff";
+  std::mt19937 gen(42);
+  Fixture fixture;
+  const bool avx2 = portkit::memcasecmp_impl::have_avx2();
+  for (int round = 0; round < 20000; ++round) {
+    const size_t n = round < 300 ? round : gen() % 300;
+    std::string a(n, ' '), b;
+    for (char &c : a)
+      c = alphabet[gen() % (sizeof alphabet - 1)];
+    b = a;
+    for (char &c : b)
+      if (isalpha(static_cast<unsigned char>(c)) && gen() % 2) c ^= 0x20;
+    // Most pairs get a difference somewhere, some none at all.
+    if (n > 0 && gen() % 4 != 0) {
+      const size_t at = gen() % n;
+      switch (gen() % 4) {
+      case 0:
+        b[at] = alphabet[gen() % (sizeof alphabet - 1)];
+        break;
+      case 1:
+        b[at] = static_cast<char>(b[at] ^ 0x20);
+        break;
+      case 2:
+        b[at] = gen() % 2 ? 'i' : 'I';
+        a[at] = gen() % 2 ? 'i' : 'I';
+        break;
+      default:
+        b[at] = static_cast<char>(gen());
+        break;
+      }
+    }
+    const auto [pa, pb] = fixture.place(a, b);
+    const int want = reference(pa, pb, n);
+    ASSERT_EQ(memcasecmp(pa, pb, n), want) << locale << " length " << n << " round " << round;
+    ASSERT_EQ(portkit::memcasecmp_impl::byte_loop(pa, pb, n), want) << locale << " round " << round;
+    ASSERT_EQ(portkit::memcasecmp_impl::sse2(pa, pb, n), want) << locale << " round " << round;
+    if (avx2) {
+      ASSERT_EQ(portkit::memcasecmp_impl::avx2(pa, pb, n), want) << locale << " round " << round;
+    }
+  }
+}
+
+// Every path gives the byte loop's result in every locale, including those
+// where toupper does not pair the ASCII letters (Turkish: 'i' folds to
+// itself in UTF-8, to 0xdd in ISO-8859-9) or folds bytes above 127.
+TEST(Memcasecmp, VectorPathsMatchTheDefinition) {
+  for (const char *name : {"C", "C.UTF-8", "en_US.UTF-8", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"}) {
+    if (!use_locale(name)) {
+      std::printf("[  SKIPPED ] locale %s cannot be loaded; not compared there\n", name);
+      continue;
+    }
+    compare_paths_with_reference(name);
+    setlocale(LC_ALL, "C");
+  }
+}
+
+// newlocale with LOCPATH set leaks the C library's copy of the path (the
+// leak checker of the sanitizer build reports it); the copy is the library's
+// own, so its allocation is kept out of the check.
+locale_t new_locale_from_path(const char *name) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  return l;
+}
+
+// What a thread learnt of one table must not answer for a thread locale
+// whose table folds otherwise, nor the other way round.
+TEST(Memcasecmp, ThreadLocalesAndSwitchesGiveTheDefinition) {
+  if (!use_locale("tr_TR.UTF-8")) GTEST_SKIP() << "tr_TR.UTF-8 could not be generated";
+  setlocale(LC_ALL, "C");
+  const char *a = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+             *b = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII";
+  EXPECT_EQ(memcasecmp(a, b, 40), 0);
+  char dir[PATH_MAX];
+  ASSERT_NE(realpath("../locale", dir), nullptr);
+  setenv("LOCPATH", dir, 1);
+  locale_t tr = new_locale_from_path("tr_TR.UTF-8");
+  unsetenv("LOCPATH");
+  ASSERT_NE(tr, static_cast<locale_t>(nullptr));
+  std::thread t([&] {
+    uselocale(tr);
+    EXPECT_NE(memcasecmp(a, b, 40), 0);
+    EXPECT_EQ(memcasecmp(a, b, 40), reference(reinterpret_cast<const unsigned char *>(a),
+                                              reinterpret_cast<const unsigned char *>(b), 40));
+    compare_paths_with_reference("tr_TR.UTF-8 (thread locale)");
+    uselocale(LC_GLOBAL_LOCALE);
+    EXPECT_EQ(memcasecmp(a, b, 40), 0);
+  });
+  t.join();
+  freelocale(tr);
+  ASSERT_TRUE(use_locale("tr_TR.UTF-8"));
+  EXPECT_NE(memcasecmp(a, b, 40), 0);
+  setlocale(LC_ALL, "C");
+  EXPECT_EQ(memcasecmp(a, b, 40), 0);
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include <errno.h>
 #include <stdint.h>
 
+#include <inttypes.h>
+#include <stdlib.h>
+
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -326,6 +330,85 @@ TEST_F(XstrtolDeathTest, BaseOutsideRangeRaisesTheAssertion) {
   EXPECT_DEATH(xstrtol("1", nullptr, -1, &l, "k"), report("xstrtol"));
   // Checked before anything else, even the sign rule.
   EXPECT_DEATH(xstrtoul("-1", nullptr, 1000, &ul, nullptr), report("xstrtoul"));
+}
+
+// ---- The digit loop against the C library ----
+
+// Digit strings around every length where the loop changes step (19 and 20
+// digits, the edges of both ranges), with leading zeros, then something
+// after the digits; and strings that start otherwise (blanks, signs, "0x",
+// letters), which the library must still take.
+std::string generated_number(std::mt19937_64 &gen) {
+  static const char *const kEdges[] = {"18446744073709551615",
+                                       "18446744073709551616",
+                                       "9223372036854775807",
+                                       "9223372036854775808",
+                                       "99999999999999999999",
+                                       "10000000000000000000",
+                                       "0000000000000000000000018446744073709551615"};
+  static const char *const kHeads[] = {" ", "\t\n", "+", "-", "0x", "0X1f", "x", "", ""};
+  static const char *const kTails[] = {"", "", "k", "MiB", "kB", " ", "x", ".5", "e3", "\xff"};
+  std::string s;
+  if (gen() % 8 == 0) s += kHeads[gen() % std::size(kHeads)];
+  if (gen() % 6 == 0) {
+    s += kEdges[gen() % std::size(kEdges)];
+  } else {
+    const int zeros = gen() % 5 == 0 ? int(gen() % 4) : 0;
+    s.append(size_t(zeros), '0');
+    const int digits = 1 + int(gen() % 24);
+    for (int k = 0; k < digits; ++k)
+      s += char('0' + gen() % 10);
+  }
+  s += kTails[gen() % std::size(kTails)];
+  return s;
+}
+
+// Where the digit loop is taken it gives the library's value, end pointer
+// and errno; and the whole conversion, with the loop or with the library
+// alone, gives the same result code, value, end pointer and errno for every
+// input, suffix list and base.
+template <class T, T (*Library)(const char *, char **, int)> void digit_loop_matches_library() {
+  namespace impl = portkit::xstrtol_impl;
+  std::mt19937_64 gen(sizeof(T) * 2 + std::is_signed_v<T>);
+  for (int round = 0; round < 100000; ++round) {
+    const std::string text = generated_number(gen);
+    const char *s = text.c_str();
+    if (unsigned(static_cast<unsigned char>(s[0])) - '0' <= 9u) {
+      char *lib_end, *own_end;
+      errno = 0;
+      const T want = Library(s, &lib_end, 10);
+      const int want_errno = errno;
+      T got;
+      const int got_errno = impl::decimal_digits<T>(s, &own_end, &got);
+      ASSERT_EQ(got, want) << '"' << text << '"';
+      ASSERT_EQ(own_end, lib_end) << '"' << text << '"';
+      ASSERT_EQ(got_errno, want_errno) << '"' << text << '"';
+    }
+    const int base = gen() % 4 == 0 ? int(gen() % 37) : gen() % 2 ? 10 : 0;
+    if (base == 1) continue;
+    const char *suffixes = gen() % 2 ? "bckMw0" : gen() % 2 ? nullptr : "";
+    T fast = 7, slow = 7;
+    char *fast_end = nullptr, *slow_end = nullptr;
+    errno = EDOM;
+    const strtol_error fast_rc =
+        impl::convert<T, Library, true>("t", s, &fast_end, base, &fast, suffixes);
+    const int fast_errno = errno;
+    errno = EDOM;
+    const strtol_error slow_rc =
+        impl::convert<T, Library, false>("t", s, &slow_end, base, &slow, suffixes);
+    const int slow_errno = errno;
+    ASSERT_EQ(fast_rc, slow_rc) << '"' << text << "\" base " << base;
+    ASSERT_EQ(fast, slow) << '"' << text << "\" base " << base;
+    ASSERT_EQ(fast_end, slow_end) << '"' << text << "\" base " << base;
+    ASSERT_EQ(fast_errno, slow_errno) << '"' << text << "\" base " << base;
+  }
+}
+
+TEST(Xstrtol, DigitLoopMatchesTheLibrary) {
+  digit_loop_matches_library<long, strtol>();
+  digit_loop_matches_library<unsigned long, strtoul>();
+  digit_loop_matches_library<intmax_t, strtoimax>();
+  digit_loop_matches_library<uintmax_t, strtoumax>();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <concepts>
@@ -114,6 +115,39 @@ inline bool listed(const char *valid_suffixes, char c) {
 
 template <scalable T> using conversion = T (*)(const char *, char **, int);
 
+// The C library's conversion for the common case: base 10 (or base 0 with a
+// leading nonzero digit), the string starting with a digit, so no blank, no
+// sign and no prefix can follow. Gives what the library gives there: the
+// value of all the digits, or on overflow the type's maximum with errno
+// ERANGE, and *END past the last digit. Returns the errno value the library
+// would leave, 0 or ERANGE. Only for 64-bit types, whose first 19 digits
+// never overflow the unsigned accumulator.
+template <scalable T> inline int decimal_digits(const char *s, char **end, T *value) {
+  static_assert(sizeof(T) == sizeof(uint64_t));
+  constexpr uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max());
+  const auto *p = reinterpret_cast<const unsigned char *>(s);
+  // Leading zeros add no value and must not count towards the 19 digits.
+  while (*p == '0')
+    ++p;
+  uint64_t v = 0;
+  int n = 0;
+  unsigned d;
+  for (; n < 19 && (d = unsigned(*p) - '0') <= 9u; ++n, ++p)
+    v = v * 10 + d;
+  bool overflow = false;
+  if ((d = unsigned(*p) - '0') <= 9u) {
+    // A twentieth digit: it may still fit (unsigned), and any further one
+    // cannot.
+    overflow = __builtin_mul_overflow(v, uint64_t{10}, &v) || __builtin_add_overflow(v, d, &v);
+    for (++p; unsigned(*p) - '0' <= 9u; ++p)
+      overflow = true;
+  }
+  overflow |= v > limit;
+  *end = const_cast<char *>(reinterpret_cast<const char *>(p));
+  *value = overflow ? std::numeric_limits<T>::max() : static_cast<T>(v);
+  return overflow ? ERANGE : 0;
+}
+
 // Everything past the common case of convert(): nothing consumed, a
 // conversion error, or characters after the number. TMP and CONVERSION_ERRNO
 // are what the C library's conversion left.
@@ -177,8 +211,10 @@ template <scalable T>
   return err;
 }
 
-// FUNCTION is the member's own name, for the assertion report.
-template <scalable T, conversion<T> Convert>
+// FUNCTION is the member's own name, for the assertion report. With
+// DIGITS, the common case takes decimal_digits in place of CONVERT; the
+// tests hold the two to the same results.
+template <scalable T, conversion<T> Convert, bool Digits = sizeof(T) == sizeof(uint64_t)>
 inline strtol_error convert(const char *function, const char *s, char **ptr, int base, T *val,
                             const char *valid_suffixes) {
   // Checked in every build, NDEBUG or not: a bad base would otherwise come
@@ -203,9 +239,17 @@ inline strtol_error convert(const char *function, const char *s, char **ptr, int
     return XSTRTOL_INVALID;
   }
 
-  errno = 0;
-  const T tmp = Convert(s, p, base);
-  const int conversion_errno = errno;
+  T tmp;
+  int conversion_errno;
+  if (Digits && unsigned(static_cast<unsigned char>(*s) - '0') <= 9u &&
+      (base == 10 || (base == 0 && *s != '0'))) {
+    conversion_errno = decimal_digits(s, p, &tmp);
+    errno = conversion_errno; // as the library's call, after the reset, leaves it
+  } else {
+    errno = 0;
+    tmp = Convert(s, p, base);
+    conversion_errno = errno;
+  }
   // The common case, kept short: a number that fits, with nothing after it
   // or nothing examined after it.
   if (*p != s && conversion_errno == 0 && (valid_suffixes == nullptr || **p == '\0')) [[likely]] {

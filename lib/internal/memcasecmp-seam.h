@@ -1,0 +1,23 @@
+// Internal: the implementations behind memcasecmp, so that tests can run
+// each of them against the byte loop whatever the processor running the
+// tests would pick. Not installed.
+#ifndef PORTKIT_INTERNAL_MEMCASECMP_SEAM_H
+#define PORTKIT_INTERNAL_MEMCASECMP_SEAM_H
+
+#include <stddef.h>
+
+namespace portkit::memcasecmp_impl {
+
+// Each is memcasecmp; none reads a byte outside the two arrays.
+// A byte at a time through the locale's toupper table: the definition.
+int byte_loop(const void *s1, const void *s2, size_t n);
+// SSE2 vectors for arrays of 16 bytes and more.
+int sse2(const void *s1, const void *s2, size_t n);
+// AVX2 vectors for arrays of 32 bytes and more; call only when have_avx2().
+int avx2(const void *s1, const void *s2, size_t n);
+
+bool have_avx2();
+
+} // namespace portkit::memcasecmp_impl
+
+#endif
