@@ -257,6 +257,27 @@ bool matches(const hash_table *table, const void *entry, const void *stored) {
          (table->comparator != raw_comparator && table->comparator(entry, stored));
 }
 
+// ---- Walks ----
+
+// Calls VISIT(entry) for every entry in iteration order (buckets in array
+// order, each chain from its bucket cell) until VISIT returns false. Returns
+// whether the walk reached the end.
+template <class Visit> bool walk_entries(const hash_table *table, Visit visit) {
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) continue;
+    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
+      if (!visit(cursor->data)) return false;
+  }
+  return true;
+}
+
+// The number of entries in the chain of a used BUCKET.
+size_t chain_length(const hash_entry *bucket) {
+  size_t length = 0;
+  for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) ++length;
+  return length;
+}
+
 // ---- Find ----
 
 // The stored entry equal to ENTRY, or null; *BUCKET_HEAD is ENTRY's bucket
@@ -516,11 +537,10 @@ void hash_clear(hash_table *table) {
 
 void hash_free(hash_table *table) {
   if (table->entry_release != nullptr && table->n_entries != 0) {
-    for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-      if (bucket->data == nullptr) continue;
-      for (hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
-        table->entry_release(cursor->data);
-    }
+    walk_entries(table, [table](void *data) {
+      table->entry_release(data);
+      return true;
+    });
   }
   for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
     free_chain(bucket->next);
@@ -676,9 +696,7 @@ size_t hash_get_max_bucket_length(const hash_table *table) {
   size_t max_length = 0;
   for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
     if (bucket->data == nullptr) continue;
-    size_t length = 0;
-    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
-      ++length;
+    const size_t length = chain_length(bucket);
     if (length > max_length) max_length = length;
   }
   return max_length;
@@ -690,8 +708,7 @@ bool hash_table_ok(const hash_table *table) {
   for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
     if (bucket->data == nullptr) continue;
     ++n_buckets_used;
-    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
-      ++n_entries;
+    n_entries += chain_length(bucket);
   }
   return n_buckets_used == table->n_buckets_used && n_entries == table->n_entries;
 }
@@ -729,25 +746,21 @@ void *hash_get_next(const hash_table *table, const void *entry) {
 
 size_t hash_get_entries(const hash_table *table, void **buffer, size_t buffer_size) {
   size_t counter = 0;
-  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) continue;
-    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) {
-      if (counter >= buffer_size) return counter;
-      buffer[counter++] = cursor->data;
-    }
-  }
+  walk_entries(table, [&](void *data) {
+    if (counter >= buffer_size) return false;
+    buffer[counter++] = data;
+    return true;
+  });
   return counter;
 }
 
 size_t hash_do_for_each(const hash_table *table, hash_processor processor, void *processor_data) {
   size_t counter = 0;
-  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) continue;
-    for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next) {
-      if (!processor(cursor->data, processor_data)) return counter;
-      ++counter;
-    }
-  }
+  walk_entries(table, [&](void *data) {
+    if (!processor(data, processor_data)) return false;
+    ++counter;
+    return true;
+  });
   return counter;
 }
 
