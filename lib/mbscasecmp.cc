@@ -163,8 +163,9 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 // a position both agree on is never a terminator), or, with HIGH, either
 // byte is above 127. Bytes past a terminator are read and may set bits, but
 // only bits after the terminator's own, which are never used; the address
-// sanitizer cannot know that.
-[[gnu::no_sanitize_address]] inline unsigned stops16(const unsigned char *p1,
+// and thread sanitizers (and Valgrind, see scripts/valgrind.supp) cannot
+// know that.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned stops16(const unsigned char *p1,
                                                      const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
@@ -182,7 +183,7 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 }
 
 // stops16 over 32 bytes.
-[[gnu::no_sanitize_address]] __attribute__((target("avx2"))) inline unsigned
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
 stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));

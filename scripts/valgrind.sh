@@ -28,9 +28,10 @@
 #   the absurd sizes the test asks for but, unlike the C library's, leaves
 #   errno alone, while the test checks for ENOMEM.
 #
-# One report is suppressed (scripts/valgrind.supp): check-getgroups's
-# deliberate getgroups(-1, NULL), which Valgrind flags before the kernel
-# rejects it.
+# Reports suppressed (scripts/valgrind.supp): check-getgroups's deliberate
+# getgroups(-1, NULL), which Valgrind flags before the kernel rejects it;
+# and mbscasecmp's vector scan, which reads whole vectors past a string's
+# terminator within its page and uses none of those bytes.
 . "$(dirname "$0")/common.sh"
 
 excluded_tests='DupSafer.Failures:FdSafer.FailedMoveClosesAndKeepsErrno'
