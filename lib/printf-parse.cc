@@ -5,26 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "internal/printf-flags.h"
+
 namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Flag characters and their bits, looked up by byte: the flags loop runs
-// for every directive.
-struct flag_table {
-  unsigned char bit[256];
-  constexpr flag_table() : bit() {
-    bit[static_cast<unsigned char>('\'')] = DF_GROUPING;
-    bit[static_cast<unsigned char>('-')] = DF_LEFT;
-    bit[static_cast<unsigned char>('+')] = DF_PLUS;
-    bit[static_cast<unsigned char>(' ')] = DF_SPACE;
-    bit[static_cast<unsigned char>('#')] = DF_ALT;
-    bit[static_cast<unsigned char>('0')] = DF_ZERO;
-    bit[static_cast<unsigned char>('I')] = DF_LOCALE_DIGITS;
-  }
-};
-constexpr flag_table kFlags{};
-inline int flag_bit(char c) { return kFlags.bit[static_cast<unsigned char>(c)]; }
+using portkit::printf_flags::bit_of;
 
 // Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
 // and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
@@ -258,7 +245,7 @@ int parser::directive(const char *&p, printf_directive &dp) {
   bool has_position;
   if (int err = explicit_position(p, position, has_position)) return err;
 
-  for (int bit; (bit = flag_bit(*p)) != 0; ++p) dp.flag_bits |= bit;
+  for (int bit; (bit = bit_of(*p)) != 0; ++p) dp.flag_bits |= bit;
 
   if (*p == '*') {
     dp.width_text_start = p;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "printf-args.h"
+#include "internal/printf-flags.h"
 #include "internal/printf-native.h"
 #include "printf-parse.h"
 #include "printf-special.h"
@@ -416,14 +417,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
   rebuilt r;
   char *q = rebuilt_buf_;
   *q++ = '%';
-  // Flags in a fixed order; snprintf gives order no meaning.
-  static constexpr struct {
-    int bit;
-    char c;
-  } flag_chars[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'},  {DF_PLUS, '+'}, {DF_SPACE, ' '},
-                    {DF_ALT, '#'},       {DF_LOCALE_DIGITS, 'I'}, {DF_ZERO, '0'}};
-  for (const auto &f : flag_chars)
-    if (dp.flag_bits & f.bit) *q++ = f.c;
+  q = portkit::printf_flags::put(q, dp.flag_bits);
   if (dp.width_text_start != nullptr) {
     q = copy(q, dp.width_text_start, dp.width_text_end);
     if (dp.width_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.width_slot);
