@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "internal/printf-flags.h"
+#include "internal/saturating.h"
 
 namespace {
 
@@ -141,9 +142,7 @@ private:
 inline size_t read_number(const char *&p) {
   size_t n = 0;
   for (; is_digit(*p); ++p) {
-    const size_t digit = static_cast<size_t>(*p - '0');
-    n = n > SIZE_MAX / 10 ? SIZE_MAX : n * 10;
-    n = n > SIZE_MAX - digit ? SIZE_MAX : n + digit;
+    n = portkit::add_sat(portkit::mul_sat(n, size_t{10}), static_cast<size_t>(*p - '0'));
   }
   return n;
 }
@@ -195,7 +194,7 @@ int parser::register_slot_slow(size_t index, int kind) {
     // a gap for certain, refused before a table is sized for it.
     const size_t bound = directive_bound();
     if (bound <= SIZE_MAX / 3 && index >= 3 * bound) return EINVAL;
-    size_t capacity = (slot_capacity_ & ~(SIZE_MAX >> 1)) != 0 ? SIZE_MAX : 2 * slot_capacity_;
+    size_t capacity = portkit::mul_sat(slot_capacity_, size_t{2});
     if (capacity <= index) {
       if (index == SIZE_MAX) return ENOMEM;
       capacity = index + 1;
@@ -216,8 +215,9 @@ int parser::register_slot_slow(size_t index, int kind) {
 }
 
 int parser::grow_items() {
-  if ((item_capacity_ & ~(SIZE_MAX >> 1)) != 0) return ENOMEM;
-  const size_t capacity = 2 * item_capacity_;
+  // Doubling saturates only from a capacity with its top bit set.
+  const size_t capacity = portkit::mul_sat(item_capacity_, size_t{2});
+  if (capacity == SIZE_MAX) return ENOMEM;
   if (!grow_array(d_->items, d_->inline_items, d_->n_items, capacity)) return ENOMEM;
   item_capacity_ = capacity;
   return 0;

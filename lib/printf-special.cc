@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "isnanl.h"
+#include "internal/saturating.h"
 #include "internal/x87.h"
 
 namespace {
@@ -125,13 +126,9 @@ char *printf_special_format(const printf_directive *dp, const printf_arg_table *
     }
   }
 
-  if (precision > SIZE_MAX - 12) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  size_t size = precision + 12;
+  size_t size = portkit::add_sat(precision, size_t{12});
   if (size < width) size = width;
-  if (size == SIZE_MAX) {
+  if (size == SIZE_MAX) { // saturated, or a NUL more would not fit
     errno = ENOMEM;
     return nullptr;
   }

@@ -17,11 +17,13 @@
 #include "printf-parse.h"
 #include "printf-special.h"
 #include "internal/printf-write.h"
+#include "internal/saturating.h"
 
 namespace {
 
-constexpr size_t add_sat(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
-constexpr size_t twice_sat(size_t a) { return a > SIZE_MAX / 2 ? SIZE_MAX : 2 * a; }
+using portkit::add_sat;
+
+constexpr size_t twice_sat(size_t a) { return portkit::mul_sat(a, size_t{2}); }
 
 // Rebuilt directives shorter than this live on the stack.
 constexpr size_t kRebuiltStackSize = 4000;
@@ -50,7 +52,7 @@ public:
 
   // Terminates the text and gives back the capacity it does not use.
   bool finish() {
-    if (!ensure(add_sat(length, 1))) return false;
+    if (!ensure(add_sat<size_t>(length, 1))) return false;
     out_[length] = '\0';
     if (on_heap() && length + 1 < capacity_) {
       const int saved = errno; // a failed shrink is no failure of the call
@@ -71,12 +73,7 @@ public:
 private:
   __attribute__((noinline)) bool grow(size_t needed) {
     size_t capacity;
-    if (capacity_ == 0) {
-      capacity = 12;
-    } else {
-      if (capacity_ > SIZE_MAX / 2) return false;
-      capacity = 2 * capacity_;
-    }
+    capacity = capacity_ == 0 ? 12 : twice_sat(capacity_);
     if (capacity < needed) capacity = needed;
     if (capacity == SIZE_MAX) return false;
     char *grown;
@@ -259,8 +256,8 @@ int engine::prepare(const char *format, va_list ap) {
   if (printf_fetchargs(ap, &args_) != 0) return EINVAL;
   // '%', seven flags, width, precision, "ll", conversion, NUL: 13 bytes
   // besides the texts, which 7 + ... + 6 covers.
-  const size_t size =
-      add_sat(add_sat(add_sat(7, directives_.longest_width), directives_.longest_precision), 6);
+  const size_t size = add_sat<size_t>(
+      add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision), 6);
   if (size == SIZE_MAX) return ENOMEM;
   if (size >= kRebuiltStackSize) {
     rebuilt_buf_ = static_cast<char *>(malloc(size));
@@ -323,7 +320,7 @@ bool engine::floating_native() {
 int engine::put_field(const portkit::printf_write::field &f) {
   const size_t len = f.length();
   if (len > static_cast<size_t>(INT_MAX) - 2) return EOVERFLOW;
-  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  if (!out_.ensure(add_sat<size_t>(out_.length, 2))) return ENOMEM;
   if (len + 2 > out_.capacity() - out_.length) {
     const size_t needed = add_sat(out_.length, len + 2);
     const size_t doubled = twice_sat(out_.capacity());
@@ -434,7 +431,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
   r.format = rebuilt_buf_;
 
   // snprintf is never offered fewer than 2 bytes.
-  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  if (!out_.ensure(add_sat<size_t>(out_.length, 2))) return ENOMEM;
   const int saved = errno;
   for (;;) {
     size_t room = out_.capacity() - out_.length;
@@ -458,7 +455,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
       return 0;
     }
     if (room == INT_MAX) return EOVERFLOW;
-    const size_t needed = add_sat(out_.length, static_cast<unsigned>(ret) + 2u);
+    const size_t needed = add_sat<size_t>(out_.length, static_cast<unsigned>(ret) + 2u);
     const size_t doubled = twice_sat(out_.capacity());
     if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
   }
