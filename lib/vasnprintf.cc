@@ -14,6 +14,7 @@
 #include "printf-args.h"
 #include "internal/printf-flags.h"
 #include "internal/printf-native.h"
+#include "internal/printf-width.h"
 #include "printf-parse.h"
 #include "printf-special.h"
 #include "internal/printf-write.h"
@@ -158,24 +159,17 @@ constexpr bool is_floating(char conversion) {
 // every digit of the precision: from a precision of INT_MAX - 3 on it cannot
 // fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
 // seconds to find that out, and then reports an empty text.
-bool needs_int_max_digits(const printf_directive &dp, const printf_arg_slot &s, const rebuilt &r) {
+bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &args) {
   switch (dp.conversion_char) {
   case 'f': case 'F': case 'e': case 'E': case 'a': case 'A': break;
   default: return false;
   }
   if (dp.precision_text_start == nullptr) return false;
   // Delegated long double values are finite: the special path took the rest.
+  const printf_arg_slot &s = args.slots[dp.value_slot];
   if (s.kind == SLOT_DOUBLE && !std::isfinite(s.a.a_double)) return false;
-  size_t precision;
-  if (dp.precision_slot != NO_SLOT) {
-    const int p = r.stars[r.n_stars - 1];
-    if (p < 0) return false;
-    precision = static_cast<size_t>(p);
-  } else {
-    const char *p = dp.precision_text_start + 1;
-    precision = printf_parse_number(&p);
-  }
-  return precision >= static_cast<size_t>(INT_MAX) - 3;
+  const portkit::printf_width::resolved r = portkit::printf_width::resolve(dp, args.slots);
+  return r.has_precision && r.precision >= static_cast<size_t>(INT_MAX) - 3;
 }
 
 char *copy(char *q, const char *start, const char *end) {
@@ -424,7 +418,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
     if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
   }
   const printf_arg_slot &s = slot(dp.value_slot);
-  if (needs_int_max_digits(dp, s, r)) return EOVERFLOW;
+  if (needs_int_max_digits(dp, args_)) return EOVERFLOW;
   for (const char *m = size_modifier(s.kind); *m != '\0'; ++m) *q++ = *m;
   *q++ = dp.conversion_char;
   *q = '\0';
