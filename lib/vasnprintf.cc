@@ -441,8 +441,11 @@ int engine::produce_snprintf(const printf_directive &dp) {
     // does so for precisions near INT_MAX), not a result. (An integer may
     // rightly be empty: "%.0d" of 0.)
     if (ret == 0 && is_floating(dp.conversion_char)) return EOVERFLOW;
-    // Demand one spare byte beyond the NUL: a text that exactly fills the
-    // room cannot be told apart from one that was cut off at that size.
+    // The fit rule: a text fits only with one spare byte beyond its NUL.
+    // snprintf's result does tell a text that exactly fills the room apart
+    // from a cut one; the spare byte is the engine's own rule, which
+    // put_field follows as well, so that a result lands in a buffer of the
+    // same capacity whichever of the two paths produced it.
     if (static_cast<unsigned>(ret) + 1u < room) {
       out_.length += static_cast<size_t>(ret);
       errno = saved;
