@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "internal/printf-flags.h"
+#include "internal/printf-number.h"
 #include "internal/saturating.h"
 
 namespace {
@@ -138,15 +139,6 @@ private:
   size_t next_sequential_ = 0;
 };
 
-// Saturating decimal number at P, leaving P past its digits.
-inline size_t read_number(const char *&p) {
-  size_t n = 0;
-  for (; is_digit(*p); ++p) {
-    n = portkit::add_sat(portkit::mul_sat(n, size_t{10}), static_cast<size_t>(*p - '0'));
-  }
-  return n;
-}
-
 // An "n$" position at P (digits then '$'): consumes it and stores n - 1 in
 // INDEX. Returns 0 with nothing consumed when P holds no such position, or
 // EINVAL for "0$" and positions too large to represent.
@@ -154,7 +146,7 @@ inline int explicit_position(const char *&p, size_t &index, bool &found) {
   found = false;
   if (!is_digit(*p)) return 0;
   const char *q = p;
-  const size_t n = read_number(q);
+  const size_t n = portkit::printf_number::read(q);
   if (*q != '$') return 0;
   if (n == 0 || n == SIZE_MAX) return EINVAL;
   index = n - 1;
@@ -325,7 +317,7 @@ int parser::run(const char *format) {
 
 } // namespace
 
-size_t printf_parse_number(const char **p) { return read_number(*p); }
+size_t printf_parse_number(const char **p) { return portkit::printf_number::read(*p); }
 
 int printf_parse(const char *format, printf_directive_list *directives, printf_arg_table *args) {
   parser ps(directives, args);

@@ -146,7 +146,7 @@ char *printf_special_format(const printf_directive *dp, const printf_arg_table *
     }
   }
 
-  if (r.has_width && t.len < width) {
+  if (t.len < width) {
     const size_t pad = width - t.len;
     if (flags & DF_LEFT) {
       memset(block + t.len, ' ', pad);

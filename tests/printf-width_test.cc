@@ -30,30 +30,29 @@ TEST(PrintfWidth, Resolve) {
     const char *format;
     int stars[2]; // the '*' arguments, in slot order
     int flags;
-    bool has_width;
     size_t width;
     bool has_precision;
     size_t precision;
     bool written_above_int_max;
   } cases[] = {
-      {"%d", {}, 0, false, 0, false, 0, false},
-      {"%-+5.3d", {}, DF_LEFT | DF_PLUS, true, 5, true, 3, false},
-      {"%.d", {}, 0, false, 0, true, 0, false},
-      {"%0*d", {7}, DF_ZERO, true, 7, false, 0, false},
-      {"%*d", {-7}, DF_LEFT, true, 7, false, 0, false},
-      {"%-*d", {-7}, DF_LEFT, true, 7, false, 0, false},
+      {"%d", {}, 0, 0, false, 0, false},
+      {"%-+5.3d", {}, DF_LEFT | DF_PLUS, 5, true, 3, false},
+      {"%.d", {}, 0, 0, true, 0, false},
+      {"%0*d", {7}, DF_ZERO, 7, false, 0, false},
+      {"%*d", {-7}, DF_LEFT, 7, false, 0, false},
+      {"%-*d", {-7}, DF_LEFT, 7, false, 0, false},
       // No int holds the magnitude of INT_MIN; nor is it a written number.
-      {"%*d", {INT_MIN}, DF_LEFT, true, size_t{1} << 31, false, 0, false},
-      {"%*d", {INT_MAX}, 0, true, INT_MAX, false, 0, false},
-      {"%.*d", {-1}, 0, false, 0, false, 0, false}, // a negative precision is none
-      {"%.*d", {0}, 0, false, 0, true, 0, false},
-      {"%*.*d", {-3, 4}, DF_LEFT, true, 3, true, 4, false},
-      {"%2$*1$.*3$d", {5, -2}, 0, true, 5, false, 0, false}, // slot 1 is the value
-      {"%2147483647.2147483647d", {}, 0, true, INT_MAX, true, INT_MAX, false},
-      {"%2147483648d", {}, 0, true, size_t{INT_MAX} + 1, false, 0, true},
-      {"%.2147483648d", {}, 0, false, 0, true, size_t{INT_MAX} + 1, true},
+      {"%*d", {INT_MIN}, DF_LEFT, size_t{1} << 31, false, 0, false},
+      {"%*d", {INT_MAX}, 0, INT_MAX, false, 0, false},
+      {"%.*d", {-1}, 0, 0, false, 0, false}, // a negative precision is none
+      {"%.*d", {0}, 0, 0, true, 0, false},
+      {"%*.*d", {-3, 4}, DF_LEFT, 3, true, 4, false},
+      {"%2$*1$.*3$d", {5, -2}, 0, 5, false, 0, false}, // slot 1 is the value
+      {"%2147483647.2147483647d", {}, 0, INT_MAX, true, INT_MAX, false},
+      {"%2147483648d", {}, 0, size_t{INT_MAX} + 1, false, 0, true},
+      {"%.2147483648d", {}, 0, 0, true, size_t{INT_MAX} + 1, true},
       // Written digits saturate.
-      {"%99999999999999999999999d", {}, 0, true, SIZE_MAX, false, 0, true},
+      {"%99999999999999999999999d", {}, 0, SIZE_MAX, false, 0, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.format);
@@ -66,11 +65,10 @@ TEST(PrintfWidth, Resolve) {
       p.a.slots[i].a.a_int = i == dp.value_slot ? 0 : c.stars[next_star++];
     const pw::resolved r = pw::resolve(dp, p.a.slots);
     EXPECT_EQ(r.flags, c.flags);
-    EXPECT_EQ(r.has_width, c.has_width);
     EXPECT_EQ(r.width, c.width);
     EXPECT_EQ(r.has_precision, c.has_precision);
     EXPECT_EQ(r.precision, c.precision);
-    EXPECT_EQ(pw::written_above_int_max(dp, r), c.written_above_int_max);
+    EXPECT_EQ(r.written_above_int_max, c.written_above_int_max);
   }
 }
 

@@ -48,7 +48,7 @@ using options = printf_width::resolved;
 // written width or precision of more than INT_MAX, which glibc refuses so.
 inline bool read_options(const printf_directive &dp, const printf_arg_slot *slots, options &op) {
   op = printf_width::resolve(dp, slots);
-  return !printf_width::written_above_int_max(dp, op);
+  return !op.written_above_int_max;
 }
 
 using printf_write::field;
