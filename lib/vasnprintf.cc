@@ -73,8 +73,7 @@ public:
 
 private:
   __attribute__((noinline)) bool grow(size_t needed) {
-    size_t capacity;
-    capacity = capacity_ == 0 ? 12 : twice_sat(capacity_);
+    size_t capacity = capacity_ == 0 ? 12 : twice_sat(capacity_);
     if (capacity < needed) capacity = needed;
     if (capacity == SIZE_MAX) return false;
     char *grown;
