@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "../tests/support/printf-call.h"
+
 #ifdef PORTKIT_BENCH_HAVE_STB
 #define STB_SPRINTF_IMPLEMENTATION
 #define STB_SPRINTF_STATIC
@@ -35,23 +37,17 @@ namespace {
 char g_out[256];
 
 // Text of one call of ours, for the peers' check.
-std::string ours_text(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
+template <class... Args> std::string ours_text(const char *fmt, Args... args) {
   size_t len = sizeof g_out;
-  char *out = vasnprintf(g_out, &len, fmt, ap);
-  va_end(ap);
+  char *out = printf_call::asnprintf(g_out, &len, fmt, args...);
   std::string s = out != nullptr ? std::string(out, len) : "<failed>";
   if (out != nullptr && out != g_out) free(out);
   return s;
 }
 
-size_t ours(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
+template <class... Args> size_t ours(const char *fmt, Args... args) {
   size_t len = sizeof g_out;
-  char *out = vasnprintf(g_out, &len, fmt, ap);
-  va_end(ap);
+  char *out = printf_call::asnprintf(g_out, &len, fmt, args...);
   if (out != g_out) free(out);
   return len;
 }
@@ -60,14 +56,6 @@ int glibc(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   const int n = vsnprintf(g_out, sizeof g_out, fmt, ap);
-  va_end(ap);
-  return n;
-}
-
-int ours_stream(FILE *fp, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  const int n = rpl_vfprintf(fp, fmt, ap);
   va_end(ap);
   return n;
 }
@@ -137,7 +125,7 @@ template <class F> bool same_text(benchmark::State &state, const std::string &wa
   BENCHMARK(name##_glibc)->Name(#name "/glibc vsnprintf");                                        \
   void stream_##name##_ours(benchmark::State &state) {                                            \
     FILE *fp = null_stream();                                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(ours_stream(fp, __VA_ARGS__));                  \
+    for (auto _ : state) benchmark::DoNotOptimize(printf_call::fprint(fp, __VA_ARGS__));                  \
     fclose(fp);                                                                                   \
   }                                                                                               \
   BENCHMARK(stream_##name##_ours)->Name("stream " #name "/portkit");                              \

@@ -18,6 +18,8 @@
 
 #include <string>
 
+#include "../tests/support/printf-call.h"
+
 namespace {
 
 struct reader {
@@ -155,14 +157,6 @@ bool directive(std::string &fmt, std::string &ref, reader &in, const conversions
   }
 }
 
-char *ours(char *buf, size_t *len, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char *out = vasnprintf(buf, len, fmt, ap);
-  va_end(ap);
-  return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -207,8 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char buf[64];
   const size_t cap = mode >> 2; // 0..63: a caller buffer of that size
   size_t len = cap;
-  char *out = ours(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1], a.i[0], a.i[1], a.l[0],
-                   a.l[1], a.ll, a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+  char *out = printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1],
+                                     a.i[0], a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld, a.s,
+                                     a.ws, a.p);
   const int err = errno;
 
   // Long double NaNs, infinities and zeros have this library's own text.

@@ -5,26 +5,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "internal/printf-flags.h"
+#include "internal/printf-number.h"
+#include "internal/saturating.h"
+
 namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Flag characters and their bits, looked up by byte: the flags loop runs
-// for every directive.
-struct flag_table {
-  unsigned char bit[256];
-  constexpr flag_table() : bit() {
-    bit[static_cast<unsigned char>('\'')] = DF_GROUPING;
-    bit[static_cast<unsigned char>('-')] = DF_LEFT;
-    bit[static_cast<unsigned char>('+')] = DF_PLUS;
-    bit[static_cast<unsigned char>(' ')] = DF_SPACE;
-    bit[static_cast<unsigned char>('#')] = DF_ALT;
-    bit[static_cast<unsigned char>('0')] = DF_ZERO;
-    bit[static_cast<unsigned char>('I')] = DF_LOCALE_DIGITS;
-  }
-};
-constexpr flag_table kFlags{};
-inline int flag_bit(char c) { return kFlags.bit[static_cast<unsigned char>(c)]; }
+using portkit::printf_flags::bit_of;
 
 // Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
 // and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
@@ -150,17 +139,6 @@ private:
   size_t next_sequential_ = 0;
 };
 
-// Saturating decimal number at P, leaving P past its digits.
-inline size_t read_number(const char *&p) {
-  size_t n = 0;
-  for (; is_digit(*p); ++p) {
-    const size_t digit = static_cast<size_t>(*p - '0');
-    n = n > SIZE_MAX / 10 ? SIZE_MAX : n * 10;
-    n = n > SIZE_MAX - digit ? SIZE_MAX : n + digit;
-  }
-  return n;
-}
-
 // An "n$" position at P (digits then '$'): consumes it and stores n - 1 in
 // INDEX. Returns 0 with nothing consumed when P holds no such position, or
 // EINVAL for "0$" and positions too large to represent.
@@ -168,7 +146,7 @@ inline int explicit_position(const char *&p, size_t &index, bool &found) {
   found = false;
   if (!is_digit(*p)) return 0;
   const char *q = p;
-  const size_t n = read_number(q);
+  const size_t n = portkit::printf_number::read(q);
   if (*q != '$') return 0;
   if (n == 0 || n == SIZE_MAX) return EINVAL;
   index = n - 1;
@@ -208,7 +186,7 @@ int parser::register_slot_slow(size_t index, int kind) {
     // a gap for certain, refused before a table is sized for it.
     const size_t bound = directive_bound();
     if (bound <= SIZE_MAX / 3 && index >= 3 * bound) return EINVAL;
-    size_t capacity = (slot_capacity_ & ~(SIZE_MAX >> 1)) != 0 ? SIZE_MAX : 2 * slot_capacity_;
+    size_t capacity = portkit::mul_sat(slot_capacity_, size_t{2});
     if (capacity <= index) {
       if (index == SIZE_MAX) return ENOMEM;
       capacity = index + 1;
@@ -229,8 +207,9 @@ int parser::register_slot_slow(size_t index, int kind) {
 }
 
 int parser::grow_items() {
-  if ((item_capacity_ & ~(SIZE_MAX >> 1)) != 0) return ENOMEM;
-  const size_t capacity = 2 * item_capacity_;
+  // Doubling saturates only from a capacity with its top bit set.
+  const size_t capacity = portkit::mul_sat(item_capacity_, size_t{2});
+  if (capacity == SIZE_MAX) return ENOMEM;
   if (!grow_array(d_->items, d_->inline_items, d_->n_items, capacity)) return ENOMEM;
   item_capacity_ = capacity;
   return 0;
@@ -258,7 +237,7 @@ int parser::directive(const char *&p, printf_directive &dp) {
   bool has_position;
   if (int err = explicit_position(p, position, has_position)) return err;
 
-  for (int bit; (bit = flag_bit(*p)) != 0; ++p) dp.flag_bits |= bit;
+  for (int bit; (bit = bit_of(*p)) != 0; ++p) dp.flag_bits |= bit;
 
   if (*p == '*') {
     dp.width_text_start = p;
@@ -338,7 +317,7 @@ int parser::run(const char *format) {
 
 } // namespace
 
-size_t printf_parse_number(const char **p) { return read_number(*p); }
+size_t printf_parse_number(const char **p) { return portkit::printf_number::read(*p); }
 
 int printf_parse(const char *format, printf_directive_list *directives, printf_arg_table *args) {
   parser ps(directives, args);

@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include "isnanl.h"
+#include "internal/printf-width.h"
+#include "internal/saturating.h"
 #include "internal/x87.h"
 
 namespace {
@@ -93,45 +95,17 @@ int printf_special_wanted(const printf_directive *dp, const printf_arg_table *ar
 
 char *printf_special_format(const printf_directive *dp, const printf_arg_table *args, char *buf,
                             size_t *len) {
-  int flags = dp->flag_bits;
   const char conversion = dp->conversion_char;
-
-  bool has_width = false;
-  size_t width = 0;
-  if (dp->width_text_start != nullptr) {
-    has_width = true;
-    if (*dp->width_text_start == '*') {
-      const int w = args->slots[dp->width_slot].a.a_int;
-      if (w < 0) {
-        flags |= DF_LEFT;
-        width = 0u - static_cast<unsigned>(w);
-      } else {
-        width = static_cast<size_t>(w);
-      }
-    } else {
-      const char *p = dp->width_text_start;
-      width = printf_parse_number(&p);
-    }
-  }
-
+  const portkit::printf_width::resolved r = portkit::printf_width::resolve(*dp, args->slots);
+  const int flags = r.flags;
+  const size_t width = r.width;
+  // Without a precision (a negative '*' one included), the C defaults.
   size_t precision = (conversion == 'a' || conversion == 'A') ? 0 : 6;
-  if (dp->precision_text_start != nullptr) {
-    if (dp->precision_text_start[1] == '*') {
-      const int v = args->slots[dp->precision_slot].a.a_int;
-      if (v >= 0) precision = static_cast<size_t>(v);
-    } else {
-      const char *p = dp->precision_text_start + 1;
-      precision = printf_parse_number(&p);
-    }
-  }
+  if (r.has_precision) precision = r.precision;
 
-  if (precision > SIZE_MAX - 12) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  size_t size = precision + 12;
+  size_t size = portkit::add_sat(precision, size_t{12});
   if (size < width) size = width;
-  if (size == SIZE_MAX) {
+  if (size == SIZE_MAX) { // saturated, or a NUL more would not fit
     errno = ENOMEM;
     return nullptr;
   }
@@ -172,7 +146,7 @@ char *printf_special_format(const printf_directive *dp, const printf_arg_table *
     }
   }
 
-  if (has_width && t.len < width) {
+  if (t.len < width) {
     const size_t pad = width - t.len;
     if (flags & DF_LEFT) {
       memset(block + t.len, ' ', pad);

@@ -12,15 +12,19 @@
 #include <cmath>
 
 #include "printf-args.h"
+#include "internal/printf-flags.h"
 #include "internal/printf-native.h"
+#include "internal/printf-width.h"
 #include "printf-parse.h"
 #include "printf-special.h"
 #include "internal/printf-write.h"
+#include "internal/saturating.h"
 
 namespace {
 
-constexpr size_t add_sat(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
-constexpr size_t twice_sat(size_t a) { return a > SIZE_MAX / 2 ? SIZE_MAX : 2 * a; }
+using portkit::add_sat;
+
+constexpr size_t twice_sat(size_t a) { return portkit::mul_sat(a, size_t{2}); }
 
 // Rebuilt directives shorter than this live on the stack.
 constexpr size_t kRebuiltStackSize = 4000;
@@ -49,7 +53,7 @@ public:
 
   // Terminates the text and gives back the capacity it does not use.
   bool finish() {
-    if (!ensure(add_sat(length, 1))) return false;
+    if (!ensure(add_sat<size_t>(length, 1))) return false;
     out_[length] = '\0';
     if (on_heap() && length + 1 < capacity_) {
       const int saved = errno; // a failed shrink is no failure of the call
@@ -69,13 +73,7 @@ public:
 
 private:
   __attribute__((noinline)) bool grow(size_t needed) {
-    size_t capacity;
-    if (capacity_ == 0) {
-      capacity = 12;
-    } else {
-      if (capacity_ > SIZE_MAX / 2) return false;
-      capacity = 2 * capacity_;
-    }
+    size_t capacity = capacity_ == 0 ? 12 : twice_sat(capacity_);
     if (capacity < needed) capacity = needed;
     if (capacity == SIZE_MAX) return false;
     char *grown;
@@ -160,24 +158,17 @@ constexpr bool is_floating(char conversion) {
 // every digit of the precision: from a precision of INT_MAX - 3 on it cannot
 // fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
 // seconds to find that out, and then reports an empty text.
-bool needs_int_max_digits(const printf_directive &dp, const printf_arg_slot &s, const rebuilt &r) {
+bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &args) {
   switch (dp.conversion_char) {
   case 'f': case 'F': case 'e': case 'E': case 'a': case 'A': break;
   default: return false;
   }
   if (dp.precision_text_start == nullptr) return false;
   // Delegated long double values are finite: the special path took the rest.
+  const printf_arg_slot &s = args.slots[dp.value_slot];
   if (s.kind == SLOT_DOUBLE && !std::isfinite(s.a.a_double)) return false;
-  size_t precision;
-  if (dp.precision_slot != NO_SLOT) {
-    const int p = r.stars[r.n_stars - 1];
-    if (p < 0) return false;
-    precision = static_cast<size_t>(p);
-  } else {
-    const char *p = dp.precision_text_start + 1;
-    precision = printf_parse_number(&p);
-  }
-  return precision >= static_cast<size_t>(INT_MAX) - 3;
+  const portkit::printf_width::resolved r = portkit::printf_width::resolve(dp, args.slots);
+  return r.has_precision && r.precision >= static_cast<size_t>(INT_MAX) - 3;
 }
 
 char *copy(char *q, const char *start, const char *end) {
@@ -258,8 +249,8 @@ int engine::prepare(const char *format, va_list ap) {
   if (printf_fetchargs(ap, &args_) != 0) return EINVAL;
   // '%', seven flags, width, precision, "ll", conversion, NUL: 13 bytes
   // besides the texts, which 7 + ... + 6 covers.
-  const size_t size =
-      add_sat(add_sat(add_sat(7, directives_.longest_width), directives_.longest_precision), 6);
+  const size_t size = add_sat<size_t>(
+      add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision), 6);
   if (size == SIZE_MAX) return ENOMEM;
   if (size >= kRebuiltStackSize) {
     rebuilt_buf_ = static_cast<char *>(malloc(size));
@@ -322,7 +313,7 @@ bool engine::floating_native() {
 int engine::put_field(const portkit::printf_write::field &f) {
   const size_t len = f.length();
   if (len > static_cast<size_t>(INT_MAX) - 2) return EOVERFLOW;
-  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  if (!out_.ensure(add_sat<size_t>(out_.length, 2))) return ENOMEM;
   if (len + 2 > out_.capacity() - out_.length) {
     const size_t needed = add_sat(out_.length, len + 2);
     const size_t doubled = twice_sat(out_.capacity());
@@ -416,14 +407,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
   rebuilt r;
   char *q = rebuilt_buf_;
   *q++ = '%';
-  // Flags in a fixed order; snprintf gives order no meaning.
-  static constexpr struct {
-    int bit;
-    char c;
-  } flag_chars[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'},  {DF_PLUS, '+'}, {DF_SPACE, ' '},
-                    {DF_ALT, '#'},       {DF_LOCALE_DIGITS, 'I'}, {DF_ZERO, '0'}};
-  for (const auto &f : flag_chars)
-    if (dp.flag_bits & f.bit) *q++ = f.c;
+  q = portkit::printf_flags::put(q, dp.flag_bits);
   if (dp.width_text_start != nullptr) {
     q = copy(q, dp.width_text_start, dp.width_text_end);
     if (dp.width_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.width_slot);
@@ -433,14 +417,14 @@ int engine::produce_snprintf(const printf_directive &dp) {
     if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
   }
   const printf_arg_slot &s = slot(dp.value_slot);
-  if (needs_int_max_digits(dp, s, r)) return EOVERFLOW;
+  if (needs_int_max_digits(dp, args_)) return EOVERFLOW;
   for (const char *m = size_modifier(s.kind); *m != '\0'; ++m) *q++ = *m;
   *q++ = dp.conversion_char;
   *q = '\0';
   r.format = rebuilt_buf_;
 
   // snprintf is never offered fewer than 2 bytes.
-  if (!out_.ensure(add_sat(out_.length, 2))) return ENOMEM;
+  if (!out_.ensure(add_sat<size_t>(out_.length, 2))) return ENOMEM;
   const int saved = errno;
   for (;;) {
     size_t room = out_.capacity() - out_.length;
@@ -456,15 +440,18 @@ int engine::produce_snprintf(const printf_directive &dp) {
     // does so for precisions near INT_MAX), not a result. (An integer may
     // rightly be empty: "%.0d" of 0.)
     if (ret == 0 && is_floating(dp.conversion_char)) return EOVERFLOW;
-    // Demand one spare byte beyond the NUL: a text that exactly fills the
-    // room cannot be told apart from one that was cut off at that size.
+    // The fit rule: a text fits only with one spare byte beyond its NUL.
+    // snprintf's result does tell a text that exactly fills the room apart
+    // from a cut one; the spare byte is the engine's own rule, which
+    // put_field follows as well, so that a result lands in a buffer of the
+    // same capacity whichever of the two paths produced it.
     if (static_cast<unsigned>(ret) + 1u < room) {
       out_.length += static_cast<size_t>(ret);
       errno = saved;
       return 0;
     }
     if (room == INT_MAX) return EOVERFLOW;
-    const size_t needed = add_sat(out_.length, static_cast<unsigned>(ret) + 2u);
+    const size_t needed = add_sat<size_t>(out_.length, static_cast<unsigned>(ret) + 2u);
     const size_t doubled = twice_sat(out_.capacity());
     if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
   }

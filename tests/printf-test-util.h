@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "support/printf-call.h"
+
 namespace printf_test {
 
 // What one vasnprintf call gave: the text (nullopt on failure) and errno.
@@ -22,11 +24,12 @@ struct result {
   bool in_caller_buffer = false;
 };
 
-inline result vformat(char *buf, size_t size, const char *format, va_list ap) {
+// vasnprintf into BUF of SIZE bytes (or none).
+template <class... Args> result format_in(char *buf, size_t size, const char *format, Args... args) {
   result r;
   size_t len = size;
   errno = 0;
-  char *out = vasnprintf(buf, &len, format, ap);
+  char *out = printf_call::asnprintf(buf, &len, format, args...);
   r.err = errno;
   if (out != nullptr) {
     r.text = std::string(out, len);
@@ -38,21 +41,9 @@ inline result vformat(char *buf, size_t size, const char *format, va_list ap) {
   return r;
 }
 
-inline result format_in(char *buf, size_t size, const char *format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  result r = vformat(buf, size, format, ap);
-  va_end(ap);
-  return r;
-}
-
 // vasnprintf with no caller buffer.
-inline result format(const char *format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  result r = vformat(nullptr, 0, format, ap);
-  va_end(ap);
-  return r;
+template <class... Args> result format(const char *format, Args... args) {
+  return format_in(nullptr, 0, format, args...);
 }
 
 // glibc's own snprintf on the same format and arguments; nullopt on -1.

@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
-#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,6 +40,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/printf-call.h"
 
 namespace {
 
@@ -60,13 +61,10 @@ std::string num(long long v) { return std::to_string(v); }
 
 // --- formatted output ---
 
-std::string format(size_t room, const char *fmt, ...) {
+template <class... Args> std::string format(size_t room, const char *fmt, Args... args) {
   char buf[64];
   size_t len = room;
-  va_list ap;
-  va_start(ap, fmt);
-  char *out = vasnprintf(room > 0 ? buf : nullptr, &len, fmt, ap);
-  va_end(ap);
+  char *out = printf_call::asnprintf(room > 0 ? buf : nullptr, &len, fmt, args...);
   if (out == nullptr) return "failed " + num(errno);
   std::string s(out, len);
   if (out != buf) free(out);

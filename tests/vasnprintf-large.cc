@@ -7,10 +7,11 @@
 
 #include <errno.h>
 #include <limits.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "support/printf-call.h"
 
 namespace {
 
@@ -35,21 +36,12 @@ void expect(bool ok, const char *what) {
   if (!ok) ++failures;
 }
 
-char *format(size_t *len, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char *out = vasnprintf(nullptr, len, fmt, ap);
-  va_end(ap);
-  return out;
+// vasnprintf with no caller buffer.
+template <class... Args> char *format(size_t *len, const char *fmt, Args... args) {
+  return printf_call::asnprintf(nullptr, len, fmt, args...);
 }
 
-int fprint(FILE *fp, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  const int n = rpl_vfprintf(fp, fmt, ap);
-  va_end(ap);
-  return n;
-}
+using printf_call::fprint;
 
 } // namespace
 

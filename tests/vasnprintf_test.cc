@@ -22,6 +22,7 @@
 
 #include "printf-test-util.h"
 #include "support/alloc-fail.h"
+#include "support/printf-call.h"
 
 using printf_test::format;
 using printf_test::format_in;
@@ -50,17 +51,11 @@ extern "C" int snprintf(char *buf, size_t size, const char *fmt, ...) {
 
 namespace {
 
-char *raw(char *buf, size_t *len, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char *out = vasnprintf(buf, len, fmt, ap);
-  va_end(ap);
-  return out;
-}
+using printf_call::asnprintf;
 
 TEST(Vasnprintf, EmptyFormatWithoutBuffer) {
   size_t len = 99;
-  char *out = raw(nullptr, &len, "");
+  char *out = asnprintf(nullptr, &len, "");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(len, 0u);
   EXPECT_EQ(out[0], '\0');
@@ -70,7 +65,7 @@ TEST(Vasnprintf, EmptyFormatWithoutBuffer) {
 TEST(Vasnprintf, ZeroSizedCallerBufferIsNeverUsed) {
   char buf[16];
   size_t len = 0;
-  char *out = raw(buf, &len, "ab");
+  char *out = asnprintf(buf, &len, "ab");
   ASSERT_NE(out, nullptr);
   EXPECT_NE(out, buf);
   EXPECT_STREQ(out, "ab");
@@ -83,14 +78,14 @@ TEST(Vasnprintf, CallerBufferKeptOnlyWithSpareByte) {
   const std::string s1998(1998, 'x'), s1999(1999, 'y');
   {
     size_t len = sizeof buf;
-    char *out = raw(buf, &len, "%s", s1998.c_str());
+    char *out = asnprintf(buf, &len, "%s", s1998.c_str());
     EXPECT_EQ(out, buf);
     EXPECT_EQ(len, 1998u);
     EXPECT_EQ(std::string(out), s1998);
   }
   {
     size_t len = sizeof buf;
-    char *out = raw(buf, &len, "%s", s1999.c_str());
+    char *out = asnprintf(buf, &len, "%s", s1999.c_str());
     ASSERT_NE(out, nullptr);
     ASSERT_NE(out, buf);
     EXPECT_EQ(len, 1999u);
@@ -102,7 +97,7 @@ TEST(Vasnprintf, CallerBufferKeptOnlyWithSpareByte) {
   {
     // Literal text has no spare-byte rule: 1999 bytes and the NUL fit.
     size_t len = sizeof buf;
-    char *out = raw(buf, &len, s1999.c_str());
+    char *out = asnprintf(buf, &len, s1999.c_str());
     EXPECT_EQ(out, buf);
     EXPECT_EQ(len, 1999u);
   }
@@ -110,7 +105,7 @@ TEST(Vasnprintf, CallerBufferKeptOnlyWithSpareByte) {
     // Text produced before a growth moves into the heap block.
     char small[8];
     size_t len = sizeof small;
-    char *out = raw(small, &len, "abc%sdef%d", "0123456789", 42);
+    char *out = asnprintf(small, &len, "abc%sdef%d", "0123456789", 42);
     ASSERT_NE(out, small);
     EXPECT_STREQ(out, "abc0123456789def42");
     free(out);
@@ -226,7 +221,7 @@ TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
     size_t len = sizeof buf;
     alloc_fail::reset();
     errno = 0;
-    EXPECT_EQ(raw(buf, &len, fmt, 1, 2, 3, 4), nullptr);
+    EXPECT_EQ(asnprintf(buf, &len, fmt, 1, 2, 3, 4), nullptr);
     EXPECT_EQ(errno, EINVAL);
     EXPECT_EQ(alloc_fail::count(), 0);
   }
@@ -251,7 +246,7 @@ TEST(Vasnprintf, FailureLeavesCallerBufferAndLength) {
   errno = 0;
   // The first directives grow the output past the caller buffer; then
   // the wide string fails.
-  EXPECT_EQ(raw(buf, &len, "%100d%ls", 5, L"\u0100"), nullptr);
+  EXPECT_EQ(asnprintf(buf, &len, "%100d%ls", 5, L"\u0100"), nullptr);
   EXPECT_EQ(errno, EILSEQ);
   EXPECT_EQ(len, sizeof buf);
 }
@@ -259,7 +254,7 @@ TEST(Vasnprintf, FailureLeavesCallerBufferAndLength) {
 TEST(Vasnprintf, ErrnoRestoredAfterSuccess) {
   errno = 1234;
   size_t len = 0;
-  char *out = raw(nullptr, &len, "%d %s %f %Lf %Lf", 1, "two", 3.0, 4.0L, 0.0L);
+  char *out = asnprintf(nullptr, &len, "%d %s %f %Lf %Lf", 1, "two", 3.0, 4.0L, 0.0L);
   const int err = errno;
   ASSERT_NE(out, nullptr);
   EXPECT_STREQ(out, "1 two 3.000000 4.000000 0.000000");
@@ -285,7 +280,7 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
     const size_t before = heap_in_use();
     size_t len = 0;
     errno = 0;
-    char *out = raw(nullptr, &len, "%.1000Lf", 0.0L);
+    char *out = asnprintf(nullptr, &len, "%.1000Lf", 0.0L);
     const int err = errno;
     if (out == nullptr) {
       EXPECT_EQ(err, ENOMEM);
@@ -314,7 +309,7 @@ TEST(Vasnprintf, AllocationFailureSweep) {
   const long points = alloc_fail::sweep([&] {
     size_t len = sizeof buf;
     errno = 4321;
-    char *out = raw(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255);
+    char *out = asnprintf(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255);
     const int err = errno;
     if (out == nullptr) {
       EXPECT_EQ(err, ENOMEM);

@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,24 +13,12 @@
 #include <string>
 
 #include "support/alloc-fail.h"
+#include "support/printf-call.h"
 
 namespace {
 
-int fprint(FILE *fp, const char *format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  const int n = rpl_vfprintf(fp, format, ap);
-  va_end(ap);
-  return n;
-}
-
-int print(const char *format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  const int n = rpl_vprintf(format, ap);
-  va_end(ap);
-  return n;
-}
+using printf_call::fprint;
+using printf_call::print;
 
 std::string contents(FILE *fp) {
   fflush(fp);

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include <portkit/printf-parse.h>
+#include "printf-width.h"
 #include "printf-write.h"
 
 namespace portkit::printf_native {
@@ -41,53 +42,13 @@ inline route choose(const printf_directive &dp, int kind) {
 }
 
 // Flags, width and precision with the '*' arguments applied.
-struct options {
-  int flags;
-  size_t width = 0;
-  bool has_precision = false;
-  size_t precision = 0;
-};
+using options = printf_width::resolved;
 
-// A written width or precision of more than INT_MAX: glibc refuses the
-// directive with EOVERFLOW, and so does the engine.
-inline bool read_number(const char *p, const char *end, size_t &n) {
-  n = 0;
-  for (; p != end; ++p) {
-    n = n * 10 + static_cast<size_t>(*p - '0');
-    if (n > static_cast<size_t>(INT_MAX)) return false;
-  }
-  return true;
-}
-
-// Fills OP from DP; false when the directive must fail with EOVERFLOW.
+// Fills OP from DP; false when the directive must fail with EOVERFLOW: a
+// written width or precision of more than INT_MAX, which glibc refuses so.
 inline bool read_options(const printf_directive &dp, const printf_arg_slot *slots, options &op) {
-  op.flags = dp.flag_bits;
-  if (dp.width_text_start != nullptr) {
-    if (dp.width_slot != NO_SLOT) {
-      const int w = slots[dp.width_slot].a.a_int;
-      if (w < 0) {
-        op.flags |= DF_LEFT;
-        op.width = 0u - static_cast<unsigned>(w);
-      } else {
-        op.width = static_cast<size_t>(w);
-      }
-    } else if (!read_number(dp.width_text_start, dp.width_text_end, op.width)) {
-      return false;
-    }
-  }
-  if (dp.precision_text_start != nullptr) {
-    if (dp.precision_slot != NO_SLOT) {
-      const int v = slots[dp.precision_slot].a.a_int;
-      if (v >= 0) {
-        op.has_precision = true;
-        op.precision = static_cast<size_t>(v);
-      }
-    } else {
-      op.has_precision = true;
-      if (!read_number(dp.precision_text_start + 1, dp.precision_text_end, op.precision)) return false;
-    }
-  }
-  return true;
+  op = printf_width::resolve(dp, slots);
+  return !op.written_above_int_max;
 }
 
 using printf_write::field;
