@@ -3,6 +3,8 @@
 #include <errno.h>
 
 // e<N> holds the constant whose value is N.
+// The table packs several entries a line, in numeric order.
+// clang-format off
 #define ERRNO_NUMBERS(X)                                                                          \
   X(1, EPERM) X(2, ENOENT) X(3, ESRCH) X(4, EINTR) X(5, EIO) X(6, ENXIO) X(7, E2BIG)              \
   X(8, ENOEXEC) X(9, EBADF) X(10, ECHILD) X(11, EAGAIN) X(12, ENOMEM) X(13, EACCES)                \
@@ -18,6 +20,7 @@
   X(106, EISCONN) X(107, ENOTCONN) X(110, ETIMEDOUT) X(111, ECONNREFUSED) X(113, EHOSTUNREACH)    \
   X(114, EALREADY) X(115, EINPROGRESS) X(116, ESTALE) X(122, EDQUOT) X(125, ECANCELED)            \
   X(130, EOWNERDEAD) X(131, ENOTRECOVERABLE)
+// clang-format on
 
 #define DEFINE_ERRNO(n, name)                                                                     \
   int e##n = name;                                                                                \

@@ -2,6 +2,8 @@
 // platform. RADIXCHAR is what the formatted-output engine asks for.
 #include <langinfo.h>
 
+// The table packs several entries a line, in the header's order.
+// clang-format off
 #define LANGINFO_ITEMS(X)                                                                         \
   X(CODESET, 0xE) X(RADIXCHAR, 0x10000) X(THOUSEP, 0x10001) X(D_T_FMT, 0x20028)                   \
   X(D_FMT, 0x20029) X(T_FMT, 0x2002A) X(T_FMT_AMPM, 0x2002B) X(AM_STR, 0x20026)                    \
@@ -16,6 +18,7 @@
   X(ABMON_10, 0x20017) X(ABMON_11, 0x20018) X(ABMON_12, 0x20019) X(ERA, 0x2002C)                  \
   X(ERA_D_FMT, 0x2002E) X(ERA_D_T_FMT, 0x20030) X(ERA_T_FMT, 0x20031) X(ALT_DIGITS, 0x2002F)      \
   X(CRNCYSTR, 0x4000F) X(YESEXPR, 0x50000) X(NOEXPR, 0x50001)
+// clang-format on
 
 #define ITEM(name, value) name,
 int items[] = {LANGINFO_ITEMS(ITEM)};

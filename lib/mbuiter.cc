@@ -21,7 +21,8 @@ void mbuiter_multi_next(mbuiter_t *iter) {
       iter->next_done = true;
       return;
     }
-    // clang-format off: the report quotes the expression as written here.
+    // The report quotes the expression as written here.
+    // clang-format off
     MBUITER_ASSERT(mbsinit (&iter->state));
     // clang-format on
     iter->in_shift = true;

@@ -58,6 +58,8 @@ inline void half(u64 *m, u64 *mm, const u64 *other, u64 &a, chain &b, u64 *out) 
 
 inline void mix(u64 (&v)[8]) {
   u64 &a = v[0], &b = v[1], &c = v[2], &d = v[3], &e = v[4], &f = v[5], &g = v[6], &h = v[7];
+  // The mix laid out as its eight rows of three steps.
+  // clang-format off
   a -= e; f ^= h >> 9;  h += a;
   b -= f; g ^= a << 9;  a += b;
   c -= g; h ^= b >> 23; b += c;
@@ -66,6 +68,7 @@ inline void mix(u64 (&v)[8]) {
   f -= b; c ^= e << 20; e += f;
   g -= c; d ^= f >> 17; f += g;
   h -= d; e ^= g << 14; g += h;
+  // clang-format on
 }
 
 // Eight copies of the golden-ratio word after four rounds of mix.
