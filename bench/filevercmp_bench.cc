@@ -19,11 +19,11 @@ constexpr size_t kCount = 100000;
 // now and then a backup or a hidden name.
 const std::vector<std::string> &names() {
   static const std::vector<std::string> all = [] {
-    static const char *const stems[] = {"libfoo", "bar-utils", "qux", "core", "net-tools",
-                                        "python3-zed", "kernel", "doc", "x", "tzdata"};
+    static const char *const stems[] = {"libfoo",      "bar-utils", "qux", "core", "net-tools",
+                                        "python3-zed", "kernel",    "doc", "x",    "tzdata"};
     static const char *const tags[] = {"", "", "", "rc1", "rc2", "beta3", "a", "-1", "-2.fc9"};
     static const char *const suffixes[] = {".tar.gz", ".tar.bz2", ".tar.xz", ".deb", ".rpm",
-                                           ".zip", "", ".txt", ".c", ".o"};
+                                           ".zip",    "",         ".txt",    ".c",   ".o"};
     static const char *const backups[] = {"", "", "", "", "", "", "~", ".~1~", ".~12~", ".orig"};
     std::mt19937 gen(42);
     auto pick = [&](auto &arr) { return arr[gen() % std::size(arr)]; };
@@ -48,8 +48,7 @@ const std::vector<std::string> &names() {
   return all;
 }
 
-template <int (*Cmp)(const char *, const char *)>
-void sort_names(benchmark::State &state) {
+template <int (*Cmp)(const char *, const char *)> void sort_names(benchmark::State &state) {
   std::vector<const char *> base;
   for (const std::string &s : names()) base.push_back(s.c_str());
   std::vector<const char *> v;

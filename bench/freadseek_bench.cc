@@ -44,8 +44,7 @@ void ours(benchmark::State &state) {
 void theirs(benchmark::State &state) {
   run(state, [](FILE *fp) {
     char block[4096];
-    while (fread(block, 1, sizeof block, fp) == sizeof block)
-      benchmark::DoNotOptimize(block);
+    while (fread(block, 1, sizeof block, fp) == sizeof block) benchmark::DoNotOptimize(block);
   });
 }
 

@@ -54,8 +54,7 @@ template <class Read> void run(benchmark::State &state, Read read) {
     FILE *fp = fopen(path, "r");
     char *line = nullptr;
     size_t size = 0;
-    for (ssize_t n; (n = read(&line, &size, fp)) >= 0;)
-      total += static_cast<size_t>(n);
+    for (ssize_t n; (n = read(&line, &size, fp)) >= 0;) total += static_cast<size_t>(n);
     free(line);
     fclose(fp);
   }

@@ -69,8 +69,7 @@ struct string_inputs {
     std::unordered_set<std::string> seen;
     while (storage.size() < 2 * kStringCount) {
       std::string s(8 + gen() % 17, ' ');
-      for (char &c : s)
-        c = alphabet[gen() % (sizeof alphabet - 1)];
+      for (char &c : s) c = alphabet[gen() % (sizeof alphabet - 1)];
       if (seen.insert(s).second) storage.push_back(std::move(s));
     }
     for (size_t i = 0; i < kStringCount; ++i) {
@@ -101,8 +100,7 @@ struct rotated_pointer_hash {
 struct polynomial_string_hash {
   size_t operator()(const char *s) const {
     uint64_t value = 0;
-    for (; *s != 0; ++s)
-      value = value * 31 + static_cast<unsigned char>(*s);
+    for (; *s != 0; ++s) value = value * 31 + static_cast<unsigned char>(*s);
     return value;
   }
 };
@@ -132,9 +130,7 @@ using flat_string_set = absl::flat_hash_set<const char *, absl_string_hash, stri
 using flat_pair_set = absl::flat_hash_set<std::pair<dev_t, ino_t>>;
 #endif
 
-hash_table *pointer_table() {
-  return hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
-}
+hash_table *pointer_table() { return hash_initialize(0, nullptr, nullptr, nullptr, nullptr); }
 hash_table *string_table() {
   return hash_initialize(0, nullptr, string_hasher, string_comparator, nullptr);
 }
@@ -142,34 +138,28 @@ hash_table *string_table() {
 // ---- One template per operation, over both sides ----
 
 template <class Key> void fill(hash_table *t, const std::vector<Key> &keys) {
-  for (Key k : keys)
-    benchmark::DoNotOptimize(hash_insert(t, k));
+  for (Key k : keys) benchmark::DoNotOptimize(hash_insert(t, k));
 }
 template <class Set, class Key> void set_fill(Set &s, const std::vector<Key> &keys) {
-  for (Key k : keys)
-    benchmark::DoNotOptimize(s.insert(k));
+  for (Key k : keys) benchmark::DoNotOptimize(s.insert(k));
 }
 
 template <class Key> size_t count_found(const hash_table *t, const std::vector<Key> &keys) {
   size_t found = 0;
-  for (Key k : keys)
-    found += hash_lookup(t, k) != nullptr;
+  for (Key k : keys) found += hash_lookup(t, k) != nullptr;
   return found;
 }
 template <class Set, class Key> size_t set_count_found(const Set &s, const std::vector<Key> &keys) {
   size_t found = 0;
-  for (Key k : keys)
-    found += s.find(k) != s.end();
+  for (Key k : keys) found += s.find(k) != s.end();
   return found;
 }
 
 template <class Key> void remove_all(hash_table *t, const std::vector<Key> &keys) {
-  for (Key k : keys)
-    benchmark::DoNotOptimize(hash_delete(t, k));
+  for (Key k : keys) benchmark::DoNotOptimize(hash_delete(t, k));
 }
 template <class Set, class Key> void set_remove_all(Set &s, const std::vector<Key> &keys) {
-  for (Key k : keys)
-    benchmark::DoNotOptimize(s.erase(k));
+  for (Key k : keys) benchmark::DoNotOptimize(s.erase(k));
 }
 
 template <class Inputs, class Make>
@@ -327,8 +317,7 @@ void di_set_insert_bench(benchmark::State &state) {
     const size_t before = heap_in_use();
     di_set *set = di_set_alloc();
     int added = 0;
-    for (const auto &[dev, ino] : in)
-      added += di_set_insert(set, dev, ino);
+    for (const auto &[dev, ino] : in) added += di_set_insert(set, dev, ino);
     state.PauseTiming();
     bytes = static_cast<double>(heap_in_use() - before);
     if (added != static_cast<int>(kCount)) state.SkipWithError("lost members");
@@ -346,8 +335,7 @@ template <class PairSet> void pair_set_insert_bench(benchmark::State &state) {
     const size_t before = heap_in_use();
     auto *set = new PairSet;
     size_t added = 0;
-    for (const auto &p : in)
-      added += set->insert(p).second;
+    for (const auto &p : in) added += set->insert(p).second;
     state.PauseTiming();
     bytes = static_cast<double>(heap_in_use() - before);
     if (added != kCount) state.SkipWithError("lost members");
@@ -387,8 +375,7 @@ void di_set_lookup_bench(benchmark::State &state) {
   }
   for (auto _ : state) {
     int found = 0;
-    for (const auto &[dev, ino] : asked)
-      found += di_set_lookup(set, dev, ino);
+    for (const auto &[dev, ino] : asked) found += di_set_lookup(set, dev, ino);
     if (found != static_cast<int>(kCount)) state.SkipWithError("wrong answers");
   }
   di_set_free(set);
@@ -398,13 +385,11 @@ void di_set_lookup_bench(benchmark::State &state) {
 template <class PairSet> void pair_set_lookup_bench(benchmark::State &state) {
   const auto &in = pairs().pairs;
   PairSet set;
-  for (const auto &p : in)
-    set.insert(p);
+  for (const auto &p : in) set.insert(p);
   const auto &asked = pairs_reordered();
   for (auto _ : state) {
     size_t found = 0;
-    for (const auto &p : asked)
-      found += set.find(p) != set.end();
+    for (const auto &p : asked) found += set.find(p) != set.end();
     if (found != kCount) state.SkipWithError("wrong answers");
   }
   state.SetItemsProcessed(state.iterations() * kCount);

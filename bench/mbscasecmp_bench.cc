@@ -59,34 +59,22 @@ void compare(benchmark::State &state, const char *locale, bool mixed = false) {
   setlocale(LC_ALL, locale);
   const Pairs &p = pairs(mixed);
   size_t bytes = 0;
-  for (const auto &s : p.a)
-    bytes += s.size();
+  for (const auto &s : p.a) bytes += s.size();
   for (auto _ : state) {
     int sum = 0;
-    for (size_t i = 0; i < p.a.size(); ++i)
-      sum += Cmp(p.a[i].c_str(), p.b[i].c_str()) != 0;
+    for (size_t i = 0; i < p.a.size(); ++i) sum += Cmp(p.a[i].c_str(), p.b[i].c_str()) != 0;
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(state.iterations() * int64_t(bytes));
   setlocale(LC_ALL, "C");
 }
 
-void portkit_c(benchmark::State &state) {
-  compare<mbscasecmp>(state, "C");
-}
-void peer_c(benchmark::State &state) {
-  compare<strcasecmp>(state, "C");
-}
-void portkit_utf8(benchmark::State &state) {
-  compare<mbscasecmp>(state, "C.UTF-8");
-}
-void peer_utf8(benchmark::State &state) {
-  compare<strcasecmp>(state, "C.UTF-8");
-}
+void portkit_c(benchmark::State &state) { compare<mbscasecmp>(state, "C"); }
+void peer_c(benchmark::State &state) { compare<strcasecmp>(state, "C"); }
+void portkit_utf8(benchmark::State &state) { compare<mbscasecmp>(state, "C.UTF-8"); }
+void peer_utf8(benchmark::State &state) { compare<strcasecmp>(state, "C.UTF-8"); }
 
-void portkit_mixed(benchmark::State &state) {
-  compare<mbscasecmp>(state, "C.UTF-8", true);
-}
+void portkit_mixed(benchmark::State &state) { compare<mbscasecmp>(state, "C.UTF-8", true); }
 void walk_mixed(benchmark::State &state) {
   compare<portkit::mbscasecmp_impl::full_walk>(state, "C.UTF-8", true);
 }

@@ -15,8 +15,7 @@ const unsigned char *block(size_t n) {
   static std::vector<unsigned char> buf;
   if (buf.size() < n) {
     buf.assign(n, 0);
-    for (size_t i = 0; i < n; ++i)
-      buf[i] = static_cast<unsigned char>('a' + i % 26);
+    for (size_t i = 0; i < n; ++i) buf[i] = static_cast<unsigned char>('a' + i % 26);
   }
   return buf.data();
 }

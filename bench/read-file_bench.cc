@@ -60,8 +60,7 @@ void theirs(benchmark::State &state) {
     const size_t size = static_cast<size_t>(st.st_size) + 1;
     char *buf = static_cast<char *>(malloc(size));
     size_t used = 0;
-    for (ssize_t n; (n = read(fd, buf + used, size - used)) > 0;)
-      used += static_cast<size_t>(n);
+    for (ssize_t n; (n = read(fd, buf + used, size - used)) > 0;) used += static_cast<size_t>(n);
     buf[used] = '\0';
     close(fd);
     if (used != BigFile::kBytes) state.SkipWithError("read");

@@ -85,20 +85,20 @@ FILE *null_stream() {
   return fp;
 }
 
-#define LITERAL_TEXT                                                                              \
-  "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "   \
+#define LITERAL_TEXT                                                                               \
+  "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "     \
   "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation %d\n"
 
 // The corpus: a case name, whether stb_sprintf takes part, then the format
 // and its arguments. stb_sprintf has no positional arguments and reads no
 // long double, so those two rows have no stb_sprintf case.
-#define CORPUS(X)                                                                                 \
-  X(ints, 1, "%d %u %x %ld\n", 123456, 4000000000u, 0xbeefu, -9876543210l)                        \
-  X(strings, 1, "%s=%s; %-10s|\n", "name", "formatted output", "left")                          \
-  X(mixed, 1, "[%5d] %s: %.3f (%c)\n", 42, "ratio", 0.618034, 'x')                               \
-  X(positional, 0, "%2$s %1$d %3$s\n", 42, "answer", "found")                                    \
-  X(doubles, 1, "%g %e\n", 2.5e-3, 1234.5678)                                                    \
-  X(long_double, 0, "%.3Lf %Lg\n", 12.75L, 1e-3L)                                                \
+#define CORPUS(X)                                                                                  \
+  X(ints, 1, "%d %u %x %ld\n", 123456, 4000000000u, 0xbeefu, -9876543210l)                         \
+  X(strings, 1, "%s=%s; %-10s|\n", "name", "formatted output", "left")                             \
+  X(mixed, 1, "[%5d] %s: %.3f (%c)\n", 42, "ratio", 0.618034, 'x')                                 \
+  X(positional, 0, "%2$s %1$d %3$s\n", 42, "answer", "found")                                      \
+  X(doubles, 1, "%g %e\n", 2.5e-3, 1234.5678)                                                      \
+  X(long_double, 0, "%.3Lf %Lg\n", 12.75L, 1e-3L)                                                  \
   X(literal, 1, LITERAL_TEXT, 7)
 
 // Each peer's text must be ours before its time means anything.
@@ -109,56 +109,56 @@ template <class F> bool same_text(benchmark::State &state, const std::string &wa
   return false;
 }
 
-#define BENCH_OURS(name, stb_ok, ...)                                                             \
-  void name##_ours(benchmark::State &state) {                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(ours(__VA_ARGS__));                             \
-  }                                                                                               \
-  BENCHMARK(name##_ours)->Name(#name "/portkit");                                                 \
-  void name##_glibc(benchmark::State &state) {                                                    \
-    if (!same_text(state, ours_text(__VA_ARGS__), [] {                                            \
-          glibc(__VA_ARGS__);                                                                     \
-          return std::string(g_out);                                                              \
-        }))                                                                                       \
-      return;                                                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(glibc(__VA_ARGS__));                            \
-  }                                                                                               \
-  BENCHMARK(name##_glibc)->Name(#name "/glibc vsnprintf");                                        \
-  void stream_##name##_ours(benchmark::State &state) {                                            \
-    FILE *fp = null_stream();                                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(printf_call::fprint(fp, __VA_ARGS__));                  \
-    fclose(fp);                                                                                   \
-  }                                                                                               \
-  BENCHMARK(stream_##name##_ours)->Name("stream " #name "/portkit");                              \
-  void stream_##name##_glibc(benchmark::State &state) {                                           \
-    FILE *fp = null_stream();                                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(glibc_stream(fp, __VA_ARGS__));                 \
-    fclose(fp);                                                                                   \
-  }                                                                                               \
+#define BENCH_OURS(name, stb_ok, ...)                                                              \
+  void name##_ours(benchmark::State &state) {                                                      \
+    for (auto _ : state) benchmark::DoNotOptimize(ours(__VA_ARGS__));                              \
+  }                                                                                                \
+  BENCHMARK(name##_ours)->Name(#name "/portkit");                                                  \
+  void name##_glibc(benchmark::State &state) {                                                     \
+    if (!same_text(state, ours_text(__VA_ARGS__), [] {                                             \
+          glibc(__VA_ARGS__);                                                                      \
+          return std::string(g_out);                                                               \
+        }))                                                                                        \
+      return;                                                                                      \
+    for (auto _ : state) benchmark::DoNotOptimize(glibc(__VA_ARGS__));                             \
+  }                                                                                                \
+  BENCHMARK(name##_glibc)->Name(#name "/glibc vsnprintf");                                         \
+  void stream_##name##_ours(benchmark::State &state) {                                             \
+    FILE *fp = null_stream();                                                                      \
+    for (auto _ : state) benchmark::DoNotOptimize(printf_call::fprint(fp, __VA_ARGS__));           \
+    fclose(fp);                                                                                    \
+  }                                                                                                \
+  BENCHMARK(stream_##name##_ours)->Name("stream " #name "/portkit");                               \
+  void stream_##name##_glibc(benchmark::State &state) {                                            \
+    FILE *fp = null_stream();                                                                      \
+    for (auto _ : state) benchmark::DoNotOptimize(glibc_stream(fp, __VA_ARGS__));                  \
+    fclose(fp);                                                                                    \
+  }                                                                                                \
   BENCHMARK(stream_##name##_glibc)->Name("stream " #name "/glibc vfprintf");
 CORPUS(BENCH_OURS)
 
 #ifdef PORTKIT_BENCH_HAVE_STB
-#define BENCH_STB(name, stb_ok, ...)                                                              \
-  void name##_stb(benchmark::State &state) {                                                      \
-    if (!same_text(state, ours_text(__VA_ARGS__), [] {                                            \
-          stb(__VA_ARGS__);                                                                       \
-          return std::string(g_out);                                                              \
-        }))                                                                                       \
-      return;                                                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(stb(__VA_ARGS__));                              \
-  }                                                                                               \
-  [[maybe_unused]] const bool name##_stb_registered =                                                              \
+#define BENCH_STB(name, stb_ok, ...)                                                               \
+  void name##_stb(benchmark::State &state) {                                                       \
+    if (!same_text(state, ours_text(__VA_ARGS__), [] {                                             \
+          stb(__VA_ARGS__);                                                                        \
+          return std::string(g_out);                                                               \
+        }))                                                                                        \
+      return;                                                                                      \
+    for (auto _ : state) benchmark::DoNotOptimize(stb(__VA_ARGS__));                               \
+  }                                                                                                \
+  [[maybe_unused]] const bool name##_stb_registered =                                              \
       stb_ok && benchmark::RegisterBenchmark(#name "/stb_sprintf", name##_stb) != nullptr;
 CORPUS(BENCH_STB)
 #endif
 
 #ifdef PORTKIT_BENCH_HAVE_FMT
-#define BENCH_FMT(name, stb_ok, ...)                                                              \
-  void name##_fmt(benchmark::State &state) {                                                      \
-    if (!same_text(state, ours_text(__VA_ARGS__), [] { return fmt::sprintf(__VA_ARGS__); }))      \
-      return;                                                                                     \
-    for (auto _ : state) benchmark::DoNotOptimize(fmt::sprintf(__VA_ARGS__));                     \
-  }                                                                                               \
+#define BENCH_FMT(name, stb_ok, ...)                                                               \
+  void name##_fmt(benchmark::State &state) {                                                       \
+    if (!same_text(state, ours_text(__VA_ARGS__), [] { return fmt::sprintf(__VA_ARGS__); }))       \
+      return;                                                                                      \
+    for (auto _ : state) benchmark::DoNotOptimize(fmt::sprintf(__VA_ARGS__));                      \
+  }                                                                                                \
   BENCHMARK(name##_fmt)->Name(#name "/fmt::sprintf");
 CORPUS(BENCH_FMT)
 #endif

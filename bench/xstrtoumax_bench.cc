@@ -33,8 +33,7 @@ const corpus &numbers(bool with_k) {
     for (size_t i = 0; i < kCount; ++i) {
       const int digits = 1 + int(gen() % 19);
       uintmax_t v = gen() % 10;
-      for (int d = 1; d < digits; ++d)
-        v = v * 10 + gen() % 10;
+      for (int d = 1; d < digits; ++d) v = v * 10 + gen() % 10;
       const int n =
           snprintf(buf, sizeof buf, "%" PRIuMAX "%s", v / (with_k ? 1024 : 1), with_k ? "k" : "");
       c.starts.push_back(c.text.size());
@@ -72,18 +71,10 @@ void run_peer(benchmark::State &state, bool with_k) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
 }
 
-void decimal_portkit(benchmark::State &state) {
-  run_portkit(state, false);
-}
-void decimal_peer(benchmark::State &state) {
-  run_peer(state, false);
-}
-void suffix_k_portkit(benchmark::State &state) {
-  run_portkit(state, true);
-}
-void suffix_k_peer(benchmark::State &state) {
-  run_peer(state, true);
-}
+void decimal_portkit(benchmark::State &state) { run_portkit(state, false); }
+void decimal_peer(benchmark::State &state) { run_peer(state, false); }
+void suffix_k_portkit(benchmark::State &state) { run_portkit(state, true); }
+void suffix_k_peer(benchmark::State &state) { run_peer(state, true); }
 
 BENCHMARK(decimal_portkit)->Name("decimal/portkit")->Unit(benchmark::kMillisecond);
 BENCHMARK(decimal_peer)->Name("decimal/strtoumax")->Unit(benchmark::kMillisecond);

@@ -27,8 +27,7 @@ template <class Read> void expect_failure(Read read_fn, const char *name, int e1
 
 // Returns 0, or 77 when symbolic links cannot be made (the skip message is
 // written when REPORT_SKIP); nothing is left behind either way.
-template <class Read>
-int check(Read read_fn, check::scratch_prefix prefix, bool report_skip) {
+template <class Read> int check(Read read_fn, check::scratch_prefix prefix, bool report_skip) {
   const std::string p = prefix.c_str();
   const std::string file = p + "file", dir = p + "dir", link = p + "link";
 
@@ -46,7 +45,8 @@ int check(Read read_fn, check::scratch_prefix prefix, bool report_skip) {
   REQUIRE(unlink(file.c_str()) == 0);
 
   if (symlink(dir.c_str(), link.c_str()) != 0) {
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
   REQUIRE(mkdir(dir.c_str(), 0700) == 0);

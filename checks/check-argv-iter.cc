@@ -31,8 +31,7 @@ int main() {
       if (use_stream) {
         fp = tmpfile();
         REQUIRE(fp != nullptr);
-        for (size_t j = 0; j < i; ++j)
-          REQUIRE(fwrite(array[j], strlen(array[j]) + 1, 1, fp) == 1);
+        for (size_t j = 0; j < i; ++j) REQUIRE(fwrite(array[j], strlen(array[j]) + 1, 1, fp) == 1);
         REQUIRE(rpl_fflush(fp) == 0);
         rewind(fp);
         ai = argv_iter_init_stream(fp);

@@ -22,8 +22,8 @@
   X(130, EOWNERDEAD) X(131, ENOTRECOVERABLE)
 // clang-format on
 
-#define DEFINE_ERRNO(n, name)                                                                     \
-  int e##n = name;                                                                                \
+#define DEFINE_ERRNO(n, name)                                                                      \
+  int e##n = name;                                                                                 \
   static_assert(name == n, #name " is not " #n " on this platform");
 ERRNO_NUMBERS(DEFINE_ERRNO)
 

@@ -16,9 +16,7 @@ const char stdin_contents[] =
 #include "check-freadseek.sh.inc"
     ;
 
-int count(const char *arg) {
-  return static_cast<int>(strtol(arg, nullptr, 10));
-}
+int count(const char *arg) { return static_cast<int>(strtol(arg, nullptr, 10)); }
 
 } // namespace
 

@@ -36,8 +36,7 @@ int simple(const char *host, const char *service) {
     skip++;
     fputs("skipping getaddrinfo test: no network?\n", stderr);
     return 77;
-  case lookup::outcome::absent:
-    return 0;
+  case lookup::outcome::absent: return 0;
   case lookup::outcome::system_error:
     fprintf(stderr, "system error: %s\n", strerror(err));
     return 1;

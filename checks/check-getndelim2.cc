@@ -73,8 +73,7 @@ int main() {
 
   // Sixteen records of 501 bytes, ending alternately in CR and LF.
   rewind(f);
-  for (int i = 0; i < 16; ++i)
-    fprintf(f, "%500x%c", i, i % 2 == 0 ? '\r' : '\n');
+  for (int i = 0; i < 16; ++i) fprintf(f, "%500x%c", i, i % 2 == 0 ? '\r' : '\n');
   rewind(f);
 
   char expected[7100];

@@ -27,6 +27,4 @@ int items[] = {LANGINFO_ITEMS(ITEM)};
 LANGINFO_ITEMS(ASSERT_ITEM)
 static_assert(sizeof items / sizeof items[0] == 55, "55 items");
 
-int main() {
-  return 0;
-}
+int main() { return 0; }

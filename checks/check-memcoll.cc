@@ -11,25 +11,15 @@ struct row {
   size_t a_size;
   const char *b; // null: the same pointer as a
   size_t b_size;
-  int sign;      // -1, 0, 1, or 2 for "nonzero"
+  int sign; // -1, 0, 1, or 2 for "nonzero"
 };
 
 constexpr row rows[] = {
-    {"", 1, nullptr, 1, 0},
-    {"fo", 3, nullptr, 3, 0},
-    {"foo", 4, nullptr, 4, 0},
-    {"foo\0", 5, "foob", 5, 2},
-    {"f", 2, "b", 2, 2},
-    {"foo", 4, "bar", 4, 2},
-    {"foo\0", 5, "moo\0", 5, -1},
-    {"moo\0", 5, "foo\0", 5, 1},
-    {"oom", 4, "oop", 4, -1},
-    {"oop", 4, "oom", 4, 1},
-    {"foo\0", 5, "foob", 5, -1},
-    {"foob", 5, "foo\0", 5, 1},
-    {"1\0", 3, "2\0", 3, -1},
-    {"2\0", 3, "1\0", 3, 1},
-    {"x\0001", 4, "x\0002", 4, -1},
+    {"", 1, nullptr, 1, 0},        {"fo", 3, nullptr, 3, 0},    {"foo", 4, nullptr, 4, 0},
+    {"foo\0", 5, "foob", 5, 2},    {"f", 2, "b", 2, 2},         {"foo", 4, "bar", 4, 2},
+    {"foo\0", 5, "moo\0", 5, -1},  {"moo\0", 5, "foo\0", 5, 1}, {"oom", 4, "oop", 4, -1},
+    {"oop", 4, "oom", 4, 1},       {"foo\0", 5, "foob", 5, -1}, {"foob", 5, "foo\0", 5, 1},
+    {"1\0", 3, "2\0", 3, -1},      {"2\0", 3, "1\0", 3, 1},     {"x\0001", 4, "x\0002", 4, -1},
     {"x\0002", 4, "x\0001", 4, 1},
 };
 

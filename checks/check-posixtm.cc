@@ -20,9 +20,9 @@ struct Case {
   time_t expected;
 };
 
-constexpr unsigned kFirst = TIMESTAMP_YEAR_FIRST | TIMESTAMP_FOUR_DIGIT_YEAR |
-                            TIMESTAMP_DOT_SECONDS; // 0x0d
-constexpr unsigned kLast = TIMESTAMP_YEAR_LAST;    // 0x02
+constexpr unsigned kFirst =
+    TIMESTAMP_YEAR_FIRST | TIMESTAMP_FOUR_DIGIT_YEAR | TIMESTAMP_DOT_SECONDS; // 0x0d
+constexpr unsigned kLast = TIMESTAMP_YEAR_LAST;                               // 0x02
 
 constexpr Case cases[] = {
     // No year of their own: the expected value is computed at run time.
@@ -101,8 +101,8 @@ int main() {
              c->valid ? 1 : 0);
       status = 1;
     } else if (c->valid && t != expected) {
-      printf("%s mismatch (-: actual; +:expected)\n-%12ld\n+%12ld\n", c->in,
-             static_cast<long>(t), static_cast<long>(expected));
+      printf("%s mismatch (-: actual; +:expected)\n-%12ld\n+%12ld\n", c->in, static_cast<long>(t),
+             static_cast<long>(expected));
       status = 1;
     }
   }

@@ -64,6 +64,7 @@ int main() {
   REQUIRE(unlink(link.c_str()) == 0);
   REQUIRE(close(dfd) == 0);
 
-  if (result == check::kSkip) return check::skip("skipping test: symlinks not supported on this file system\n");
+  if (result == check::kSkip)
+    return check::skip("skipping test: symlinks not supported on this file system\n");
   return result;
 }

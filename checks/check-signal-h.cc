@@ -19,6 +19,4 @@ static_assert(sizeof s.b == 4 && sizeof s.c == 4 && sizeof s.e == 4,
               "sig_atomic_t, pid_t and uid_t are 4 bytes");
 static_assert(sizeof s.d == 128, "sigset_t is 128 bytes");
 
-int main() {
-  return s.a + s.b + s.c + s.e;
-}
+int main() { return s.a + s.b + s.c + s.e; }

@@ -32,6 +32,7 @@ int main() {
   REQUIRE(symlink_calls::check(do_symlink, kPrefix, false) == result);
   REQUIRE(close(dfd) == 0);
 
-  if (result == check::kSkip) return check::skip("skipping test: symlinks not supported on this file system\n");
+  if (result == check::kSkip)
+    return check::skip("skipping test: symlinks not supported on this file system\n");
   return result;
 }

@@ -38,6 +38,7 @@ int main(int, char **argv) {
   REQUIRE(unlink_calls::check(do_unlink, kPrefix, false) == result);
   REQUIRE(close(dfd) == 0);
 
-  if (result == check::kSkip) return check::skip("skipping test: symlinks not supported on this file system\n");
+  if (result == check::kSkip)
+    return check::skip("skipping test: symlinks not supported on this file system\n");
   return result;
 }

@@ -20,6 +20,7 @@ int my_fprintf(FILE *fp, const char *format, ...) {
 } // namespace
 
 int main() {
-  printf_posix_calls([](const char *format, auto... args) { (void)my_fprintf(stdout, format, args...); });
+  printf_posix_calls(
+      [](const char *format, auto... args) { (void)my_fprintf(stdout, format, args...); });
   return 0;
 }

@@ -53,13 +53,12 @@ inline FILE *open_myerr() {
 // steered by a path, a blank or a shell character.
 class scratch_prefix {
 public:
-  template <size_t N>
-  consteval scratch_prefix(const char (&text)[N]) : len_(N - 1) {
+  template <size_t N> consteval scratch_prefix(const char (&text)[N]) : len_(N - 1) {
     static_assert(N > 1 && N < sizeof buf_, "scratch prefix length");
     for (size_t i = 0; i + 1 < N; ++i) {
       const char c = text[i];
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '.';
       if (!ok) invalid_character_in_scratch_prefix();
       buf_[i] = c;
     }

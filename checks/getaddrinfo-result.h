@@ -17,20 +17,15 @@ enum class outcome {
 
 constexpr outcome classify(int result) {
   switch (result) {
-  case 0:
-    return outcome::resolved;
-  case EAI_AGAIN:
-    return outcome::no_network;
+  case 0: return outcome::resolved;
+  case EAI_AGAIN: return outcome::no_network;
   case EAI_NONAME:
 #ifdef EAI_NODATA
   case EAI_NODATA:
 #endif
-  case EAI_SERVICE:
-    return outcome::absent;
-  case EAI_SYSTEM:
-    return outcome::system_error;
-  default:
-    return outcome::failed;
+  case EAI_SERVICE: return outcome::absent;
+  case EAI_SYSTEM: return outcome::system_error;
+  default: return outcome::failed;
   }
 }
 

@@ -13,7 +13,9 @@ struct verdict {
 };
 
 constexpr verdict judge(double value) {
-  const warning warn = value < 0.01 ? warning::low : value > 1000000 ? warning::high : warning::none;
+  const warning warn = value < 0.01      ? warning::low
+                       : value > 1000000 ? warning::high
+                                         : warning::none;
   return {warn, value < 0 || value != value};
 }
 

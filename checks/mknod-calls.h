@@ -27,8 +27,7 @@ void expect_failure(Make make, const std::string &name, std::initializer_list<in
 // Returns 0, or 77 when named fifos or symbolic links cannot be made (the
 // skip message is written when REPORT_SKIP); nothing is left behind either
 // way.
-template <class Make>
-int check(Make make, check::scratch_prefix prefix, bool report_skip) {
+template <class Make> int check(Make make, check::scratch_prefix prefix, bool report_skip) {
   const std::string p = prefix.c_str();
   const std::string fifo = p + "fifo", link = p + "link";
 
@@ -51,7 +50,8 @@ int check(Make make, check::scratch_prefix prefix, bool report_skip) {
 
   // The link dangles: nothing may be created through it.
   if (symlink(fifo.c_str(), link.c_str()) != 0) {
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
   expect_failure(make, link, {EEXIST});

@@ -19,8 +19,7 @@ namespace open_calls {
 // entries ("file", "link"). Returns 0, or 77 when symbolic links cannot be
 // made (the skip message is written when REPORT_SKIP), with nothing left
 // behind in either case.
-template <class Open>
-int check(Open open_fn, check::scratch_prefix prefix, bool report_skip) {
+template <class Open> int check(Open open_fn, check::scratch_prefix prefix, bool report_skip) {
   const std::string file = std::string(prefix.c_str()) + "file";
   const std::string link = std::string(prefix.c_str()) + "link";
 
@@ -62,7 +61,8 @@ int check(Open open_fn, check::scratch_prefix prefix, bool report_skip) {
 
   if (symlink(file.c_str(), link.c_str()) != 0) {
     REQUIRE(unlink(file.c_str()) == 0);
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
 

@@ -19,8 +19,7 @@ namespace readlink_calls {
 
 // Returns 0, or 77 when symbolic links cannot be made (the skip message is
 // written when REPORT_SKIP); nothing is left behind either way.
-template <class Read>
-int check(Read read_fn, check::scratch_prefix prefix, bool report_skip) {
+template <class Read> int check(Read read_fn, check::scratch_prefix prefix, bool report_skip) {
   const std::string p = prefix.c_str();
   const std::string file = p + "file", dir = p + "dir", link = p + "link", link2 = p + "link2";
   char buf[80];
@@ -52,7 +51,8 @@ int check(Read read_fn, check::scratch_prefix prefix, bool report_skip) {
 
   if (symlink(dir.c_str(), link.c_str()) != 0) {
     REQUIRE(unlink(file.c_str()) == 0);
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
   REQUIRE(mkdir(dir.c_str(), 0700) == 0);

@@ -51,7 +51,8 @@ int check(Remove remove_fn, check::scratch_prefix prefix, bool report_skip) {
   REQUIRE(remove_fn(dir.c_str()) == 0);
 
   if (symlink(dir.c_str(), link.c_str()) != 0) {
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
   REQUIRE(mkdir(dir.c_str(), 0700) == 0);

@@ -29,13 +29,13 @@ void expect_failure(Make make, const char *contents, const std::string &name,
 
 // Returns 0, or 77 when symbolic links cannot be made (the skip message is
 // written when REPORT_SKIP); nothing is left behind either way.
-template <class Make>
-int check(Make make, check::scratch_prefix prefix, bool report_skip) {
+template <class Make> int check(Make make, check::scratch_prefix prefix, bool report_skip) {
   const std::string p = prefix.c_str();
   const std::string link1 = p + "link1", link2 = p + "link2", dir = p + "dir", file = p + "file";
 
   if (make("nowhere", link1.c_str()) != 0) {
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
 

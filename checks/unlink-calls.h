@@ -47,7 +47,8 @@ int check(Remove remove_fn, check::scratch_prefix prefix, bool report_skip) {
   if (symlink(dir.c_str(), link.c_str()) != 0) {
     REQUIRE(remove_fn(file.c_str()) == 0);
     REQUIRE(rmdir(dir.c_str()) == 0);
-    if (report_skip) return check::skip("skipping test: symlinks not supported on this file system\n");
+    if (report_skip)
+      return check::skip("skipping test: symlinks not supported on this file system\n");
     return check::kSkip;
   }
   // With a slash the name is the directory; without, the link itself.

@@ -17,7 +17,8 @@ int main(int argc, char **argv) {
   }
   time_t t;
   /* Year digits first, four-digit years and seconds allowed, as touch -t. */
-  if (!posixtime(&t, argv[1], TIMESTAMP_YEAR_FIRST | TIMESTAMP_FOUR_DIGIT_YEAR | TIMESTAMP_DOT_SECONDS)) {
+  if (!posixtime(&t, argv[1],
+                 TIMESTAMP_YEAR_FIRST | TIMESTAMP_FOUR_DIGIT_YEAR | TIMESTAMP_DOT_SECONDS)) {
     fprintf(stderr, "%s: not a valid local time stamp: %s\n", argv[0], argv[1]);
     return 1;
   }

@@ -22,14 +22,11 @@ struct Params {
 
 size_t take(const uint8_t *&data, size_t &size, size_t bytes) {
   size_t v = 0;
-  for (; bytes > 0 && size > 0; --bytes, --size)
-    v = v << 8 | *data++;
+  for (; bytes > 0 && size > 0; --bytes, --size) v = v << 8 | *data++;
   return v;
 }
 
-int delimiter(uint8_t mode, uint8_t byte) {
-  return mode % 4 == 0 ? EOF : byte;
-}
+int delimiter(uint8_t mode, uint8_t byte) { return mode % 4 == 0 ? EOF : byte; }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 // Model-based: a random sequence of insertions, lookups, deletions, clears
 // and rehashes is applied to a hash table and to std::unordered_set side by
 // side; after every step the two must agree and the table must be
-// consistent (in full every few steps and at the end, to stay fast). The first bytes choose the hasher (the default one, a fair
-// one, or one that crowds everything into a few chains) and the tuning (the
-// default, one that also shrinks, or bucket-count sizes).
+// consistent (in full every few steps and at the end, to stay fast). The first bytes choose the
+// hasher (the default one, a fair one, or one that crowds everything into a few chains) and the
+// tuning (the default, one that also shrinks, or bucket-count sizes).
 #include <portkit/internal/hash-seam.h>
 #include <portkit/hash.h>
 
@@ -79,19 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 1:
     case 2: {
       const void *matched = nullptr;
-      const int r = op == 1 ? hash_insert_if_absent(t, V(k), &matched)
-                            : hash_insert0(t, V(k), &matched);
+      const int r =
+          op == 1 ? hash_insert_if_absent(t, V(k), &matched) : hash_insert0(t, V(k), &matched);
       const bool fresh = model.insert(k).second;
       require(r == (fresh ? 1 : 0));
       require(fresh ? matched == nullptr : matched == V(k));
       break;
     }
-    case 3:
-      require(hash_lookup(t, V(k)) == (model.count(k) ? V(k) : nullptr));
-      break;
-    case 4:
-      require(hash_delete(t, V(k)) == (model.erase(k) ? V(k) : nullptr));
-      break;
+    case 3: require(hash_lookup(t, V(k)) == (model.count(k) ? V(k) : nullptr)); break;
+    case 4: require(hash_delete(t, V(k)) == (model.erase(k) ? V(k) : nullptr)); break;
     case 5:
       if (k % 8 == 0) {
         hash_clear(t);

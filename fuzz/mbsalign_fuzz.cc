@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Exactly DEST_SIZE bytes, so the address sanitizer sees any overrun.
   char *dest = static_cast<char *>(malloc(dest_size != 0 ? dest_size : 1));
   size_t w1 = width;
-  const size_t n = mbsalign(src.c_str(), dest_size != 0 ? dest : nullptr, dest_size, &w1, align, flags);
+  const size_t n =
+      mbsalign(src.c_str(), dest_size != 0 ? dest : nullptr, dest_size, &w1, align, flags);
   size_t w2 = width;
   char *whole = ambsalign(src.c_str(), &w2, align, flags);
 

@@ -16,9 +16,7 @@
 
 namespace {
 
-int sign(int v) {
-  return (v > 0) - (v < 0);
-}
+int sign(int v) { return (v > 0) - (v < 0); }
 
 } // namespace
 

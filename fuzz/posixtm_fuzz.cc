@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     snprintf(year, sizeof year, "%04d", y);
   }
   char mdhm[16], back[40];
-  snprintf(mdhm, sizeof mdhm, "%02d%02d%02d%02d", lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
-           lt.tm_min);
+  snprintf(mdhm, sizeof mdhm, "%02d%02d%02d%02d", lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min);
   snprintf(back, sizeof back, "%s%s", first ? year : mdhm, first ? mdhm : year);
   if (dot != nullptr) {
     const size_t len = strlen(back);

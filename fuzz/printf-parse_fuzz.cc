@@ -9,7 +9,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string format(reinterpret_cast<const char *>(data), strnlen(reinterpret_cast<const char *>(data), size));
+  const std::string format(reinterpret_cast<const char *>(data),
+                           strnlen(reinterpret_cast<const char *>(data), size));
   // A position costs a slot for each number below it, as it does in the C
   // library; keep them to a size that fits the fuzzer's memory limit.
   size_t run = 0;
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const char *prev = f;
   for (size_t i = 0; i < d.n_items; ++i) {
     const printf_directive &dp = d.items[i];
-    if (dp.text_start < prev || *dp.text_start != '%' || dp.text_end > end || dp.text_end <= dp.text_start)
+    if (dp.text_start < prev || *dp.text_start != '%' || dp.text_end > end ||
+        dp.text_end <= dp.text_start)
       abort();
     const size_t slots[] = {dp.width_slot, dp.precision_slot, dp.value_slot};
     for (size_t s : slots)
@@ -41,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       abort();
     if (dp.precision_text_start != nullptr &&
         (*dp.precision_text_start != '.' ||
-         static_cast<size_t>(dp.precision_text_end - dp.precision_text_start) > d.longest_precision))
+         static_cast<size_t>(dp.precision_text_end - dp.precision_text_start) >
+             d.longest_precision))
       abort();
     prev = dp.text_end;
   }

@@ -37,18 +37,19 @@ struct reader {
 };
 
 struct args {
-  int small[2]; // positions 1-2: also '*' widths and precisions
-  int i[2];     // 3-4
-  long l[2];    // 5-6
-  long long ll; // 7
-  double d[2];  // 8-9
+  int small[2];   // positions 1-2: also '*' widths and precisions
+  int i[2];       // 3-4
+  long l[2];      // 5-6
+  long long ll;   // 7
+  double d[2];    // 8-9
   long double ld; // 10
   char s[17];     // 11
   wchar_t ws[9];  // 12
   void *p;        // 13
 };
 
-const char *const kIntConv[] = {"d", "i", "o", "u", "x", "X", "hd", "hhd", "hu", "hhx", "c", "lc", "C"};
+const char *const kIntConv[] = {"d",   "i",  "o",   "u", "x",  "X", "hd",
+                                "hhd", "hu", "hhx", "c", "lc", "C"};
 const char *const kLongConv[] = {"ld", "li", "lo", "lu", "lx", "lX", "jd", "zu", "td", "Zx"};
 // No "Ld" here: glibc's positional path reads an 'L' integer as 0 (its
 // sequential path and this library read a long long); the unit tests
@@ -57,7 +58,9 @@ const char *const kLongLongConv[] = {"lld", "llu", "llx", "lli", "llX", "llo"};
 const char *const kFloatConv[] = {"f", "F", "e", "E", "g", "G", "a", "A"};
 const char *const kFlagChars = "-+ #0'I";
 
-template <size_t N> const char *pick(const char *const (&table)[N], uint8_t b) { return table[b % N]; }
+template <size_t N> const char *pick(const char *const (&table)[N], uint8_t b) {
+  return table[b % N];
+}
 
 // One position may be named by several directives only with one type of
 // conversion (a signed and an unsigned one differ), so each position gets
@@ -92,14 +95,19 @@ template <class... A> bool append_glibc(std::string &out, const std::string &fmt
 
 // glibc's text for one sequential directive FMT whose '*' arguments are
 // STARS, with the value at POSITION.
-template <class... S> bool reference_value(std::string &out, const std::string &fmt, const args &a, int position,
-                                            S... stars) {
+template <class... S>
+bool reference_value(std::string &out, const std::string &fmt, const args &a, int position,
+                     S... stars) {
   switch (position) {
-  case 1: case 2: return append_glibc(out, fmt, stars..., a.small[position - 1]);
-  case 3: case 4: return append_glibc(out, fmt, stars..., a.i[position - 3]);
-  case 5: case 6: return append_glibc(out, fmt, stars..., a.l[position - 5]);
+  case 1:
+  case 2: return append_glibc(out, fmt, stars..., a.small[position - 1]);
+  case 3:
+  case 4: return append_glibc(out, fmt, stars..., a.i[position - 3]);
+  case 5:
+  case 6: return append_glibc(out, fmt, stars..., a.l[position - 5]);
   case 7: return append_glibc(out, fmt, stars..., a.ll);
-  case 8: case 9: return append_glibc(out, fmt, stars..., a.d[position - 8]);
+  case 8:
+  case 9: return append_glibc(out, fmt, stars..., a.d[position - 8]);
   case 10: return append_glibc(out, fmt, stars..., a.ld);
   case 11: return append_glibc(out, fmt, stars..., a.s);
   case 12: return append_glibc(out, fmt, stars..., a.ws);
@@ -111,7 +119,8 @@ template <class... S> bool reference_value(std::string &out, const std::string &
 // REF (glibc, one sequential directive at a time: glibc's own positional
 // path has quirks of its own, such as "%1$Ld" reading 0 and a negative '*'
 // width keeping the '0' flag). Returns false when glibc fails on it.
-bool directive(std::string &fmt, std::string &ref, reader &in, const conversions &conv, const args &a) {
+bool directive(std::string &fmt, std::string &ref, reader &in, const conversions &conv,
+               const args &a) {
   const uint8_t what = in.byte(), flags = in.byte(), width = in.byte(), precision = in.byte();
   if (what % 16 == 0) {
     fmt += "%%";
@@ -182,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   for (size_t k = 0; k < 8; ++k) {
     const uint8_t c = in.byte();
-    a.ws[k] = (mode & 2) ? static_cast<wchar_t>(c) * 3 : static_cast<wchar_t>(c & 0x7F ? c & 0x7F : 'w');
+    a.ws[k] =
+        (mode & 2) ? static_cast<wchar_t>(c) * 3 : static_cast<wchar_t>(c & 0x7F ? c & 0x7F : 'w');
   }
   a.p = reinterpret_cast<void *>(in.take<uintptr_t>());
 
@@ -201,9 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char buf[64];
   const size_t cap = mode >> 2; // 0..63: a caller buffer of that size
   size_t len = cap;
-  char *out = printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1],
-                                     a.i[0], a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld, a.s,
-                                     a.ws, a.p);
+  char *out =
+      printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1], a.i[0],
+                             a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
   const int err = errno;
 
   // Long double NaNs, infinities and zeros have this library's own text.
@@ -211,13 +221,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool comparable = !(rpl_isnanl(x) || x + x == x);
   if (comparable) {
     if (ref_ok != (out != nullptr)) {
-      fprintf(stderr, "format %s\nglibc %s, ours %s (errno %d)\n", fmt.c_str(), ref_ok ? "succeeded" : "failed",
-              out != nullptr ? "succeeded" : "failed", err);
+      fprintf(stderr, "format %s\nglibc %s, ours %s (errno %d)\n", fmt.c_str(),
+              ref_ok ? "succeeded" : "failed", out != nullptr ? "succeeded" : "failed", err);
       abort();
     }
     if (ref_ok && (len != ref.size() || memcmp(out, ref.data(), len) != 0)) {
-      fprintf(stderr, "format %s\nours  [%.*s]\nglibc [%s]\n", fmt.c_str(), static_cast<int>(len), out,
-              ref.c_str());
+      fprintf(stderr, "format %s\nours  [%.*s]\nglibc [%s]\n", fmt.c_str(), static_cast<int>(len),
+              out, ref.c_str());
       abort();
     }
   }

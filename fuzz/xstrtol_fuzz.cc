@@ -47,32 +47,18 @@ i128 multiplier(char letter, int base) {
   const char *at = letter != '\0' ? strchr(powers, letter) : nullptr;
   int power = at != nullptr ? int(at - powers) / 2 + 1 : 0;
   switch (letter) {
-  case 'P':
-    power = 5;
-    break;
-  case 'E':
-    power = 6;
-    break;
-  case 'Z':
-    power = 7;
-    break;
-  case 'Y':
-    power = 8;
-    break;
-  case 'b':
-    return 512;
-  case 'B':
-    return 1024;
-  case 'c':
-    return 1;
-  case 'w':
-    return 2;
-  default:
-    break;
+  case 'P': power = 5; break;
+  case 'E': power = 6; break;
+  case 'Z': power = 7; break;
+  case 'Y': power = 8; break;
+  case 'b': return 512;
+  case 'B': return 1024;
+  case 'c': return 1;
+  case 'w': return 2;
+  default: break;
   }
   i128 m = power != 0 ? 1 : 0;
-  for (int i = 0; i < power; ++i)
-    m *= base;
+  for (int i = 0; i < power; ++i) m *= base;
   return m;
 }
 
@@ -81,8 +67,7 @@ result model(const char *s, int base, const char *suffixes, T (*conv)(const char
   constexpr i128 lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
   if (std::is_unsigned_v<T>) {
     const char *q = s;
-    while (isspace(static_cast<unsigned char>(*q)))
-      ++q;
+    while (isspace(static_cast<unsigned char>(*q))) ++q;
     if (*q == '-') return {XSTRTOL_INVALID, false, 0, false, 0};
   }
   // No conversion exists in base 1 (and the C library leaves the end
@@ -172,18 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const char *s = input.c_str();
   const bool with_end = (flags & 8) == 0;
   switch (flags & 3) {
-  case 0:
-    compare<long>(xstrtol, strtol, s, base, suffixes, with_end);
-    break;
-  case 1:
-    compare<intmax_t>(xstrtoimax, strtoimax, s, base, suffixes, with_end);
-    break;
-  case 2:
-    compare<unsigned long>(xstrtoul, strtoul, s, base, suffixes, with_end);
-    break;
-  default:
-    compare<uintmax_t>(xstrtoumax, strtoumax, s, base, suffixes, with_end);
-    break;
+  case 0: compare<long>(xstrtol, strtol, s, base, suffixes, with_end); break;
+  case 1: compare<intmax_t>(xstrtoimax, strtoimax, s, base, suffixes, with_end); break;
+  case 2: compare<unsigned long>(xstrtoul, strtoul, s, base, suffixes, with_end); break;
+  default: compare<uintmax_t>(xstrtoumax, strtoumax, s, base, suffixes, with_end); break;
   }
   return 0;
 }

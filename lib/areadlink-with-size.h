@@ -20,8 +20,7 @@ PORTKIT_BEGIN_DECLS
    until the contents fit. The result is not shrunk. Errors: readlink's
    (ENOENT, EINVAL for a name that is not a link, ...), malloc's ENOMEM, and
    ENOMEM when the contents would not fit in SSIZE_MAX bytes. */
-PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT
-char *areadlink_with_size(const char *name, size_t size);
+PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlink_with_size(const char *name, size_t size);
 
 PORTKIT_END_DECLS
 

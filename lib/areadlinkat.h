@@ -14,8 +14,7 @@ PORTKIT_BEGIN_DECLS
    AT_FDCWD), NUL-terminated in malloc'ed memory the caller frees, or NULL
    with errno (EBADF for a bad FD with a relative NAME, ENOENT, EINVAL for a
    name that is not a link, ENOMEM, ...). */
-PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT
-char *areadlinkat(int fd, const char *name);
+PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlinkat(int fd, const char *name);
 
 PORTKIT_END_DECLS
 

@@ -24,13 +24,9 @@ argv_iter_record *make(FILE *fp, char **array) {
 
 } // namespace
 
-argv_iter_record *argv_iter_init_argv(char **argv) {
-  return make(nullptr, argv);
-}
+argv_iter_record *argv_iter_init_argv(char **argv) { return make(nullptr, argv); }
 
-argv_iter_record *argv_iter_init_stream(FILE *stream) {
-  return make(stream, nullptr);
-}
+argv_iter_record *argv_iter_init_stream(FILE *stream) { return make(stream, nullptr); }
 
 char *argv_iter(argv_iter_record *ai, argv_iter_err *err) {
   if (ai->fp != nullptr) {

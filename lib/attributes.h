@@ -15,14 +15,18 @@
 
 /** Opens the declarations of a public header: C linkage, exported. */
 #ifdef __cplusplus
-#define PORTKIT_BEGIN_DECLS extern "C" { _Pragma("GCC visibility push(default)")
+#define PORTKIT_BEGIN_DECLS                                                                        \
+  extern "C" {                                                                                     \
+  _Pragma("GCC visibility push(default)")
 #else
 #define PORTKIT_BEGIN_DECLS _Pragma("GCC visibility push(default)")
 #endif
 
 /** Closes what PORTKIT_BEGIN_DECLS opened. */
 #ifdef __cplusplus
-#define PORTKIT_END_DECLS _Pragma("GCC visibility pop") }
+#define PORTKIT_END_DECLS                                                                          \
+  _Pragma("GCC visibility pop")                                                                    \
+  }
 #else
 #define PORTKIT_END_DECLS _Pragma("GCC visibility pop")
 #endif

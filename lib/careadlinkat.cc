@@ -27,8 +27,7 @@ using reader = ssize_t (*)(int, const char *, char *, size_t);
 // out of line so the compiler does not mistake returning the caller's
 // buffer for returning the stack one.)
 [[gnu::noinline]] char *read_into(int fd, const char *name, char *buffer, size_t buffer_size,
-                                  bool scratch, const struct allocator *alloc,
-                                  reader read_link) {
+                                  bool scratch, const struct allocator *alloc, reader read_link) {
   // BUF is BUFFER or a block from ALLOC.
   char *buf = buffer;
   size_t buf_size = buffer_size;
@@ -91,6 +90,6 @@ char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
 }
 
 ssize_t careadlinkatcwd(int fd, const char *name, char *buffer, size_t size) {
-  if (fd != AT_FDCWD) abort();  // a caller error: only the current directory is served
+  if (fd != AT_FDCWD) abort(); // a caller error: only the current directory is served
   return readlink(name, buffer, size);
 }

@@ -8,7 +8,7 @@
 
 int rpl_fclose(FILE *stream) {
   const int fd = fileno(stream);
-  if (fd < 0) return fclose(stream);  // memory streams have no descriptor
+  if (fd < 0) return fclose(stream); // memory streams have no descriptor
   if (__freading(stream) != 0 && lseek(fd, 0, SEEK_CUR) == -1) return fclose(stream);
   if (rpl_fflush(stream) == 0) return fclose(stream);
 

@@ -22,8 +22,8 @@ constexpr int weight(unsigned char c) {
 enum class cls : uint8_t { other, digit, alpha_tilde, dot };
 
 constexpr cls classify(unsigned char c) {
-  return c == '.' ? cls::dot
-         : is_digit(c) ? cls::digit
+  return c == '.'                    ? cls::dot
+         : is_digit(c)               ? cls::digit
          : (is_alpha(c) || c == '~') ? cls::alpha_tilde
                                      : cls::other;
 }
@@ -210,8 +210,7 @@ bool is_dotdot(const unsigned char *s) { return s[0] == '.' && s[1] == '.' && s[
     const size_t last1 = s1[i] == '\0' || (by_digits && !is_digit(s1[i])) ? i - 1 : i;
     const size_t last2 = s2[j] == '\0' || (by_digits && !is_digit(s2[j])) ? j - 1 : j;
     suffix_proof proof(start, diff);
-    if (proof.after(s1, last1) && proof.after(s2, last2))
-      return result != 0 ? result : bytewise;
+    if (proof.after(s1, last1) && proof.after(s2, last2)) return result != 0 ? result : bytewise;
   }
 
   const size_t end1 = diff + strlen(reinterpret_cast<const char *>(s1 + diff));

@@ -18,9 +18,7 @@ constexpr off_t kOffMax = INTMAX_MAX;
 static_assert(sizeof(off_t) == sizeof(intmax_t), "off_t is 64 bits here");
 
 // Input ran out before the skip was done: only a read error is a failure.
-int ran_out(FILE *stream) {
-  return ferror(stream) ? EOF : 0;
-}
+int ran_out(FILE *stream) { return ferror(stream) ? EOF : 0; }
 
 // The skip ends beyond any position the descriptor can take, so beyond the
 // end of any file: leave the stream at its end with the end-of-file

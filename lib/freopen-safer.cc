@@ -15,7 +15,7 @@ bool protect_fd(int fd) {
   if (value == fd) return true;
   if (value >= 0) {
     close(value);
-    errno = EBADF;  // FD was not free after all, or not the lowest free one
+    errno = EBADF; // FD was not free after all, or not the lowest free one
   }
   return false;
 }
@@ -30,11 +30,8 @@ FILE *freopen_safer(const char *name, const char *mode, FILE *stream) {
   // Only the standard descriptors below the stream's own can capture it.
   const int fd = fileno(stream);
   switch (fd) {
-  case 0:
-    break;
-  case 1:
-    marked[0] = is_closed(0);
-    break;
+  case 0: break;
+  case 1: marked[0] = is_closed(0); break;
   case 2:
     marked[1] = is_closed(1);
     marked[0] = is_closed(0);

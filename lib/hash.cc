@@ -35,9 +35,7 @@ size_t raw_hasher(const void *entry, size_t n_buckets) {
   return static_cast<size_t>(rotated(entry) % n_buckets);
 }
 
-bool raw_comparator(const void *a, const void *b) {
-  return a == b;
-}
+bool raw_comparator(const void *a, const void *b) { return a == b; }
 
 // ---- Bucket counts ----
 
@@ -118,8 +116,7 @@ namespace {
 size_t next_prime(size_t candidate) {
   if (candidate < 10) candidate = 10;
   candidate |= 1;
-  while (candidate != SIZE_MAX && !is_prime(candidate))
-    candidate += 2;
+  while (candidate != SIZE_MAX && !is_prime(candidate)) candidate += 2;
   return candidate;
 }
 
@@ -157,9 +154,7 @@ struct table_block {
   size_t reciprocal_of;
 };
 
-table_block *block_of(hash_table *table) {
-  return reinterpret_cast<table_block *>(table);
-}
+table_block *block_of(hash_table *table) { return reinterpret_cast<table_block *>(table); }
 const table_block *block_of(const hash_table *table) {
   return reinterpret_cast<const table_block *>(table);
 }
@@ -346,8 +341,7 @@ public:
 
   // The next step, or null after the last.
   const pending_move *next() {
-    while (queued_ < kQueue && read_step(slot(queued_)))
-      ++queued_;
+    while (queued_ < kQueue && read_step(slot(queued_))) ++queued_;
     for (; targeted_ < queued_ && targeted_ < kTargetAhead; ++targeted_) {
       pending_move &m = slot(targeted_);
       if (m.data != nullptr) {
@@ -373,8 +367,7 @@ private:
   bool read_step(pending_move &m) {
     if (bucket_ == nullptr) {
       hash_entry *b = next_bucket_;
-      while (b < src_->bucket_end && b->data == nullptr)
-        ++b;
+      while (b < src_->bucket_end && b->data == nullptr) ++b;
       if (b >= src_->bucket_end) return false;
       bucket_ = b;
       cursor_ = b->next;
@@ -476,9 +469,7 @@ void drop_free_cells(hash_table *table) {
 
 // ---- Creation, destruction, tuning ----
 
-void hash_reset_tuning(hash_tuning *tuning) {
-  *tuning = default_tuning;
-}
+void hash_reset_tuning(hash_tuning *tuning) { *tuning = default_tuning; }
 
 hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_hasher hasher,
                             hash_comparator comparator, hash_data_freer entry_release) {
@@ -606,12 +597,9 @@ int hash_insert0(hash_table *table, const void *entry, const void **matched_ent)
 void *hash_insert(hash_table *table, const void *entry) {
   const void *matched = nullptr;
   switch (hash_insert_if_absent(table, entry, &matched)) {
-  case -1:
-    return nullptr;
-  case 0:
-    return const_cast<void *>(matched);
-  default:
-    return const_cast<void *>(entry);
+  case -1: return nullptr;
+  case 0: return const_cast<void *>(matched);
+  default: return const_cast<void *>(entry);
   }
 }
 
@@ -680,17 +668,11 @@ bool hash_rehash(hash_table *table, size_t candidate) {
 
 // ---- Inspection and iteration ----
 
-size_t hash_get_n_buckets(const hash_table *table) {
-  return table->n_buckets;
-}
+size_t hash_get_n_buckets(const hash_table *table) { return table->n_buckets; }
 
-size_t hash_get_n_buckets_used(const hash_table *table) {
-  return table->n_buckets_used;
-}
+size_t hash_get_n_buckets_used(const hash_table *table) { return table->n_buckets_used; }
 
-size_t hash_get_n_entries(const hash_table *table) {
-  return table->n_entries;
-}
+size_t hash_get_n_entries(const hash_table *table) { return table->n_entries; }
 
 size_t hash_get_max_bucket_length(const hash_table *table) {
   size_t max_length = 0;
@@ -773,8 +755,7 @@ size_t hash_string(const char *string, size_t n_buckets) {
   constexpr uint64_t limit = (UINT64_MAX - 255) / 31;
   if (n_buckets > limit) {
     uint64_t value = 0;
-    for (; *p != 0; ++p)
-      value = (value * 31 + *p) % n_buckets;
+    for (; *p != 0; ++p) value = (value * 31 + *p) % n_buckets;
     return static_cast<size_t>(value);
   }
   uint64_t value = 0;

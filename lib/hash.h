@@ -62,11 +62,11 @@ typedef bool (*hash_processor)(void *entry, void *processor_data);
 
 /** A table; allocated by hash_initialize, freed by hash_free. */
 typedef struct hash_table {
-  hash_entry *bucket;           /**< the bucket array */
-  const hash_entry *bucket_end; /**< just past its last bucket */
-  size_t n_buckets;      /**< odd, prime, at least 11 */
-  size_t n_buckets_used; /**< buckets whose data is non-null */
-  size_t n_entries;      /**< entries stored */
+  hash_entry *bucket;            /**< the bucket array */
+  const hash_entry *bucket_end;  /**< just past its last bucket */
+  size_t n_buckets;              /**< odd, prime, at least 11 */
+  size_t n_buckets_used;         /**< buckets whose data is non-null */
+  size_t n_entries;              /**< entries stored */
   const hash_tuning *tuning;     /**< the caller's record, or the defaults */
   hash_hasher hasher;            /**< bucket index of an entry */
   hash_comparator comparator;    /**< equality of two entries */

@@ -36,7 +36,9 @@ int i_ring_pop(i_ring *ring) {
   if (ring->empty) abort();
   const int value = ring->slots[ring->front];
   ring->slots[ring->front] = ring->default_value;
-  if (ring->front == ring->back) ring->empty = true;
-  else ring->front = (ring->front + kMask) & kMask;
+  if (ring->front == ring->back)
+    ring->empty = true;
+  else
+    ring->front = (ring->front + kMask) & kMask;
   return value;
 }

@@ -21,10 +21,10 @@ enum { I_RING_SIZE = 4 };
 /** The ring; the caller owns it (it holds no pointer). */
 typedef struct i_ring {
   int slots[I_RING_SIZE]; /**< the values, newest at front */
-  int default_value; /**< the content of a slot not in use */
-  unsigned int front; /**< index of the newest value */
-  unsigned int back;  /**< index of the oldest value */
-  bool empty;         /**< whether no value is held */
+  int default_value;      /**< the content of a slot not in use */
+  unsigned int front;     /**< index of the newest value */
+  unsigned int back;      /**< index of the oldest value */
+  bool empty;             /**< whether no value is held */
 } i_ring;
 
 /** Makes RING empty, every slot DEFAULT_VALUE. */

@@ -24,10 +24,10 @@ enum { MBCHAR_BUF_SIZE = 24 };
 
 /** One multibyte character of a string. */
 typedef struct mbchar {
-  const char *ptr; /**< first byte of the character */
-  size_t bytes;    /**< bytes it occupies */
-  bool wc_valid;   /**< whether they form a valid character */
-  wchar_t wc;      /**< its code, when valid */
+  const char *ptr;           /**< first byte of the character */
+  size_t bytes;              /**< bytes it occupies */
+  bool wc_valid;             /**< whether they form a valid character */
+  wchar_t wc;                /**< its code, when valid */
   char buf[MBCHAR_BUF_SIZE]; /**< own copy of the bytes, see mb_copy */
 } mbchar_t;
 

@@ -79,8 +79,8 @@ void pad(char **dest, const char *end, size_t count) {
 
 } // namespace
 
-size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
-                int align, int flags) {
+size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width, int align,
+                int flags) {
   const size_t src_size = strlen(src);
   const char *text = src;
   size_t n_cols = src_size;

@@ -52,15 +52,14 @@ enum {
    must be replaced and the encoding has no U+FFFD), ENOMEM when memory ran
    out or the complete result would be SIZE_MAX bytes or more. With
    ALIGN_BYTE_FALLBACK all but the last case are handled as bytes instead. */
-size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width,
-                int align, int flags);
+size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width, int align, int flags);
 
 /** As mbsalign, into a newly allocated buffer of the right size, which the
    caller frees with free. Returns null on failure with errno set as
    mbsalign sets it (ENOMEM too when the buffer cannot be grown); *WIDTH is
    then unspecified. */
-PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT
-char *ambsalign(const char *src, size_t *width, int align, int flags);
+PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *ambsalign(const char *src, size_t *width, int align,
+                                                          int flags);
 
 PORTKIT_END_DECLS
 

@@ -146,9 +146,7 @@ struct locale_facts {
 
 constinit thread_local locale_facts facts;
 
-bool on_global_locale() {
-  return uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE;
-}
+bool on_global_locale() { return uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE; }
 
 // ---- Sixteen or thirty-two bytes at a time ----
 
@@ -165,8 +163,8 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 // only bits after the terminator's own, which are never used; the address
 // and thread sanitizers (and Valgrind, see scripts/valgrind.supp) cannot
 // know that.
-[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned stops16(const unsigned char *p1,
-                                                     const unsigned char *p2, bool high) {
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
+stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
   const __m128i x = _mm_xor_si128(a, b);
@@ -183,7 +181,8 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 }
 
 // stops16 over 32 bytes.
-[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
+[[gnu::no_sanitize_address,
+  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
 stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
@@ -221,12 +220,9 @@ constinit thread_local const int32_t **lower_slot = nullptr;
   {
     const byte_folder f;
     bool pairs = true;
-    for (int c = 0; c < 256; ++c)
-      facts.byte_fold[c] = f(static_cast<unsigned char>(c));
-    for (int c = 'A'; c <= 'Z'; ++c)
-      pairs &= facts.byte_fold[c] == facts.byte_fold[c + 32];
-    for (int c = 1; c < 256; ++c)
-      pairs &= facts.byte_fold[c] != 0;
+    for (int c = 0; c < 256; ++c) facts.byte_fold[c] = f(static_cast<unsigned char>(c));
+    for (int c = 'A'; c <= 'Z'; ++c) pairs &= facts.byte_fold[c] == facts.byte_fold[c + 32];
+    for (int c = 1; c < 256; ++c) pairs &= facts.byte_fold[c] != 0;
     facts.byte_pairs = pairs;
     facts.byte_class = cls;
     facts.byte_lower = low;
@@ -404,9 +400,7 @@ template <size_t Width, stops_fn Stops>
 
 namespace portkit::mbscasecmp_impl {
 
-int fast_sse2(const char *s1, const char *s2) {
-  return fast_compare<16, stops16>(s1, s2);
-}
+int fast_sse2(const char *s1, const char *s2) { return fast_compare<16, stops16>(s1, s2); }
 
 __attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
   return fast_compare<32, stops32>(s1, s2);

@@ -7,7 +7,7 @@
 
 // These guard states that a correct mbrtowc never produces, so they stay in
 // release builds too. The report names this source and the bare function name.
-#define MBUITER_ASSERT(expr) \
+#define MBUITER_ASSERT(expr)                                                                       \
   ((expr) ? (void)0 : __assert_fail(#expr, "lib/mbuiter", __LINE__, __func__))
 
 void mbuiter_multi_next(mbuiter_t *iter) {
@@ -28,8 +28,8 @@ void mbuiter_multi_next(mbuiter_t *iter) {
     iter->in_shift = true;
   }
 
-  iter->cur.bytes = mbrtowc(&iter->cur.wc, iter->cur.ptr,
-                            strnlen1(iter->cur.ptr, MB_CUR_MAX), &iter->state);
+  iter->cur.bytes =
+      mbrtowc(&iter->cur.wc, iter->cur.ptr, strnlen1(iter->cur.ptr, MB_CUR_MAX), &iter->state);
   if (iter->cur.bytes == static_cast<size_t>(-1)) {
     // One invalid byte; go on with the next.
     iter->cur.bytes = 1;

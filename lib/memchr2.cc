@@ -15,16 +15,12 @@ constexpr uint64_t kHighs = 0x8080808080808080u;
 
 // Nonzero exactly when some byte of W is 0. The lowest set bit marks the
 // first zero byte (little-endian): borrows only run towards higher bytes.
-constexpr uint64_t zero_bytes(uint64_t w) {
-  return (w - kOnes) & ~w & kHighs;
-}
+constexpr uint64_t zero_bytes(uint64_t w) { return (w - kOnes) & ~w & kHighs; }
 
 static_assert(zero_bytes(0x1122330044556677u) == 0x0000008000000000u);
 static_assert(zero_bytes(0x0101010101010101u) == 0);
 
-void *at(const unsigned char *p) {
-  return const_cast<unsigned char *>(p);
-}
+void *at(const unsigned char *p) { return const_cast<unsigned char *>(p); }
 
 // The vector paths: every load lies inside [block, block + n). After an
 // unaligned first vector, aligned vectors follow; the last vector is an
@@ -37,9 +33,7 @@ __m128i match16(const unsigned char *q, __m128i v1, __m128i v2, bool aligned) {
   return _mm_or_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(x, v2));
 }
 
-unsigned mask16(__m128i m) {
-  return static_cast<unsigned>(_mm_movemask_epi8(m));
-}
+unsigned mask16(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
 
 __attribute__((target("avx2"))) inline __m256i match32(const unsigned char *q, __m256i v1,
                                                        __m256i v2, bool aligned) {

@@ -31,8 +31,7 @@ bool year(struct tm *tm, const int *pair, size_t n, unsigned int syntax_bits) {
     if ((syntax_bits & TIMESTAMP_FOUR_DIGIT_YEAR) == 0) return false;
     tm->tm_year = pair[0] * 100 + pair[1] - 1900;
     return true;
-  default:
-    return false;
+  default: return false;
   }
 }
 

@@ -13,11 +13,11 @@ PORTKIT_BEGIN_DECLS
 
 /** Option bits of posixtime. Give exactly one of the two year positions. */
 enum {
-  TIMESTAMP_YEAR_FIRST = 0x01,       /**< year digits, if any, before MMDDhhmm */
-  TIMESTAMP_YEAR_LAST = 0x02,        /**< year digits, if any, after MMDDhhmm */
-  TIMESTAMP_FOUR_DIGIT_YEAR = 0x04,  /**< CCYY is accepted as well as YY */
-  TIMESTAMP_DOT_SECONDS = 0x08,      /**< a trailing ".ss" is accepted */
-  TIMESTAMP_SHORT_YEAR_1900S = 0x10  /**< YY 00..68 is rejected, not 2000..2068 */
+  TIMESTAMP_YEAR_FIRST = 0x01,      /**< year digits, if any, before MMDDhhmm */
+  TIMESTAMP_YEAR_LAST = 0x02,       /**< year digits, if any, after MMDDhhmm */
+  TIMESTAMP_FOUR_DIGIT_YEAR = 0x04, /**< CCYY is accepted as well as YY */
+  TIMESTAMP_DOT_SECONDS = 0x08,     /**< a trailing ".ss" is accepted */
+  TIMESTAMP_SHORT_YEAR_1900S = 0x10 /**< YY 00..68 is rejected, not 2000..2068 */
 };
 
 /** Parses the time stamp S under the option bits SYNTAX_BITS and, when it

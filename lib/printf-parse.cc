@@ -29,7 +29,11 @@ struct size_class {
     switch (c) {
     case 'h': bits |= (bits & 1) == 0 ? 1u : 2u; return true;
     case 'L': bits |= 4; return true;
-    case 'l': case 'j': case 'z': case 'Z': case 't':
+    case 'l':
+    case 'j':
+    case 'z':
+    case 'Z':
+    case 't':
       // Saturate well below overflow; any count of 2 or more is long long.
       if (bits < 64) bits += 8;
       return true;
@@ -46,16 +50,25 @@ constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
 // Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
 constexpr int slot_kind(char conversion, size_class s) {
   switch (conversion) {
-  case 'd': case 'i':
-    return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
-  case 'o': case 'u': case 'x': case 'X':
+  case 'd':
+  case 'i': return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
+  case 'o':
+  case 'u':
+  case 'x':
+  case 'X':
     return by_size(s, SLOT_UNSIGNED_LONG_LONG, SLOT_UNSIGNED_LONG, SLOT_UNSIGNED_CHAR,
                    SLOT_UNSIGNED_SHORT, SLOT_UNSIGNED_INT);
   case 'n':
     return by_size(s, SLOT_COUNT_LONG_LONG, SLOT_COUNT_LONG, SLOT_COUNT_SIGNED_CHAR,
                    SLOT_COUNT_SHORT, SLOT_COUNT_INT);
-  case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-    return s.long_long() ? SLOT_LONG_DOUBLE : SLOT_DOUBLE;
+  case 'e':
+  case 'E':
+  case 'f':
+  case 'F':
+  case 'g':
+  case 'G':
+  case 'a':
+  case 'A': return s.long_long() ? SLOT_LONG_DOUBLE : SLOT_DOUBLE;
   case 'c': return s.bits >= 8 ? SLOT_WIDE_CHAR : SLOT_CHAR;
   case 's': return s.bits >= 8 ? SLOT_WIDE_STRING : SLOT_STRING;
   case 'p': return SLOT_POINTER;
@@ -73,7 +86,8 @@ struct bare_table {
   unsigned char kind[256];
   constexpr bare_table() : kind() {
     for (const char *c = "diouxXeEfFgGaAcspn"; *c != '\0'; ++c)
-      kind[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(slot_kind(*c, size_class{}));
+      kind[static_cast<unsigned char>(*c)] =
+          static_cast<unsigned char>(slot_kind(*c, size_class{}));
   }
 };
 constexpr bare_table kBare{};
@@ -83,7 +97,8 @@ inline bool ends_literal(char c) { return c == '%' || c == '\0'; }
 
 // Grows an array that starts inline: malloc and copy on the first growth,
 // realloc afterwards. Returns false (the array untouched) on failure.
-template <class T> bool grow_array(T *&array, const T *inline_array, size_t used, size_t new_capacity) {
+template <class T>
+bool grow_array(T *&array, const T *inline_array, size_t used, size_t new_capacity) {
   if (new_capacity > SIZE_MAX / sizeof(T)) return false;
   const size_t bytes = new_capacity * sizeof(T);
   T *grown;

@@ -82,10 +82,10 @@ enum { PRINTF_INLINE_ITEMS = 7, PRINTF_INLINE_SLOTS = 7 };
 /** The directives of a format, in order; the caller owns the record and
    frees items when it is not inline_items. */
 typedef struct printf_directive_list {
-  size_t n_items;           /**< directives found */
-  printf_directive *items;  /**< inline_items until it first grows */
-  size_t longest_width;     /**< longest width text; '*' counts 1 */
-  size_t longest_precision; /**< longest precision text, '.' included */
+  size_t n_items;                                     /**< directives found */
+  printf_directive *items;                            /**< inline_items until it first grows */
+  size_t longest_width;                               /**< longest width text; '*' counts 1 */
+  size_t longest_precision;                           /**< longest precision text, '.' included */
   printf_directive inline_items[PRINTF_INLINE_ITEMS]; /**< room for short formats */
 } printf_directive_list;
 

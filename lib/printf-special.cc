@@ -20,7 +20,14 @@ char decimal_point_char() {
 
 constexpr bool is_float_conversion(char c) {
   switch (c) {
-  case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return true;
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'g':
+  case 'G':
+  case 'a':
+  case 'A': return true;
   default: return false;
   }
 }
@@ -53,21 +60,25 @@ size_t zero_text(text &t, char conversion, size_t precision, int flags) {
   size_t pad_point = t.len;
   const bool alt = (flags & DF_ALT) != 0;
   switch (conversion) {
-  case 'f': case 'F':
+  case 'f':
+  case 'F':
     t.put('0');
     if (precision > 0 || alt) fraction(t, precision);
     break;
-  case 'e': case 'E':
+  case 'e':
+  case 'E':
     t.put('0');
     if (precision > 0 || alt) fraction(t, precision);
     t.put(conversion);
     t.put("+00");
     break;
-  case 'g': case 'G':
+  case 'g':
+  case 'G':
     t.put('0');
     if (alt) fraction(t, precision > 0 ? precision - 1 : 0);
     break;
-  case 'a': case 'A':
+  case 'a':
+  case 'A':
     t.put('0');
     t.put(conversion == 'a' ? 'x' : 'X');
     pad_point = t.len;

@@ -10,8 +10,7 @@ using u64 = uint64_t;
 // of shifting and masking the index saves an instruction per lookup.
 inline u64 ind(const u64 *m, u64 x) {
   u64 w;
-  memcpy(&w, reinterpret_cast<const char *>(m) + (x & ((ISAAC_WORDS - 1) * sizeof(u64))),
-         sizeof w);
+  memcpy(&w, reinterpret_cast<const char *>(m) + (x & ((ISAAC_WORDS - 1) * sizeof(u64))), sizeof w);
   return w;
 }
 
@@ -29,10 +28,14 @@ struct chain {
 
 template <int Step>
 inline void step(const u64 *m, u64 *mm, const u64 *other, u64 &a, chain &b, u64 *out) {
-  if constexpr (Step == 0) a = ~(a ^ (a << 21));
-  else if constexpr (Step == 1) a ^= a >> 5;
-  else if constexpr (Step == 2) a ^= a << 12;
-  else a ^= a >> 33;
+  if constexpr (Step == 0)
+    a = ~(a ^ (a << 21));
+  else if constexpr (Step == 1)
+    a ^= a >> 5;
+  else if constexpr (Step == 2)
+    a ^= a << 12;
+  else
+    a ^= a >> 33;
   a += *other;
   const u64 x = *mm;
   u64 off_chain = ind(m, x) + a + b.x;

@@ -93,10 +93,6 @@ char *fread_file(FILE *stream, size_t *length) {
   return buf;
 }
 
-char *read_file(const char *name, size_t *length) {
-  return read_named(name, "r", length);
-}
+char *read_file(const char *name, size_t *length) { return read_named(name, "r", length); }
 
-char *read_binary_file(const char *name, size_t *length) {
-  return read_named(name, "rb", length);
-}
+char *read_binary_file(const char *name, size_t *length) { return read_named(name, "rb", length); }

@@ -124,16 +124,14 @@ constexpr struct plain_number_table {
     by_conv['m'] = {2, false, false, [](const struct tm *tp) { return i64{tp->tm_mon} + 1; }};
     by_conv['M'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_min; }};
     by_conv['S'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_sec; }};
-    by_conv['U'] = {2, false, false, [](const struct tm *tp) {
-                      return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7;
-                    }};
+    by_conv['U'] = {2, false, false,
+                    [](const struct tm *tp) { return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7; }};
     by_conv['W'] = {2, false, false, [](const struct tm *tp) {
                       return (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7;
                     }};
     by_conv['w'] = {1, false, false, [](const struct tm *tp) -> i64 { return tp->tm_wday; }};
-    by_conv['u'] = {1, false, true, [](const struct tm *tp) {
-                      return (i64{tp->tm_wday} + 6) % 7 + 1;
-                    }};
+    by_conv['u'] = {1, false, true,
+                    [](const struct tm *tp) { return (i64{tp->tm_wday} + 6) % 7 + 1; }};
   }
 } plain_numbers;
 
@@ -151,7 +149,8 @@ private:
 
   bool directive(const char *&f, bool upcase);
   bool text(const conversion &d, const char *src, size_t n);
-  bool number(const conversion &d, u64 magnitude, bool negative, int min_digits, number_style style = {});
+  bool number(const conversion &d, u64 magnitude, bool negative, int min_digits,
+              number_style style = {});
   bool numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style = {});
   bool libc(const conversion &d, char conv, bool padded);
   bool nested(const conversion &d, const char *sub);
@@ -193,15 +192,9 @@ bool engine::directive(const char *&f, bool upcase) {
       switch (*f) {
       case '_':
       case '-':
-      case '0':
-        d.pad = static_cast<pad_mode>(*f);
-        continue;
-      case '^':
-        d.upcase = true;
-        continue;
-      case '#':
-        d.change_case = true;
-        continue;
+      case '0': d.pad = static_cast<pad_mode>(*f); continue;
+      case '^': d.upcase = true; continue;
+      case '#': d.change_case = true; continue;
       }
       break;
     }
@@ -229,12 +222,9 @@ bool engine::directive(const char *&f, bool upcase) {
   const struct tm *tp = tp_;
 
   switch (conv) {
-  case '%':
-    return text(d, "%", 1);
-  case 'n':
-    return text(d, "\n", 1);
-  case 't':
-    return text(d, "\t", 1);
+  case '%': return text(d, "%", 1);
+  case 'n': return text(d, "\n", 1);
+  case 't': return text(d, "\t", 1);
 
   case 'a':
   case 'A':
@@ -249,8 +239,7 @@ bool engine::directive(const char *&f, bool upcase) {
   case 'X':
     if (mod_o) return invalid();
     return libc(d, conv, true);
-  case 'r':
-    return libc(d, conv, true);
+  case 'r': return libc(d, conv, true);
   case 'p':
     if (d.change_case) {
       d.upcase = false;
@@ -330,8 +319,7 @@ bool engine::directive(const char *&f, bool upcase) {
     return number(d, magnitude_of(t), t < 0, 1);
   }
 
-  case 'z':
-    return offset(d, 0);
+  case 'z': return offset(d, 0);
   case ':': {
     const char *z = f;
     while (*z == ':') ++z;
@@ -356,13 +344,10 @@ bool engine::directive(const char *&f, bool upcase) {
   case 'F':
     if (d.modifier != 0) return invalid();
     return nested(d, conv == 'D' ? "%m/%d/%y" : "%Y-%m-%d");
-  case 'R':
-    return nested(d, "%H:%M");
-  case 'T':
-    return nested(d, "%H:%M:%S");
+  case 'R': return nested(d, "%H:%M");
+  case 'T': return nested(d, "%H:%M:%S");
 
-  default:
-    return invalid();
+  default: return invalid();
   }
 }
 
@@ -402,7 +387,8 @@ bool engine::number(const conversion &d, u64 magnitude, bool negative, int min_d
     const i64 s = min - static_cast<i64>(len + sign_len);
     if (s > 0) shortfall = static_cast<size_t>(s);
   }
-  const bool spaces = d.pad == pad_mode::spaces || (d.pad == pad_mode::none && style.spaces_default);
+  const bool spaces =
+      d.pad == pad_mode::spaces || (d.pad == pad_mode::none && style.spaces_default);
 
   const size_t total = sign_len + shortfall + len;
   if (!fits(total)) return false;
@@ -503,15 +489,11 @@ bool engine::offset(const conversion &d, int colons) {
   // Alternative digits of a colon form are asked for with its first colon.
   if (d.modifier == 'O' && !negative) return libc(d, colons == 0 ? 'z' : ':', false);
   switch (form) {
-  case 0:
-    return number(d, magnitude_of(hours * 100 + minutes), negative, 5, {0, true});
-  case 1:
-    return number(d, magnitude_of(hours * 100 + minutes), negative, 6, {1, true});
+  case 0: return number(d, magnitude_of(hours * 100 + minutes), negative, 5, {0, true});
+  case 1: return number(d, magnitude_of(hours * 100 + minutes), negative, 6, {1, true});
   case 2:
-    return number(d, magnitude_of(hours * 10000 + minutes * 100 + seconds), negative, 9,
-                  {2, true});
-  default:
-    return number(d, magnitude_of(hours), negative, 3, {0, true});
+    return number(d, magnitude_of(hours * 10000 + minutes * 100 + seconds), negative, 9, {2, true});
+  default: return number(d, magnitude_of(hours), negative, 3, {0, true});
   }
 }
 
@@ -519,8 +501,8 @@ bool engine::offset(const conversion &d, int colons) {
 // directive starting in upper case when UPCASE is set. Universal time changes
 // nothing: offsets come from tm_gmtoff and %s from
 // mktime on a copy, so UT is taken for the interface's sake only.
-size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format,
-                      const struct tm *tp, [[maybe_unused]] int ut, int ns) {
+size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format, const struct tm *tp,
+                      [[maybe_unused]] int ut, int ns) {
   return engine(s, maxsize, tp, ns).run(upcase, format);
 }
 

@@ -45,8 +45,7 @@ PORTKIT_BEGIN_DECLS
    the output. NS is the value of %N, normally 0 to 999999999. A C library
    conversion whose text exceeds 1022 bytes (the 1024-byte scratch buffer less
    the NUL and a leading blank the call adds) produces nothing. */
-size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut,
-                 int ns);
+size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut, int ns);
 
 PORTKIT_END_DECLS
 

@@ -4,6 +4,5 @@
 
 size_t strnlen1(const char *string, size_t maxlen) {
   const void *end = memchr(string, '\0', maxlen);
-  return end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - string) + 1
-                        : maxlen;
+  return end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - string) + 1 : maxlen;
 }

@@ -98,8 +98,12 @@ private:
 // The size modifier that makes snprintf read the value in its slot's type.
 constexpr const char *size_modifier(int kind) {
   switch (kind) {
-  case SLOT_LONG: case SLOT_UNSIGNED_LONG: case SLOT_WIDE_CHAR: case SLOT_WIDE_STRING: return "l";
-  case SLOT_LONG_LONG: case SLOT_UNSIGNED_LONG_LONG: return "ll";
+  case SLOT_LONG:
+  case SLOT_UNSIGNED_LONG:
+  case SLOT_WIDE_CHAR:
+  case SLOT_WIDE_STRING: return "l";
+  case SLOT_LONG_LONG:
+  case SLOT_UNSIGNED_LONG_LONG: return "ll";
   case SLOT_LONG_DOUBLE: return "L";
   default: return "";
   }
@@ -149,7 +153,14 @@ int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
 
 constexpr bool is_floating(char conversion) {
   switch (conversion) {
-  case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return true;
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'g':
+  case 'G':
+  case 'a':
+  case 'A': return true;
   default: return false;
   }
 }
@@ -160,7 +171,12 @@ constexpr bool is_floating(char conversion) {
 // seconds to find that out, and then reports an empty text.
 bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &args) {
   switch (dp.conversion_char) {
-  case 'f': case 'F': case 'e': case 'E': case 'a': case 'A': break;
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'a':
+  case 'A': break;
   default: return false;
   }
   if (dp.precision_text_start == nullptr) return false;
@@ -250,7 +266,8 @@ int engine::prepare(const char *format, va_list ap) {
   // '%', seven flags, width, precision, "ll", conversion, NUL: 13 bytes
   // besides the texts, which 7 + ... + 6 covers.
   const size_t size = add_sat<size_t>(
-      add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision), 6);
+      add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision),
+      6);
   if (size == SIZE_MAX) return ENOMEM;
   if (size >= kRebuiltStackSize) {
     rebuilt_buf_ = static_cast<char *>(malloc(size));
@@ -369,7 +386,9 @@ int engine::produce_native(const printf_directive &dp, const printf_arg_slot &s,
   portkit::printf_write::field f;
   char buf[native::kIntegerBuffer];
   switch (route) {
-  case native::route::integer: native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case native::route::integer:
+    native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f);
+    break;
   case native::route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
   case native::route::character:
     buf[0] = static_cast<char>(s.a.a_char);

@@ -44,8 +44,9 @@ PORTKIT_BEGIN_DECLS
      EOVERFLOW  one directive's text needs INT_MAX bytes or more, or the C
                 library gave an empty text for a floating-point conversion.
    On success errno is as the caller left it. */
-PORTKIT_FORMAT_PRINTF(3, 0) PORTKIT_WARN_UNUSED_RESULT
-char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap);
+PORTKIT_FORMAT_PRINTF(3, 0)
+PORTKIT_WARN_UNUSED_RESULT char *vasnprintf(char *out_buf, size_t *out_len, const char *format,
+                                            va_list ap);
 
 PORTKIT_END_DECLS
 

@@ -25,18 +25,11 @@ void xstrtol_fatal(strtol_error err, int opt_idx, char c, const struct option *l
                    const char *arg) {
   const char *msgid;
   switch (err) {
-  case XSTRTOL_OVERFLOW:
-    msgid = "%s%s argument '%s' too large";
-    break;
+  case XSTRTOL_OVERFLOW: msgid = "%s%s argument '%s' too large"; break;
   case XSTRTOL_INVALID_SUFFIX:
-  case XSTRTOL_INVALID_SUFFIX_OVERFLOW:
-    msgid = "invalid suffix in %s%s argument '%s'";
-    break;
-  case XSTRTOL_INVALID:
-    msgid = "invalid %s%s argument '%s'";
-    break;
-  default:
-    abort();
+  case XSTRTOL_INVALID_SUFFIX_OVERFLOW: msgid = "invalid suffix in %s%s argument '%s'"; break;
+  case XSTRTOL_INVALID: msgid = "invalid %s%s argument '%s'"; break;
+  default: abort();
   }
 
   // -1 drops one hyphen ("-X"), -2 both ("X"); any lower index would point

@@ -33,7 +33,7 @@ bool readlink_always_full = false;
 
 extern "C" ssize_t readlink(const char *name, char *buffer, size_t size) {
   readlink_sizes.push_back(size);
-  if (readlink_always_full) return static_cast<ssize_t>(size);  // claims, writes nothing
+  if (readlink_always_full) return static_cast<ssize_t>(size); // claims, writes nothing
   return syscall(SYS_readlinkat, AT_FDCWD, name, buffer, size);
 }
 
@@ -52,8 +52,8 @@ public:
 
   std::vector<size_t> allocs, reallocs, exhausted;
   std::map<void *, size_t> live;
-  long fail_nth = 0;        // the N-th allocate fails (0: none)
-  size_t fail_above = SIZE_MAX;  // allocate of more than this fails
+  long fail_nth = 0;            // the N-th allocate fails (0: none)
+  size_t fail_above = SIZE_MAX; // allocate of more than this fails
   bool fail_realloc = false;
 
   allocator record(bool with_reallocate = true, bool with_exhaustion = true) {
@@ -99,9 +99,9 @@ private:
 struct FakeLink {
   static inline std::string contents;
   static inline int calls = 0;
-  static inline int fail_call = 0;    // this call fails with fail_errno
+  static inline int fail_call = 0; // this call fails with fail_errno
   static inline int fail_errno = 0;
-  static inline bool erange = false;  // short buffers give ERANGE, not truncation
+  static inline bool erange = false; // short buffers give ERANGE, not truncation
 
   static void reset(size_t length) {
     contents.clear();
@@ -157,7 +157,7 @@ TEST(Careadlinkat, AllocationsByLength) {
       {1023, 1, {1024}, {}},
       {1024, 2, {2048}, {1025}},
       {1025, 2, {2048}, {1026}},
-      {2047, 2, {2048}, {}},  // fits 2048 exactly with its NUL: no shrink
+      {2047, 2, {2048}, {}}, // fits 2048 exactly with its NUL: no shrink
       {5000, 4, {2048, 4096, 8192}, {5001}},
   };
   for (const LengthCase &c : cases) {
@@ -232,7 +232,7 @@ TEST(Careadlinkat, AllocationFailureAtEachPoint) {
         const allocator rec = a.record(true, with_exhaustion);
         errno = 0;
         char *result = careadlinkat(42, "link", nullptr, 0, &rec, FakeLink::read);
-        if (static_cast<long>(a.allocs.size()) < nth) {  // ran out of points
+        if (static_cast<long>(a.allocs.size()) < nth) { // ran out of points
           ASSERT_NE(result, nullptr);
           free(result);
           EXPECT_GT(nth, 1);
@@ -241,8 +241,8 @@ TEST(Careadlinkat, AllocationFailureAtEachPoint) {
         EXPECT_EQ(result, nullptr);
         EXPECT_EQ(errno, ENOMEM);
         EXPECT_TRUE(a.live.empty());
-        EXPECT_EQ(a.exhausted, with_exhaustion ? std::vector<size_t>{a.allocs.back()}
-                                               : std::vector<size_t>{});
+        EXPECT_EQ(a.exhausted,
+                  with_exhaustion ? std::vector<size_t>{a.allocs.back()} : std::vector<size_t>{});
       }
     }
   }
@@ -262,8 +262,8 @@ TEST(Careadlinkat, SizeLimitIsNameTooLong) {
   struct {
     size_t start, first, before_last;
   } const cases[] = {
-      {0, 2048, k2p62},                // the stack buffer, then powers of two
-      {3, 6, 3 * (size_t{1} << 61)},  // past 2^62 but below 2^63: 2^63 next
+      {0, 2048, k2p62},              // the stack buffer, then powers of two
+      {3, 6, 3 * (size_t{1} << 61)}, // past 2^62 but below 2^63: 2^63 next
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.start);
@@ -343,7 +343,7 @@ TEST(Careadlinkat, NullAllocatorIsTheStandardOne) {
   char *result = careadlinkat(42, "link", nullptr, 0, nullptr, FakeLink::read);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(std::string(result), FakeLink::contents);
-  EXPECT_EQ(alloc_fail::count(), 2);  // 2048, then the shrink
+  EXPECT_EQ(alloc_fail::count(), 2); // 2048, then the shrink
   free(result);
 }
 
@@ -450,7 +450,7 @@ TEST_F(RealLinks, AreadlinkAllocationFailure) {
 
 struct HintCase {
   size_t hint;
-  std::vector<size_t> sizes;  // the buffer sizes readlink is given
+  std::vector<size_t> sizes; // the buffer sizes readlink is given
 };
 
 // The buffer starts at the hint + 1 (at most 1025) and doubles; readlink
@@ -458,13 +458,8 @@ struct HintCase {
 TEST_F(RealLinks, AreadlinkWithSizeHints) {
   const std::string path = make_link("ten", 10);
   const HintCase cases[] = {
-      {0, {1, 2, 4, 8, 16}},
-      {10, {11}},
-      {5, {6, 12}},
-      {9, {10, 20}},
-      {1024, {1025}},
-      {1000000, {1025}},
-      {SIZE_MAX, {1025}},
+      {0, {1, 2, 4, 8, 16}}, {10, {11}},        {5, {6, 12}},       {9, {10, 20}},
+      {1024, {1025}},        {1000000, {1025}}, {SIZE_MAX, {1025}},
   };
   for (const HintCase &c : cases) {
     SCOPED_TRACE(c.hint);

@@ -31,13 +31,13 @@ TEST(DiSet, MembershipSequence) {
     ino_t ino;
     int result;
   } steps[] = {
-      {false, 2, 5, 0}, {true, 2, 5, 1},  {true, 2, 5, 0},  {true, 3, 5, 1},
-      {true, 2, 8, 1},  {false, 2, 5, 1}, {false, 3, 8, 0}, {false, 3, 5, 1},
+      {false, 2, 5, 0},       {true, 2, 5, 1},        {true, 2, 5, 0},         {true, 3, 5, 1},
+      {true, 2, 8, 1},        {false, 2, 5, 1},       {false, 3, 8, 0},        {false, 3, 5, 1},
       {true, 5, kAllBits, 1}, {true, 5, kAllBits, 0}, {false, 5, kAllBits, 1},
   };
   for (const Step &s : steps) {
-    const int got = s.insert ? di_set_insert(set.get(), s.dev, s.ino)
-                             : di_set_lookup(set.get(), s.dev, s.ino);
+    const int got =
+        s.insert ? di_set_insert(set.get(), s.dev, s.ino) : di_set_lookup(set.get(), s.dev, s.ino);
     EXPECT_EQ(got, s.result) << (s.insert ? "insert (" : "lookup (") << s.dev << ", " << s.ino
                              << ")";
   }
@@ -47,7 +47,7 @@ TEST(DiSet, MembershipSequence) {
 // members, and none reaches an inode table as the value 0.
 TEST(DiSet, FoldedAndUnfoldedInodeNumbersStayDistinct) {
   set_ptr set(di_set_alloc());
-  const ino_t inos[] = {0, 1, kFirstFolded - 1, kFirstFolded, kFirstFolded + 1, kAllBits - 1,
+  const ino_t inos[] = {0,       1, kFirstFolded - 1, kFirstFolded, kFirstFolded + 1, kAllBits - 1,
                         kAllBits};
   for (ino_t ino : inos) {
     EXPECT_EQ(di_set_lookup(set.get(), 1, ino), 0) << ino;
@@ -60,10 +60,9 @@ TEST(DiSet, FoldedAndUnfoldedInodeNumbersStayDistinct) {
   }
   ASSERT_NE(set->inode_map, nullptr);
   EXPECT_EQ(hash_get_n_entries(set->inode_map->table), 5u); // all but 1 and 2^63 - 2
-  const hash_table *inodes = set->probe->dev == 1
-                                 ? set->probe->inode_table
-                                 : static_cast<di_ent *>(hash_get_first(set->device_table))
-                                       ->inode_table;
+  const hash_table *inodes =
+      set->probe->dev == 1 ? set->probe->inode_table
+                           : static_cast<di_ent *>(hash_get_first(set->device_table))->inode_table;
   EXPECT_EQ(hash_get_n_entries(inodes), 7u);
   EXPECT_EQ(hash_lookup(inodes, nullptr), nullptr);
   EXPECT_EQ(hash_lookup(inodes, reinterpret_cast<void *>(kFirstFolded - 1)),

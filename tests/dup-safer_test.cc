@@ -10,7 +10,7 @@
 #include "fd-safer-child.h"
 
 namespace {
-int close_errno = 0;  // when set, close closes and then fails with it
+int close_errno = 0; // when set, close closes and then fails with it
 }
 
 extern "C" int close(int fd) {
@@ -35,7 +35,7 @@ TEST(DupSafer, StaysAboveTwoWithStandardDescriptorsClosed) {
     for (int n = 0; n <= 2; ++n) CHILD_REQUIRE(close(n) == 0);
     const int dup = dup_safer(fd);
     CHILD_REQUIRE(dup > 2);
-    CHILD_REQUIRE(!has_cloexec(dup));  // a plain duplicate, as F_DUPFD gives
+    CHILD_REQUIRE(!has_cloexec(dup)); // a plain duplicate, as F_DUPFD gives
     for (int n = 0; n <= 2; ++n) CHILD_REQUIRE(!is_open(n));
   });
 }
@@ -62,14 +62,14 @@ TEST(DupSafer, Failures) {
     CHILD_REQUIRE(fd_child::no_free_above_2());
     errno = 0;
     CHILD_REQUIRE(dup_safer(0) == -1);
-    CHILD_REQUIRE(errno == EINVAL);  // the minimum 3 is beyond the limit
+    CHILD_REQUIRE(errno == EINVAL); // the minimum 3 is beyond the limit
   });
 }
 
 TEST(FdSafer, LeavesOtherDescriptorsAndErrnoAlone) {
   for (const int fd : {-1, 7, 3, 1000}) {
     errno = 4242;
-    EXPECT_EQ(fd_safer(fd), fd);  // 7 and 1000 are not even open: no call made
+    EXPECT_EQ(fd_safer(fd), fd); // 7 and 1000 are not even open: no call made
     EXPECT_EQ(errno, 4242);
   }
 }
@@ -85,13 +85,13 @@ TEST(FdSafer, MovesAndClosesAStandardDescriptor) {
         const int moved = fd_safer(n);
         CHILD_REQUIRE(moved > 2);
         CHILD_REQUIRE(!is_open(n));
-        CHILD_REQUIRE(has_cloexec(moved) == cloexec);  // a move keeps the flag
+        CHILD_REQUIRE(has_cloexec(moved) == cloexec); // a move keeps the flag
         auto expected = before;
         expected.reset(static_cast<size_t>(n));
         expected.set(static_cast<size_t>(moved));
         CHILD_REQUIRE(open_fds() == expected);
         CHILD_REQUIRE(close(moved) == 0);
-        CHILD_REQUIRE(open("/dev/null", O_RDWR) == n);  // put it back for the next
+        CHILD_REQUIRE(open("/dev/null", O_RDWR) == n); // put it back for the next
       }
     });
   }

@@ -7,9 +7,14 @@
 
 namespace {
 
-constexpr int kAdvice[] = {POSIX_FADV_NORMAL,   POSIX_FADV_SEQUENTIAL, POSIX_FADV_RANDOM,
-                           POSIX_FADV_WILLNEED, POSIX_FADV_DONTNEED,   POSIX_FADV_NOREUSE,
-                           4242,                -1};
+constexpr int kAdvice[] = {POSIX_FADV_NORMAL,
+                           POSIX_FADV_SEQUENTIAL,
+                           POSIX_FADV_RANDOM,
+                           POSIX_FADV_WILLNEED,
+                           POSIX_FADV_DONTNEED,
+                           POSIX_FADV_NOREUSE,
+                           4242,
+                           -1};
 
 // Every call must return normally and leave errno as the caller had it,
 // whether or not the system took the hint.

@@ -15,10 +15,10 @@ namespace {
 
 struct {
   bool reject_dupfd_cloexec = false;
-  int fail_command = -1;  // a command that fails with fail_errno
+  int fail_command = -1; // a command that fails with fail_errno
   int fail_errno = 0;
-  int close_errno = 0;    // when set, close closes and then fails with it
-  int native_calls = 0;   // F_DUPFD_CLOEXEC requests that reached the kernel
+  int close_errno = 0;  // when set, close closes and then fails with it
+  int native_calls = 0; // F_DUPFD_CLOEXEC requests that reached the kernel
 } wrap;
 
 } // namespace
@@ -192,7 +192,7 @@ TEST(RplFcntl, EmulationPassesDupfdErrorsThrough) {
   EXPECT_CHILD([] {
     wrap.reject_dupfd_cloexec = true;
     const int fd = source_fd();
-    CHILD_REQUIRE(has_cloexec(rpl_fcntl(fd, F_DUPFD_CLOEXEC, 3)));  // now emulated
+    CHILD_REQUIRE(has_cloexec(rpl_fcntl(fd, F_DUPFD_CLOEXEC, 3))); // now emulated
     errno = 0;
     CHILD_REQUIRE(rpl_fcntl(-1, F_DUPFD_CLOEXEC, 3) == -1);
     CHILD_REQUIRE(errno == EBADF);

@@ -51,7 +51,8 @@ template <class F> std::string run(F body) {
   close(p[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (n > 0) return std::string("CHILD_REQUIRE failed at line ") + std::string(text, static_cast<size_t>(n));
+  if (n > 0)
+    return std::string("CHILD_REQUIRE failed at line ") + std::string(text, static_cast<size_t>(n));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
   return "";
 }

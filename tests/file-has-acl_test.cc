@@ -63,11 +63,11 @@ TEST_P(AccessNontrivial, ClassifiesEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, AccessNontrivial,
     ::testing::Values(ListCase{"u::rw-,g::r--,o::r--", 0},
-                      ListCase{"u::---,g::---,o::---", 0},            // no bits is still trivial
-                      ListCase{"u::rw-,g::r--,m::r--,o::r--", 1},     // a mask alone
-                      ListCase{"u::rw-,u:65534:r--,g::r--,o::r--", 1},  // a named user
-                      ListCase{"u::rw-,g::r--,g:65534:r--,o::r--", 1},  // a named group
-                      ListCase{"o::r--,g::r--,u::rw-,u:0:rwx", 1}),  // extra entry last
+                      ListCase{"u::---,g::---,o::---", 0},             // no bits is still trivial
+                      ListCase{"u::rw-,g::r--,m::r--,o::r--", 1},      // a mask alone
+                      ListCase{"u::rw-,u:65534:r--,g::r--,o::r--", 1}, // a named user
+                      ListCase{"u::rw-,g::r--,g:65534:r--,o::r--", 1}, // a named group
+                      ListCase{"o::r--,g::r--,u::rw-,u:0:rwx", 1}),    // extra entry last
     [](const ::testing::TestParamInfo<ListCase> &info) {
       return "list" + std::to_string(info.index);
     });
@@ -216,8 +216,7 @@ TEST(FileHasAclNoSupport, UnsupportedFileSystemAnswersNo) {
     fake::fail_errno = 0;
     const int ret = file_has_acl(path, &st);
     ASSERT_EQ(fake::calls, 1);
-    if (fake::last_result == -1 &&
-        (fake::last_errno == EOPNOTSUPP || fake::last_errno == ENOSYS)) {
+    if (fake::last_result == -1 && (fake::last_errno == EOPNOTSUPP || fake::last_errno == ENOSYS)) {
       EXPECT_EQ(ret, 0) << path;
       return;
     }

@@ -125,7 +125,7 @@ int filevercmp(const char *a, const char *b) {
 
 // Random names over the bytes that steer the comparison.
 std::string random_name(std::mt19937 &gen) {
-  static constexpr char kAlphabet[] = {'.', '.', '~', '0', '0', '1', '9', 'a',
+  static constexpr char kAlphabet[] = {'.', '.', '~', '0', '0',    '1', '9', 'a',
                                        'b', 'Z', '-', '#', '\xff', 'g', 'z'};
   std::uniform_int_distribution<int> len(0, 9);
   std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 1);
@@ -180,10 +180,9 @@ TEST_F(FilevercmpAlgebra, SortedOrderHoldsForEveryLaterElement) {
   // A sort by an intransitive comparison leaves pairs out of order; look at
   // every pair of a sorted sample.
   std::vector<std::string> sample(names.begin(), names.begin() + 1500);
-  std::sort(sample.begin(), sample.end(),
-            [](const std::string &x, const std::string &y) {
-              return filevercmp(x.c_str(), y.c_str()) < 0;
-            });
+  std::sort(sample.begin(), sample.end(), [](const std::string &x, const std::string &y) {
+    return filevercmp(x.c_str(), y.c_str()) < 0;
+  });
   for (size_t i = 0; i < sample.size(); ++i)
     for (size_t j = i + 1; j < sample.size(); ++j)
       ASSERT_LE(filevercmp(sample[i].c_str(), sample[j].c_str()), 0)
@@ -214,8 +213,8 @@ TEST(Filevercmp, AgreesWithThePlainModelOnAllShortNames) {
   }
   for (size_t k = 0; k < all.size(); ++k) {
     const std::string &a = all[k];
-    for (const std::string &b : {all[(k * 7919) % all.size()], all[(k + 1) % all.size()],
-                                 a + "1", a + "a", a + ".", a + "~", a + ".b", a + "0"}) {
+    for (const std::string &b : {all[(k * 7919) % all.size()], all[(k + 1) % all.size()], a + "1",
+                                 a + "a", a + ".", a + "~", a + ".b", a + "0"}) {
       ASSERT_EQ(sign(filevercmp(a.c_str(), b.c_str())),
                 sign(model::filevercmp(a.c_str(), b.c_str())))
           << '"' << a << "\" vs \"" << b << '"';

@@ -21,12 +21,12 @@
 namespace {
 
 struct {
-  int open_errno = 0;         // open fails with it
-  bool open_elsewhere = false;  // open returns a descriptor other than the lowest
+  int open_errno = 0;          // open fails with it
+  bool open_elsewhere = false; // open returns a descriptor other than the lowest
   int fdopen_errno = 0;
-  int fclose_errno = 0;       // fclose closes, then fails with it
+  int fclose_errno = 0; // fclose closes, then fails with it
   int fdopendir_errno = 0;
-  int fdopendir_flags = -1;   // descriptor flags fdopendir was handed
+  int fdopendir_flags = -1; // descriptor flags fdopendir was handed
   int dup2_calls = 0;
 } wrap;
 
@@ -182,12 +182,8 @@ TEST(FopenSafer, FailuresLeaveNothingOpen) {
         CHILD_REQUIRE(fd_child::no_free_above_2());
         expected_errno = EINVAL;
         break;
-      case way::close_first:
-        wrap.fclose_errno = expected_errno = EIO;
-        break;
-      case way::reopen:
-        wrap.fdopen_errno = expected_errno = ENOMEM;
-        break;
+      case way::close_first: wrap.fclose_errno = expected_errno = EIO; break;
+      case way::reopen: wrap.fdopen_errno = expected_errno = ENOMEM; break;
       }
       const auto before = open_fds();
       errno = 0;

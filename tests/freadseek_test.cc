@@ -93,8 +93,7 @@ TEST_P(FreadseekOn, HugeOffsetsAreAtTheEndNotBehind) {
   for (size_t skip : offsets) {
     SCOPED_TRACE(skip);
     Source src(GetParam(), kText, 16);
-    for (int i = 0; i < 20; ++i)
-      ASSERT_NE(fgetc(src.fp()), EOF);
+    for (int i = 0; i < 20; ++i) ASSERT_NE(fgetc(src.fp()), EOF);
     EXPECT_EQ(freadseek(src.fp(), skip), 0);
     EXPECT_EQ(fgetc(src.fp()), EOF);
     EXPECT_FALSE(ferror(src.fp()));

@@ -30,8 +30,7 @@ char *filled(size_t size, char fill = 'e') {
 // The rest of the stream, to see what a call consumed.
 std::string rest(FILE *fp) {
   std::string s;
-  for (int c; (c = fgetc(fp)) != EOF;)
-    s += static_cast<char>(c);
+  for (int c; (c = fgetc(fp)) != EOF;) s += static_cast<char>(c);
   return s;
 }
 

@@ -38,19 +38,11 @@ using table_ptr = std::unique_ptr<hash_table, table_deleter>;
 
 // Entries that are plain numbers: the table never dereferences them, and the
 // default comparator (pointer equality) is value equality.
-void *V(uintptr_t v) {
-  return reinterpret_cast<void *>(v);
-}
-uintptr_t U(const void *p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
+void *V(uintptr_t v) { return reinterpret_cast<void *>(v); }
+uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
 
-size_t value_hasher(const void *entry, size_t n_buckets) {
-  return U(entry) % n_buckets;
-}
-size_t bucket_zero(const void *, size_t) {
-  return 0;
-}
+size_t value_hasher(const void *entry, size_t n_buckets) { return U(entry) % n_buckets; }
+size_t bucket_zero(const void *, size_t) { return 0; }
 
 table_ptr value_table(size_t candidate, const hash_tuning *tuning = nullptr,
                       hash_hasher hasher = value_hasher) {
@@ -61,16 +53,14 @@ std::vector<uintptr_t> sorted_entries(const hash_table *t) {
   std::vector<void *> buf(hash_get_n_entries(t) + 1);
   buf.resize(hash_get_entries(t, buf.data(), buf.size()));
   std::vector<uintptr_t> out;
-  for (void *p : buf)
-    out.push_back(U(p));
+  for (void *p : buf) out.push_back(U(p));
   std::sort(out.begin(), out.end());
   return out;
 }
 
 size_t free_list_length(const hash_table *t) {
   size_t n = 0;
-  for (const hash_entry *c = t->free_cells; c != nullptr; c = c->next)
-    ++n;
+  for (const hash_entry *c = t->free_cells; c != nullptr; c = c->next) ++n;
   return n;
 }
 
@@ -163,12 +153,10 @@ TEST(HashBuckets, PrimalityAgreesWithTrialDivision) {
       1048583ull * 1048583ull, 4294967291ull * 4294967279ull, (uint64_t{1} << 61) + 1,
       341550071728321ull, // strong pseudoprime to bases 2..17
   };
-  for (uint64_t c : composite)
-    EXPECT_FALSE(portkit::hash_impl::is_prime(c)) << c;
+  for (uint64_t c : composite) EXPECT_FALSE(portkit::hash_impl::is_prime(c)) << c;
   const uint64_t prime[] = {4294967311ull, (uint64_t{1} << 61) - 1, (uint64_t{1} << 60) + 33,
                             18446744073709551557ull};
-  for (uint64_t c : prime)
-    EXPECT_TRUE(portkit::hash_impl::is_prime(c)) << c;
+  for (uint64_t c : prime) EXPECT_TRUE(portkit::hash_impl::is_prime(c)) << c;
 }
 
 // The bucket count seen after each insertion of a fresh value into buckets
@@ -253,8 +241,7 @@ TEST(HashTuning, SpoiledRecordFallsBackToDefaults) {
   table_ptr t = value_table(13, &mine);
   ASSERT_NE(t, nullptr);
   mine.growth_threshold = 0.05f;
-  for (uintptr_t v = 1; v <= 10; ++v)
-    ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  for (uintptr_t v = 1; v <= 10; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
   EXPECT_NE(t->tuning, &mine);
   EXPECT_EQ(t->tuning->growth_threshold, 0.8f);
   EXPECT_FALSE(t->tuning->size_is_bucket_count);
@@ -267,8 +254,7 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
   table_ptr t = value_table(10, &shrinking);
   ASSERT_NE(t, nullptr);
   const uintptr_t n = 500;
-  for (uintptr_t v = 1; v <= n; ++v)
-    ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  for (uintptr_t v = 1; v <= n; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
   const size_t largest = hash_get_n_buckets(t.get());
   std::vector<size_t> sizes;
   for (uintptr_t v = 1; v <= n; ++v) {
@@ -278,8 +264,7 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
     ASSERT_TRUE(hash_table_ok(t.get()));
     ASSERT_EQ(hash_get_n_entries(t.get()), n - v);
     if (v % 50 == 0) {
-      for (uintptr_t w = v + 1; w <= n; ++w)
-        ASSERT_EQ(hash_lookup(t.get(), V(w)), V(w));
+      for (uintptr_t w = v + 1; w <= n; ++w) ASSERT_EQ(hash_lookup(t.get(), V(w)), V(w));
     }
   }
   EXPECT_GT(sizes.size(), 2u);
@@ -288,11 +273,9 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
 
   // The default tuning never shrinks.
   table_ptr d = value_table(10);
-  for (uintptr_t v = 1; v <= n; ++v)
-    hash_insert(d.get(), V(v));
+  for (uintptr_t v = 1; v <= n; ++v) hash_insert(d.get(), V(v));
   const size_t grown = hash_get_n_buckets(d.get());
-  for (uintptr_t v = 1; v <= n; ++v)
-    hash_delete(d.get(), V(v));
+  for (uintptr_t v = 1; v <= n; ++v) hash_delete(d.get(), V(v));
   EXPECT_EQ(hash_get_n_buckets(d.get()), grown);
 }
 
@@ -302,9 +285,7 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
 struct rec {
   uintptr_t key;
 };
-size_t rec_hasher(const void *e, size_t n) {
-  return static_cast<const rec *>(e)->key % n;
-}
+size_t rec_hasher(const void *e, size_t n) { return static_cast<const rec *>(e)->key % n; }
 int comparator_calls;
 const void *comparator_first;
 bool rec_compare(const void *a, const void *b) {
@@ -349,8 +330,7 @@ TEST(HashOps, EqualEntryIsRefusedAndPointersCompareFirst) {
 
 TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
   table_ptr t = value_table(10, nullptr, bucket_zero);
-  for (uintptr_t v : {1, 2, 3})
-    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : {1, 2, 3}) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   // Chain: 1 in the bucket cell, then 3, then 2 (newest first).
   void *order[3];
   ASSERT_EQ(hash_get_entries(t.get(), order, 3), 3u);
@@ -376,8 +356,7 @@ TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
 
 TEST(HashOps, FreedCellsAreReusedBeforeAllocating) {
   table_ptr t = value_table(10, nullptr, bucket_zero);
-  for (uintptr_t v = 1; v <= 5; ++v)
-    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   ASSERT_EQ(hash_delete(t.get(), V(2)), V(2));
   ASSERT_EQ(hash_delete(t.get(), V(4)), V(4));
 
@@ -390,16 +369,13 @@ TEST(HashOps, FreedCellsAreReusedBeforeAllocating) {
 }
 
 int released;
-void count_release(void *) {
-  ++released;
-}
+void count_release(void *) { ++released; }
 
 TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
   table_ptr t(hash_initialize(100, nullptr, value_hasher, nullptr, count_release));
   // 1 and 128 share bucket 1 of 127; 2, 129 and 256 share bucket 2.
   const uintptr_t values[] = {1, 128, 2, 129, 256, 50};
-  for (uintptr_t v : values)
-    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   ASSERT_EQ(hash_get_n_buckets(t.get()), 127u);
 
   released = 0;
@@ -413,8 +389,7 @@ TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
   EXPECT_TRUE(hash_table_ok(t.get()));
 
   alloc_fail::reset();
-  for (uintptr_t v : values)
-    ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
   EXPECT_EQ(alloc_fail::count(), 0);
 
   released = 0;
@@ -424,8 +399,7 @@ TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
 
 TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
   table_ptr t = value_table(100);
-  for (uintptr_t v = 1; v <= 60; ++v)
-    hash_insert(t.get(), V(v * 7));
+  for (uintptr_t v = 1; v <= 60; ++v) hash_insert(t.get(), V(v * 7));
   alloc_fail::reset();
   EXPECT_TRUE(hash_rehash(t.get(), 100));
   EXPECT_EQ(alloc_fail::count(), 0);
@@ -439,8 +413,7 @@ TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
     EXPECT_EQ(hash_get_n_buckets(t.get()), compute_bucket_size(size, &by_buckets));
     EXPECT_TRUE(hash_table_ok(t.get()));
     EXPECT_EQ(sorted_entries(t.get()), before);
-    for (uintptr_t v : before)
-      EXPECT_EQ(hash_lookup(t.get(), V(v)), V(v));
+    for (uintptr_t v : before) EXPECT_EQ(hash_lookup(t.get(), V(v)), V(v));
   }
 }
 
@@ -462,8 +435,7 @@ TEST(HashOpsDeathTest, CallerErrorsAbort) {
 TEST(HashRead, IterationOrderAndNext) {
   table_ptr t = rec_table(); // 13 buckets
   rec r1{1}, r14{14}, r27{27}, r2{2}, r5{5};
-  for (rec *r : {&r1, &r14, &r27, &r2, &r5})
-    ASSERT_EQ(hash_insert(t.get(), r), r);
+  for (rec *r : {&r1, &r14, &r27, &r2, &r5}) ASSERT_EQ(hash_insert(t.get(), r), r);
   const std::vector<void *> expected = {&r1, &r27, &r14, &r2, &r5};
 
   std::vector<void *> walked;
@@ -487,8 +459,7 @@ TEST(HashRead, IterationOrderAndNext) {
 
 TEST(HashRead, GetEntriesHonoursTheCapacity) {
   table_ptr t = value_table(10);
-  for (uintptr_t v = 1; v <= 5; ++v)
-    hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
   struct Case {
     size_t capacity, copied;
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {9, 5}};
@@ -512,8 +483,7 @@ bool processor(void *, void *data) {
 
 TEST(HashRead, DoForEachStopsAtFirstFalse) {
   table_ptr t = value_table(10);
-  for (uintptr_t v = 1; v <= 5; ++v)
-    hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
   struct Case {
     int allowed, result, calls;
   } cases[] = {{0, 0, 1}, {3, 3, 4}, {5, 5, 5}, {100, 5, 5}};
@@ -546,8 +516,7 @@ TEST(HashRead, CountersAndStatistics) {
                                  "# buckets used:    0 (0.00%)\n"
                                  "max bucket length: 0\n");
 
-  for (uintptr_t v : {1, 12, 23, 2, 3})
-    hash_insert(t.get(), V(v));
+  for (uintptr_t v : {1, 12, 23, 2, 3}) hash_insert(t.get(), V(v));
   EXPECT_EQ(hash_get_n_entries(t.get()), 5u);
   EXPECT_EQ(hash_get_n_buckets_used(t.get()), 3u);
   EXPECT_EQ(hash_get_max_bucket_length(t.get()), 3u);
@@ -568,8 +537,7 @@ TEST(HashRead, CountersAndStatistics) {
 
 size_t literal_string_hash(const char *s, size_t n) {
   uint64_t value = 0;
-  for (; *s != 0; ++s)
-    value = (value * 31 + static_cast<unsigned char>(*s)) % n;
+  for (; *s != 0; ++s) value = (value * 31 + static_cast<unsigned char>(*s)) % n;
   return value;
 }
 
@@ -590,10 +558,8 @@ TEST(HashRead, StringHasher) {
   std::mt19937_64 gen(11);
   for (int i = 0; i < 2000; ++i) {
     std::string s(gen() % 64, ' ');
-    for (char &c : s)
-      c = static_cast<char>(1 + gen() % 255);
-    for (size_t n : counts)
-      ASSERT_EQ(hash_string(s.c_str(), n), literal_string_hash(s.c_str(), n));
+    for (char &c : s) c = static_cast<char>(1 + gen() % 255);
+    for (size_t n : counts) ASSERT_EQ(hash_string(s.c_str(), n), literal_string_hash(s.c_str(), n));
   }
 }
 
@@ -636,8 +602,7 @@ void expect_same_entries(const snapshot &s) {
   ASSERT_TRUE(hash_table_ok(t));
   EXPECT_EQ(hash_get_n_entries(t), s.entries.size());
   EXPECT_EQ(sorted_entries(t), s.entries);
-  for (uintptr_t v : s.entries)
-    ASSERT_EQ(hash_lookup(t, V(v)), V(v));
+  for (uintptr_t v : s.entries) ASSERT_EQ(hash_lookup(t, V(v)), V(v));
 }
 
 void expect_unchanged(const snapshot &s) {
@@ -654,10 +619,8 @@ std::vector<uintptr_t> crowding_values() {
   // 11 buckets of 13 in use, the last filled after the overflow cells so
   // that no insertion before the fresh one grows the table.
   std::vector<uintptr_t> v;
-  for (uintptr_t k = 1; k <= 10; ++k)
-    v.push_back(17 * k);
-  for (uintptr_t k = 14; k <= 16; ++k)
-    v.push_back(17 * k); // share buckets
+  for (uintptr_t k = 1; k <= 10; ++k) v.push_back(17 * k);
+  for (uintptr_t k = 14; k <= 16; ++k) v.push_back(17 * k); // share buckets
   v.push_back(17 * 11);
   return v;
 }
@@ -691,8 +654,7 @@ TEST(HashAllocFail, InsertionWithGrowth) {
     const size_t buckets = compute_bucket_size(c.candidate, &defaults);
     auto setup = [&] {
       table_ptr t = value_table(c.candidate);
-      for (uintptr_t v : c.values)
-        EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
       EXPECT_EQ(hash_get_n_buckets(t.get()), buckets);
       return take(std::move(t));
     };
@@ -728,8 +690,7 @@ TEST(HashAllocFail, Rehash) {
   for (const Case &c : cases) {
     auto setup = [&] {
       table_ptr t = value_table(c.from, &by_buckets);
-      for (uintptr_t v : c.values)
-        EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
       return take(std::move(t));
     };
     auto op = [&](snapshot &s) { return hash_rehash(s.table.get(), c.to); };
@@ -751,10 +712,8 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
   const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, true};
   table_ptr t = value_table(101, &shrinking);
   // 31 buckets in use of 101, some with overflow cells; then free a cell.
-  for (uintptr_t v = 1; v <= 31; ++v)
-    hash_insert(t.get(), V(v));
-  for (uintptr_t v = 102; v <= 106; ++v)
-    hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 31; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 102; v <= 106; ++v) hash_insert(t.get(), V(v));
   ASSERT_EQ(hash_delete(t.get(), V(106)), V(106));
   ASSERT_EQ(free_list_length(t.get()), 1u);
   ASSERT_EQ(hash_get_n_buckets(t.get()), 101u);
@@ -848,11 +807,9 @@ TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
   for (size_t n : counts) {
     const uint64_t r = impl::reciprocal(n);
     std::vector<uint64_t> values = edge_values(n);
-    for (int k = 0; k < 2000; ++k)
-      values.push_back(gen());
+    for (int k = 0; k < 2000; ++k) values.push_back(gen());
     // Pointers as an allocator hands them out: aligned, in a narrow range.
-    for (int k = 0; k < 500; ++k)
-      values.push_back(0x7f0000000000u + (gen() % (1u << 30)) * 16);
+    for (int k = 0; k < 500; ++k) values.push_back(0x7f0000000000u + (gen() % (1u << 30)) * 16);
     for (uint64_t v : values) {
       ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
       const void *p = reinterpret_cast<const void *>(static_cast<uintptr_t>(v));
@@ -870,8 +827,7 @@ TEST(HashIndex, ReductionIsTheRemainderForAnyDivisor) {
     // Divisors of every magnitude up to 2^63.
     const uint64_t n = 1 + (gen() >> (1 + gen() % 63));
     const uint64_t r = impl::reciprocal(n);
-    for (uint64_t v : edge_values(n))
-      ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
+    for (uint64_t v : edge_values(n)) ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
     for (int j = 0; j < 20; ++j) {
       const uint64_t v = gen();
       ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
@@ -895,8 +851,7 @@ TEST(HashIndex, EntriesLieInTheHashersBucketThroughGrowth) {
             ASSERT_EQ(t->hasher(c->data, t->n_buckets), static_cast<size_t>(b - t->bucket));
       }
     }
-    for (size_t i = 0; i < storage.size(); ++i)
-      ASSERT_EQ(hash_lookup(t, &storage[i]), &storage[i]);
+    for (size_t i = 0; i < storage.size(); ++i) ASSERT_EQ(hash_lookup(t, &storage[i]), &storage[i]);
     hash_free(t);
   }
 }

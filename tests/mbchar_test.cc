@@ -8,8 +8,8 @@ namespace {
 
 TEST(Mbchar, BasicCharacterSet) {
   for (int c = 0; c < 256; ++c) {
-    const bool want = c == '\t' || c == '\v' || c == '\f' || (c >= 32 && c <= 126 && c != '$' &&
-                                                              c != '@' && c != '`');
+    const bool want = c == '\t' || c == '\v' || c == '\f' ||
+                      (c >= 32 && c <= 126 && c != '$' && c != '@' && c != '`');
     EXPECT_EQ(is_basic(static_cast<char>(c)), want) << c;
   }
   // The table's layout is part of the interface: bit c % 32 of word c / 32.
@@ -25,8 +25,8 @@ TEST(Mbchar, WidthAux) {
   EXPECT_EQ(mb_width_aux(L'a'), 1);
   EXPECT_EQ(mb_width_aux(0x65E5), 2);
   EXPECT_EQ(mb_width_aux(0x301), 0);
-  EXPECT_EQ(mb_width_aux(L'\t'), 0);   // a control character without a width
-  EXPECT_EQ(mb_width_aux(0x378), 1);   // unassigned, no width, not control
+  EXPECT_EQ(mb_width_aux(L'\t'), 0); // a control character without a width
+  EXPECT_EQ(mb_width_aux(0x378), 1); // unassigned, no width, not control
   setlocale(LC_ALL, "C");
 }
 

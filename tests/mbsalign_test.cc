@@ -47,8 +47,7 @@ struct Aligned {
   size_t width;     // the width afterwards
 };
 
-Aligned align(const char *src, size_t width, int how, int flags = 0,
-              size_t dest_size = 64) {
+Aligned align(const char *src, size_t width, int how, int flags = 0, size_t dest_size = 64) {
   char dest[64];
   memset(dest, 'X', sizeof dest);
   const size_t ret = mbsalign(src, dest, dest_size, &width, how, flags);
@@ -119,7 +118,12 @@ TEST(Mbsalign, Utf8) {
       // the character before them.
       {"e\xcc\x81x", 1, ALIGN_TO_LEFT, 0, "e\xcc\x81", 1},
       {"e\xcc\x81x", 3, ALIGN_TO_LEFT, 0, "e\xcc\x81x ", 2},
-      {"a\xe2\x80\x8b" "b", 2, ALIGN_TO_LEFT, 0, "a\xe2\x80\x8b" "b", 2},
+      {"a\xe2\x80\x8b"
+       "b",
+       2, ALIGN_TO_LEFT, 0,
+       "a\xe2\x80\x8b"
+       "b",
+       2},
       // Undisplayable characters become U+FFFD, one column.
       {"t\t\xc3\xa9s", 4, ALIGN_TO_LEFT, 0, "t\xef\xbf\xbd\xc3\xa9s", 4},
       {"t\t\xc3\xa9s", 6, ALIGN_TO_RIGHT, 0, "  t\xef\xbf\xbd\xc3\xa9s", 4},
@@ -218,15 +222,23 @@ TEST(Mbsalign, CharacterWithoutWidthIsCutAndReplaced) {
   const Aligned wide = align("aqb", 10, ALIGN_TO_LEFT, kNoTrail);
   const Aligned cut = align("aqb", 2, ALIGN_TO_LEFT, 0);
   g_widthless = 0;
-  EXPECT_EQ(wide.text, "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(wide.text, "a\xef\xbf\xbd"
+                       "b");
   EXPECT_EQ(wide.width, 3u);
   EXPECT_EQ(cut.text, "a\xef\xbf\xbd");
   EXPECT_EQ(cut.width, 2u);
 }
 
-const char *const kSources[] = {"",         "es",           "hello world", "t\t\xc3\xa9s",
-                                "日月火水", "¹²³⁴",         "t\xe1\xe2s",  "e\xcc\x81xyz",
-                                "\x01\x02", "a longer text, longer than most widths here"};
+const char *const kSources[] = {"",
+                                "es",
+                                "hello world",
+                                "t\t\xc3\xa9s",
+                                "日月火水",
+                                "¹²³⁴",
+                                "t\xe1\xe2s",
+                                "e\xcc\x81xyz",
+                                "\x01\x02",
+                                "a longer text, longer than most widths here"};
 
 TEST(Ambsalign, EqualsMbsalignWithALargeBuffer) {
   for (const char *locale : {"C", "C.UTF-8"}) {
@@ -349,8 +361,7 @@ TEST(Ambsalign, AllocationFailureSweep) {
         EXPECT_EQ(errno, ENOMEM);
       } else {
         // Unharmed, or (with the fallback) aligned as bytes.
-        EXPECT_TRUE(strcmp(got, "日月") == 0 || (flags != 0 && strcmp(got, "日\xe6") == 0))
-            << got;
+        EXPECT_TRUE(strcmp(got, "日月") == 0 || (flags != 0 && strcmp(got, "日\xe6") == 0)) << got;
       }
       free(got);
     });

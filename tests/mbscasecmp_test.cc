@@ -22,9 +22,7 @@
 
 namespace {
 
-int sign(int v) {
-  return (v > 0) - (v < 0);
-}
+int sign(int v) { return (v > 0) - (v < 0); }
 
 // A heap copy of exactly strlen + 1 bytes, so that the address sanitizer
 // sees any read past the terminator.
@@ -179,8 +177,7 @@ std::string random_text(std::mt19937 &gen) {
   std::uniform_int_distribution<int> len(0, 6);
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
   std::string s;
-  for (int n = len(gen); n > 0; --n)
-    s += kPieces[pick(gen)];
+  for (int n = len(gen); n > 0; --n) s += kPieces[pick(gen)];
   return s;
 }
 
@@ -235,8 +232,7 @@ public:
     }
   }
   ~PageEnds() {
-    for (auto *m : map_)
-      munmap(m, 2 * page_);
+    for (auto *m : map_) munmap(m, 2 * page_);
   }
   // Places S at slot I ending SLACK bytes before the page's end.
   const char *place(int i, const std::string &s, size_t slack) {
@@ -278,15 +274,9 @@ std::pair<std::string, std::string> generated_pair(std::mt19937 &gen) {
   if (!b.empty() && gen() % 2) {
     const size_t at = gen() % b.size();
     switch (gen() % 3) {
-    case 0:
-      b[at] = static_cast<char>(gen() % 127 + 1);
-      break;
-    case 1:
-      b.erase(at);
-      break;
-    default:
-      b.insert(at, kRare[gen() % std::size(kRare)]);
-      break;
+    case 0: b[at] = static_cast<char>(gen() % 127 + 1); break;
+    case 1: b.erase(at); break;
+    default: b.insert(at, kRare[gen() % std::size(kRare)]); break;
     }
   }
   return {a, b};

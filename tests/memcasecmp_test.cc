@@ -89,8 +89,7 @@ public:
     }
   }
   ~Fixture() {
-    for (auto *m : map_)
-      munmap(m, size_ + static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+    for (auto *m : map_) munmap(m, size_ + static_cast<size_t>(sysconf(_SC_PAGESIZE)));
   }
   // Copies A and B so that each ends at its guard page.
   std::pair<const unsigned char *, const unsigned char *> place(const std::string &a,
@@ -115,8 +114,7 @@ void compare_paths_with_reference(const char *locale) {
   for (int round = 0; round < 20000; ++round) {
     const size_t n = round < 300 ? round : gen() % 300;
     std::string a(n, ' '), b;
-    for (char &c : a)
-      c = alphabet[gen() % (sizeof alphabet - 1)];
+    for (char &c : a) c = alphabet[gen() % (sizeof alphabet - 1)];
     b = a;
     for (char &c : b)
       if (isalpha(static_cast<unsigned char>(c)) && gen() % 2) c ^= 0x20;
@@ -124,19 +122,13 @@ void compare_paths_with_reference(const char *locale) {
     if (n > 0 && gen() % 4 != 0) {
       const size_t at = gen() % n;
       switch (gen() % 4) {
-      case 0:
-        b[at] = alphabet[gen() % (sizeof alphabet - 1)];
-        break;
-      case 1:
-        b[at] = static_cast<char>(b[at] ^ 0x20);
-        break;
+      case 0: b[at] = alphabet[gen() % (sizeof alphabet - 1)]; break;
+      case 1: b[at] = static_cast<char>(b[at] ^ 0x20); break;
       case 2:
         b[at] = gen() % 2 ? 'i' : 'I';
         a[at] = gen() % 2 ? 'i' : 'I';
         break;
-      default:
-        b[at] = static_cast<char>(gen());
-        break;
+      default: b[at] = static_cast<char>(gen()); break;
       }
     }
     const auto [pa, pb] = fixture.place(a, b);

@@ -30,8 +30,16 @@ TEST(Memcoll, EmbeddedNulBytesDecide) {
     std::string a, b;
     int sign;
   } const cases[] = {
-      {"x\0"s "1", "x\0"s "2", -1},
-      {"x\0"s "2", "x\0"s "1", 1},
+      {"x\0"s
+       "1",
+       "x\0"s
+       "2",
+       -1},
+      {"x\0"s
+       "2",
+       "x\0"s
+       "1",
+       1},
       {"foo\0"s, "foob", -1},
       {"foo", "foo\0"s, -1},
       {"foo\0"s, "foo\0\0"s, -1},

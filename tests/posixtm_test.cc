@@ -26,8 +26,7 @@ constexpr unsigned kDot = TIMESTAMP_DOT_SECONDS;
 constexpr unsigned k1900s = TIMESTAMP_SHORT_YEAR_1900S;
 
 // Callers pass these as numbers (0x0d, 0x02): the values are part of the API.
-static_assert(kFirst == 0x01 && kLast == 0x02 && kFour == 0x04 && kDot == 0x08 &&
-              k1900s == 0x10);
+static_assert(kFirst == 0x01 && kLast == 0x02 && kFour == 0x04 && kDot == 0x08 && k1900s == 0x10);
 
 time_t utc(int year, int mon, int mday, int hour, int min, int sec = 0) {
   struct tm tm {};
@@ -103,9 +102,9 @@ TEST_F(Posixtime, EveryShapeInBothYearPositions) {
 }
 
 TEST_F(Posixtime, ShapesTheBitsDoNotAllow) {
-  expect_invalid("201112131415", kFirst);       // four digits need 0x04
+  expect_invalid("201112131415", kFirst); // four digits need 0x04
   expect_invalid("121314152011", kLast);
-  expect_invalid("1112131415.16", kFirst);      // seconds need 0x08
+  expect_invalid("1112131415.16", kFirst); // seconds need 0x08
   expect_invalid("12131415.16", kLast | kFour);
   expect_invalid("1112131415.16", kLast | kFour); // 0x08 absent: '.' is no digit
 }
@@ -113,12 +112,12 @@ TEST_F(Posixtime, ShapesTheBitsDoNotAllow) {
 TEST_F(Posixtime, RejectsEachInvalidField) {
   constexpr unsigned b = kFirst | kFour | kDot;
   const char *const bad[] = {
-      "201100131415.16", "201113131415.16",                    // month 00, 13
-      "201112001415.16", "201112321415.16", "201104311415.16", // day 00, 32, 31 April
-      "201102291415.16", "201202301415.16",                    // 29 Feb 2011, 30 Feb 2012
-      "190002291415.16",                                       // 1900 is not leap
-      "201112132415.16", "201112131460.16",                    // hour 24, minute 60
-      "201112131415.61", "201112131415.99",                    // second 61, 99
+      "201100131415.16",  "201113131415.16",                    // month 00, 13
+      "201112001415.16",  "201112321415.16", "201104311415.16", // day 00, 32, 31 April
+      "201102291415.16",  "201202301415.16",                    // 29 Feb 2011, 30 Feb 2012
+      "190002291415.16",                                        // 1900 is not leap
+      "201112132415.16",  "201112131460.16",                    // hour 24, minute 60
+      "201112131415.61",  "201112131415.99",                    // second 61, 99
       "197001010000.60x",
   };
   for (const char *in : bad) expect_invalid(in, b);
@@ -136,8 +135,8 @@ TEST_F(Posixtime, RejectsEachInvalidField) {
     }
   }
   for (const char *in : {"", "1", "1213141", "121314151", "12131415161", "1213141516171",
-                         "12131415161718", "12131415.", "12131415.1", "12131415.123",
-                         "12131415..1", "1213.1415", ".16", " 12131415", "12131415 "})
+                         "12131415161718", "12131415.", "12131415.1", "12131415.123", "12131415..1",
+                         "1213.1415", ".16", " 12131415", "12131415 "})
     expect_invalid(in, b);
 }
 
@@ -392,8 +391,7 @@ std::vector<time_t> instants_showing(const struct tm &want) {
     struct tm shown;
     if (localtime_r(&t, &shown) != nullptr && shown.tm_year == want.tm_year &&
         shown.tm_mon == want.tm_mon && shown.tm_mday == want.tm_mday &&
-        shown.tm_hour == want.tm_hour && shown.tm_min == want.tm_min &&
-        shown.tm_sec == want.tm_sec)
+        shown.tm_hour == want.tm_hour && shown.tm_min == want.tm_min && shown.tm_sec == want.tm_sec)
       found.push_back(t);
   }
   std::sort(found.begin(), found.end());
@@ -407,8 +405,8 @@ std::vector<time_t> instants_showing(const struct tm &want) {
 // twice, however the mktime calls in between leave the C library.
 TEST_F(Posixtime, AgreesWithABruteForceSearchInZonesWithOffsetChanges) {
   long repeated_seen = 0, gaps_seen = 0;
-  for (const char *z : {"America/New_York", "Europe/Berlin", "Pacific/Chatham",
-                        "Europe/Volgograd", "EST5EDT,M3.2.0,M11.1.0"}) {
+  for (const char *z : {"America/New_York", "Europe/Berlin", "Pacific/Chatham", "Europe/Volgograd",
+                        "EST5EDT,M3.2.0,M11.1.0"}) {
     SCOPED_TRACE(z);
     ASSERT_TRUE(have_zone(z)) << "zone data missing (Debian: apt-get install tzdata)";
     zone(z);
@@ -436,8 +434,8 @@ TEST_F(Posixtime, AgreesWithABruteForceSearchInZonesWithOffsetChanges) {
       ASSERT_NE(gmtime_r(&walls[i], &want), nullptr);
       want.tm_sec = 0;
       char stamp[32];
-      snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", want.tm_year + 1900,
-               want.tm_mon + 1, want.tm_mday, want.tm_hour, want.tm_min);
+      snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", want.tm_year + 1900, want.tm_mon + 1,
+               want.tm_mday, want.tm_hour, want.tm_min);
       // Some other mktime call first, at a random instant.
       struct tm other;
       const time_t elsewhere = walls[rng() % walls.size()];

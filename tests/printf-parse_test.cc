@@ -90,7 +90,8 @@ const directive_case kDirectives[] = {
     {"%*.*d", "*", ".*", 'd', 0, 0, 1, 2, SLOT_INT, 3},
     {"%2$*1$d", "*", "<none>", 'd', 0, 0, N, 1, SLOT_INT, 2},
     {"%3$.*2$s", "<none>", ".*", 's', 0, N, 1, 2, SLOT_STRING, 3},
-    {"%*3$.*1$Lg", "*", ".*", 'g', 0, 2, 0, 0, -2, 3}, // slot 0 both precision and value: EINVAL below
+    {"%*3$.*1$Lg", "*", ".*", 'g', 0, 2, 0, 0, -2,
+     3}, // slot 0 both precision and value: EINVAL below
     {"%2$d", "<none>", "<none>", 'd', 0, N, N, 1, SLOT_INT, 2},
     {"%012d", "12", "<none>", 'd', DF_ZERO, N, N, 0, SLOT_INT, 1},
     {"%-+ #'I5d", "5", "<none>", 'd',
@@ -126,9 +127,15 @@ TEST(PrintfParse, FirstDirectiveTable) {
     EXPECT_EQ(dp.precision_slot, c.precision_slot);
     EXPECT_EQ(dp.value_slot, c.value_slot);
     EXPECT_EQ(p.a.n_slots, c.n_slots);
-    if (c.value_slot != N) { EXPECT_EQ(p.a.slots[c.value_slot].kind, c.value_kind); }
-    if (c.width_slot != N) { EXPECT_EQ(p.a.slots[c.width_slot].kind, SLOT_INT); }
-    if (c.precision_slot != N) { EXPECT_EQ(p.a.slots[c.precision_slot].kind, SLOT_INT); }
+    if (c.value_slot != N) {
+      EXPECT_EQ(p.a.slots[c.value_slot].kind, c.value_kind);
+    }
+    if (c.width_slot != N) {
+      EXPECT_EQ(p.a.slots[c.width_slot].kind, SLOT_INT);
+    }
+    if (c.precision_slot != N) {
+      EXPECT_EQ(p.a.slots[c.precision_slot].kind, SLOT_INT);
+    }
     EXPECT_EQ(p.d.items[1].text_start, c.format + strlen(c.format)); // sentinel
   }
 }
@@ -194,13 +201,26 @@ TEST(PrintfParse, SharedPositionMustAgree) {
 
 TEST(PrintfParse, Einval) {
   const char *bad[] = {
-      "%", "%l", "%q", "abc%", "%0$d", "%5$", "%ld %", "%y", "%hq", "%Q", "%m",
-      "%99999999999999999999999$d",  // position too large
-      "%*0$d", "%.*0$d",             // '*' position 0
+      "%",
+      "%l",
+      "%q",
+      "abc%",
+      "%0$d",
+      "%5$",
+      "%ld %",
+      "%y",
+      "%hq",
+      "%Q",
+      "%m",
+      "%99999999999999999999999$d", // position too large
+      "%*0$d",
+      "%.*0$d",                      // '*' position 0
       "%*99999999999999999999999$d", // '*' position too large
-      "%1$d %1$s", "%1$*1$s",        // one position, two kinds
+      "%1$d %1$s",
+      "%1$*1$s", // one position, two kinds
       "%d %1$ld",
-      "%4$d", "%1$*7$d %d", // beyond three positions per directive: a gap
+      "%4$d",
+      "%1$*7$d %d", // beyond three positions per directive: a gap
   };
   for (const char *format : bad) {
     SCOPED_TRACE(format);

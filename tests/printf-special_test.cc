@@ -36,20 +36,34 @@ struct text_case {
 
 TEST(PrintfSpecial, Zeros) {
   const text_case cases[] = {
-      {"%Lf", 0.0L, "0.000000"},       {"%Lf", -0.0L, "-0.000000"},
-      {"%.Lf", 0.0L, "0"},             {"%#.Lf", 0.0L, "0."},
-      {"%+Lf", 0.0L, "+0.000000"},     {"% Lf", 0.0L, " 0.000000"},
-      {"%+ Lf", 0.0L, "+0.000000"},    {"%015Lf", 0.0L, "00000000.000000"},
-      {"%015Lf", -0.0L, "-0000000.000000"}, {"%-12Lf", 0.0L, "0.000000    "},
-      {"%-012Lf", 0.0L, "0.000000    "}, {"%12LF", 0.0L, "    0.000000"},
-      {"%Le", 0.0L, "0.000000e+00"},   {"%.0LE", 0.0L, "0E+00"},
-      {"%#.0Le", 0.0L, "0.e+00"},      {"%012.2Le", -0.0L, "-0000.00e+00"},
-      {"%Lg", 0.0L, "0"},              {"%#Lg", 0.0L, "0.00000"},
-      {"%#.0Lg", 0.0L, "0."},          {"%#.1Lg", 0.0L, "0."},
-      {"%#.3LG", 0.0L, "0.00"},        {"%05Lg", 0.0L, "00000"},
-      {"%La", 0.0L, "0x0p+0"},         {"%LA", 0.0L, "0X0P+0"},
-      {"%.2La", 0.0L, "0x0.00p+0"},    {"%010La", 0.0L, "0x00000p+0"},
-      {"%#La", 0.0L, "0x0.p+0"},       {"%+011LA", -0.0L, "-0X00000P+0"},
+      {"%Lf", 0.0L, "0.000000"},
+      {"%Lf", -0.0L, "-0.000000"},
+      {"%.Lf", 0.0L, "0"},
+      {"%#.Lf", 0.0L, "0."},
+      {"%+Lf", 0.0L, "+0.000000"},
+      {"% Lf", 0.0L, " 0.000000"},
+      {"%+ Lf", 0.0L, "+0.000000"},
+      {"%015Lf", 0.0L, "00000000.000000"},
+      {"%015Lf", -0.0L, "-0000000.000000"},
+      {"%-12Lf", 0.0L, "0.000000    "},
+      {"%-012Lf", 0.0L, "0.000000    "},
+      {"%12LF", 0.0L, "    0.000000"},
+      {"%Le", 0.0L, "0.000000e+00"},
+      {"%.0LE", 0.0L, "0E+00"},
+      {"%#.0Le", 0.0L, "0.e+00"},
+      {"%012.2Le", -0.0L, "-0000.00e+00"},
+      {"%Lg", 0.0L, "0"},
+      {"%#Lg", 0.0L, "0.00000"},
+      {"%#.0Lg", 0.0L, "0."},
+      {"%#.1Lg", 0.0L, "0."},
+      {"%#.3LG", 0.0L, "0.00"},
+      {"%05Lg", 0.0L, "00000"},
+      {"%La", 0.0L, "0x0p+0"},
+      {"%LA", 0.0L, "0X0P+0"},
+      {"%.2La", 0.0L, "0x0.00p+0"},
+      {"%010La", 0.0L, "0x00000p+0"},
+      {"%#La", 0.0L, "0x0.p+0"},
+      {"%+011LA", -0.0L, "-0X00000P+0"},
       {"%'ILf", 0.0L, "0.000000"}, // grouping and locale digits change nothing
   };
   for (const auto &c : cases) EXPECT_EQ(format(c.format, c.value).text, c.text) << c.format;
@@ -59,9 +73,9 @@ TEST(PrintfSpecial, Infinities) {
   volatile long double zero = 0.0L;
   const long double inf = 1.0L / zero;
   const text_case cases[] = {
-      {"%Lf", inf, "inf"},         {"%LF", inf, "INF"},           {"%LE", -inf, "-INF"},
-      {"%+Lf", inf, "+inf"},       {"% Lg", inf, " inf"},         {"%010Lf", inf, "       inf"},
-      {"%-6Lf", inf, "inf   "},    {"%-06La", -inf, "-inf  "},   {"%.30LA", inf, "INF"},
+      {"%Lf", inf, "inf"},      {"%LF", inf, "INF"},        {"%LE", -inf, "-INF"},
+      {"%+Lf", inf, "+inf"},    {"% Lg", inf, " inf"},      {"%010Lf", inf, "       inf"},
+      {"%-6Lf", inf, "inf   "}, {"%-06La", -inf, "-inf  "}, {"%.30LA", inf, "INF"},
   };
   for (const auto &c : cases) EXPECT_EQ(format(c.format, c.value).text, c.text) << c.format;
 }
@@ -69,20 +83,21 @@ TEST(PrintfSpecial, Infinities) {
 TEST(PrintfSpecial, NansHaveNoSign) {
   const long double nan = NAN;
   const text_case cases[] = {
-      {"%Lf", nan, "nan"},    {"%LG", nan, "NAN"},  {"%+Lf", nan, "nan"},   {"%+Lf", -nan, "nan"},
-      {"% Le", -nan, "nan"},  {"%05Lf", nan, "  nan"}, {"%-5La", nan, "nan  "},
+      {"%Lf", nan, "nan"},     {"%LG", nan, "NAN"},   {"%+Lf", nan, "nan"},
+      {"%+Lf", -nan, "nan"},   {"% Le", -nan, "nan"}, {"%05Lf", nan, "  nan"},
+      {"%-5La", nan, "nan  "},
   };
   for (const auto &c : cases) EXPECT_EQ(format(c.format, c.value).text, c.text) << c.format;
 }
 
 TEST(PrintfSpecial, InvalidEncodingsPrintAsNan) {
   const long double values[] = {
-      raw_value(0, x87::kIntegerBit | 5),           // pseudo-denormal
-      raw_value(0, x87::kIntegerBit, true),         // pseudo-denormal, negative
-      raw_value(0x3FFF, 0x4000000000000000),        // unnormal
-      raw_value(0x7FFF, 0),                         // pseudo-infinity
-      raw_value(0x7FFF, 0x4000000000000000),        // pseudo-NaN
-      raw_value(0x7FFF, x87::kIntegerBit | 1),      // signalling NaN
+      raw_value(0, x87::kIntegerBit | 5),      // pseudo-denormal
+      raw_value(0, x87::kIntegerBit, true),    // pseudo-denormal, negative
+      raw_value(0x3FFF, 0x4000000000000000),   // unnormal
+      raw_value(0x7FFF, 0),                    // pseudo-infinity
+      raw_value(0x7FFF, 0x4000000000000000),   // pseudo-NaN
+      raw_value(0x7FFF, x87::kIntegerBit | 1), // signalling NaN
   };
   for (const long double x : values) {
     EXPECT_EQ(format("%Lf", x).text, "nan");
@@ -142,8 +157,8 @@ TEST(PrintfSpecial, BufferChoice) {
   }
   {
     // Precision and width sizes that overflow fail before any allocation.
-    for (const char *fmt : {"%.18446744073709551604Lf", "%.99999999999999999999999Lf",
-                            "%18446744073709551615Lf"}) {
+    for (const char *fmt :
+         {"%.18446744073709551604Lf", "%.99999999999999999999999Lf", "%18446744073709551615Lf"}) {
       one_directive o(fmt, 0.0L);
       errno = 0;
       EXPECT_EQ(printf_special_format(&o.d.items[0], &o.a, buf, &len), nullptr) << fmt;
@@ -160,8 +175,8 @@ TEST(PrintfSpecial, OnlyLongDoubleSpecialValues) {
     const char *fmt;
     long double x;
     int wanted;
-  } cases[] = {{"%Lf", 0.0L, 1}, {"%Lg", -0.0L, 1}, {"%La", NAN, 1}, {"%Lf", 1.0L, 0},
-               {"%Le", LDBL_TRUE_MIN, 0}, {"%Lf", raw_value(0x3FFF, 1), 1}};
+  } cases[] = {{"%Lf", 0.0L, 1}, {"%Lg", -0.0L, 1},         {"%La", NAN, 1},
+               {"%Lf", 1.0L, 0}, {"%Le", LDBL_TRUE_MIN, 0}, {"%Lf", raw_value(0x3FFF, 1), 1}};
   for (const auto &c : cases) {
     one_directive o(c.fmt, c.x);
     EXPECT_EQ(printf_special_wanted(&o.d.items[0], &o.a), c.wanted) << c.fmt;
@@ -200,7 +215,8 @@ std::string build_locale_dir() {
 TEST(PrintfSpecial, CommaRadixLocale) {
   const std::string dir = build_locale_dir();
   if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
-    GTEST_SKIP() << "no comma-radix locale in " << dir << " (the build generates it with localedef)";
+    GTEST_SKIP() << "no comma-radix locale in " << dir
+                 << " (the build generates it with localedef)";
   setenv("LOCPATH", dir.c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
   auto comma = format("%.2Lf|%#.0Le|%#Lg|%.1La|%.2f", 0.0L, 0.0L, 0.0L, 0.0L, 1.5);
@@ -219,21 +235,21 @@ TEST(Isnanl, Classification) {
       {-0.0L, 0},
       {1.0L, 0},
       {-LDBL_MAX, 0},
-      {LDBL_TRUE_MIN, 0},                       // a true denormal
+      {LDBL_TRUE_MIN, 0}, // a true denormal
       {1.0L / zero, 0},
       {-1.0L / zero, 0},
       {NAN, 1},
       {-static_cast<long double>(NAN), 1},
-      {raw_value(0, x87::kIntegerBit), 1},      // pseudo-denormal
-      {raw_value(0, 1), 0},                     // denormal
-      {raw_value(1, x87::kIntegerBit), 0},      // smallest normal
-      {raw_value(1, 0), 1},                     // unnormal
+      {raw_value(0, x87::kIntegerBit), 1}, // pseudo-denormal
+      {raw_value(0, 1), 0},                // denormal
+      {raw_value(1, x87::kIntegerBit), 0}, // smallest normal
+      {raw_value(1, 0), 1},                // unnormal
       {raw_value(0x7FFE, x87::kIntegerBit >> 1), 1},
-      {raw_value(0x7FFF, 0), 1},                // pseudo-infinity
-      {raw_value(0x7FFF, 1), 1},                // pseudo-NaN
-      {raw_value(0x7FFF, x87::kIntegerBit | 1), 1}, // signalling
+      {raw_value(0x7FFF, 0), 1},                                      // pseudo-infinity
+      {raw_value(0x7FFF, 1), 1},                                      // pseudo-NaN
+      {raw_value(0x7FFF, x87::kIntegerBit | 1), 1},                   // signalling
       {raw_value(0x7FFF, x87::kIntegerBit | (uint64_t{1} << 62)), 1}, // quiet
-      {raw_value(0x7FFF, x87::kIntegerBit, true), 0}, // -infinity
+      {raw_value(0x7FFF, x87::kIntegerBit, true), 0},                 // -infinity
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     EXPECT_EQ(rpl_isnanl(cases[i].x), cases[i].nan) << i;

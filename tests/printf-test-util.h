@@ -25,7 +25,8 @@ struct result {
 };
 
 // vasnprintf into BUF of SIZE bytes (or none).
-template <class... Args> result format_in(char *buf, size_t size, const char *format, Args... args) {
+template <class... Args>
+result format_in(char *buf, size_t size, const char *format, Args... args) {
   result r;
   size_t len = size;
   errno = 0;

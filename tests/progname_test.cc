@@ -26,18 +26,18 @@ TEST_P(SetProgramName, PointsIntoArgv0) {
     EXPECT_EQ(program_invocation_short_name, c.argv0 + c.short_offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SetProgramName,
-    ::testing::Values(NameCase{"check-unlinkat", 0, -1},
-                      NameCase{"./check-unlinkat", 0, -1},             // directory kept
-                      NameCase{"/usr/bin/tool", 0, -1},                // directory kept
-                      NameCase{"build/.libs/lt-tool", 15, 15},         // lt- dropped too
-                      NameCase{"build/.libs/tool", 12, -1},            // bare name
-                      NameCase{"/.libs/tool", 7, -1},                  // prefix at offset 0
-                      NameCase{".libs/tool", 0, -1},                   // no leading slash
-                      NameCase{"/.libs/lt-", 10, 10},                  // empty after lt-
-                      NameCase{"x.libs/tool", 0, -1},                  // not a .libs directory
-                      NameCase{"/a/.libs/", 9, -1}));                  // trailing slash
+INSTANTIATE_TEST_SUITE_P(Paths, SetProgramName,
+                         ::testing::Values(NameCase{"check-unlinkat", 0, -1},
+                                           NameCase{"./check-unlinkat", 0, -1}, // directory kept
+                                           NameCase{"/usr/bin/tool", 0, -1},    // directory kept
+                                           NameCase{"build/.libs/lt-tool", 15,
+                                                    15},                         // lt- dropped too
+                                           NameCase{"build/.libs/tool", 12, -1}, // bare name
+                                           NameCase{"/.libs/tool", 7, -1}, // prefix at offset 0
+                                           NameCase{".libs/tool", 0, -1},  // no leading slash
+                                           NameCase{"/.libs/lt-", 10, 10}, // empty after lt-
+                                           NameCase{"x.libs/tool", 0, -1}, // not a .libs directory
+                                           NameCase{"/a/.libs/", 9, -1})); // trailing slash
 
 TEST(SetProgramNameDeath, NullArgv0Aborts) {
   const char *before = program_name;

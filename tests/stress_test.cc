@@ -78,19 +78,17 @@ std::string printf_job(unsigned i) {
   const double d = static_cast<double>(static_cast<int64_t>(r)) / 1e9;
   const long double ld = static_cast<long double>(d) * 3;
   switch (i % 5) {
-  case 0:
-    return format(room, "%d|%5.2f|%-8s|%#x|%Lg", n, d, "abc", static_cast<unsigned>(r), ld);
+  case 0: return format(room, "%d|%5.2f|%-8s|%#x|%Lg", n, d, "abc", static_cast<unsigned>(r), ld);
   case 1:
-    return format(room, "%2$*1$d|%3$.*4$s|%5$+.3e", static_cast<int>(i % 20), n,
-                  "positional text", static_cast<int>(i % 9), d);
+    return format(room, "%2$*1$d|%3$.*4$s|%5$+.3e", static_cast<int>(i % 20), n, "positional text",
+                  static_cast<int>(i % 9), d);
   case 2: {
     int count = -1;
     const std::string s = format(room, "%lld%n|%zu|%c", static_cast<long long>(r >> 3), &count,
                                  static_cast<size_t>(i), 'A' + static_cast<int>(i % 26));
     return s + "#" + num(count);
   }
-  case 3:
-    return format(room, "%Lf|%La|%LE", ld, ld * 0, -ld / 0.0L);
+  case 3: return format(room, "%Lf|%La|%LE", ld, ld * 0, -ld / 0.0L);
   default:
     return format(room, "%0*d|%-*.*s|%%|%hhd|%ls", static_cast<int>(i % 30), n,
                   static_cast<int>(i % 12), static_cast<int>(i % 7), "trimmed text",
@@ -137,8 +135,8 @@ std::string posixtime_job(unsigned i) {
 // --- numbers ---
 
 std::string xstrto_job(unsigned i) {
-  static const char *const suffixes[] = {"", "k", "K", "M", "MB", "MiB", "G", "GB", "T", "P",
-                                         "E", "Z", "Y", "b", "B", "c", "w", "x", "kB", "Mi"};
+  static const char *const suffixes[] = {"",  "k", "K", "M", "MB", "MiB", "G", "GB", "T",  "P",
+                                         "E", "Z", "Y", "b", "B",  "c",   "w", "x",  "kB", "Mi"};
   const uint64_t r = mix(i);
   const char *sign = i % 4 == 0 ? "-" : i % 4 == 1 ? " +" : "";
   std::string s = sign + num(static_cast<long long>(r % 1000000007));
@@ -167,8 +165,8 @@ std::string xstrto_job(unsigned i) {
 // --- text ---
 
 std::string name_from(uint64_t r) {
-  static const char *const parts[] = {"a", "b", "1", "01", "10", "9", "~", ".", "-", "_",
-                                      ".tar", ".gz", ".c", "x", "2.10", "2.9", "#", "Z"};
+  static const char *const parts[] = {"a", "b",    "1",   "01", "10", "9",    "~",   ".", "-",
+                                      "_", ".tar", ".gz", ".c", "x",  "2.10", "2.9", "#", "Z"};
   std::string s;
   for (int k = 0; k < 6; ++k, r >>= 5) s += parts[r % 18];
   return s;
@@ -226,8 +224,8 @@ std::string case_variant(const char *s, uint64_t r) {
 
 std::string mbscasecmp_job(unsigned i) {
   const char *a = kUtf8Texts[i % kUtf8Count];
-  const std::string b = i % 3 == 0 ? std::string(kUtf8Texts[(i / 3) % kUtf8Count])
-                                   : case_variant(a, mix(i));
+  const std::string b =
+      i % 3 == 0 ? std::string(kUtf8Texts[(i / 3) % kUtf8Count]) : case_variant(a, mix(i));
   const int c = mbscasecmp(a, b.c_str());
   return b + " " + num((c > 0) - (c < 0));
 }
@@ -279,7 +277,7 @@ std::string descriptor_job(unsigned i) {
   const int flags = O_RDONLY | (i % 2 == 0 ? O_CLOEXEC : 0);
   const int o = open_safer("/dev/null", flags);
   out += o >= 3 && cloexec(o) == (i % 2 == 0) && same_file(o, g_source) ? ", open_safer ok"
-                                                                          : ", open_safer WRONG";
+                                                                        : ", open_safer WRONG";
   if (o >= 0) close(o);
   // A closed descriptor fails the same way everywhere.
   errno = 0;
@@ -371,11 +369,20 @@ struct Job {
   std::string (*run)(unsigned);
 };
 const Job kJobs[] = {
-    {"vasnprintf", printf_job},   {"nstrftime", strftime_job},   {"posixtime", posixtime_job},
-    {"xstrto*", xstrto_job},      {"filevercmp", filevercmp_job}, {"mbsalign", mbsalign_job},
-    {"mbscasecmp", mbscasecmp_job}, {"memcasecmp", memcasecmp_job}, {"memchr2", memchr2_job},
-    {"descriptors", descriptor_job}, {"hash", hash_job},          {"ino_map", ino_map_job},
-    {"di_set", di_set_job},       {"getndelim2", getndelim2_job},
+    {"vasnprintf", printf_job},
+    {"nstrftime", strftime_job},
+    {"posixtime", posixtime_job},
+    {"xstrto*", xstrto_job},
+    {"filevercmp", filevercmp_job},
+    {"mbsalign", mbsalign_job},
+    {"mbscasecmp", mbscasecmp_job},
+    {"memcasecmp", memcasecmp_job},
+    {"memchr2", memchr2_job},
+    {"descriptors", descriptor_job},
+    {"hash", hash_job},
+    {"ino_map", ino_map_job},
+    {"di_set", di_set_job},
+    {"getndelim2", getndelim2_job},
 };
 constexpr size_t kJobCount = sizeof kJobs / sizeof kJobs[0];
 

@@ -151,7 +151,7 @@ TEST(Strftime, IsoWeekYear) {
       {"%G %g %V", civil(1999, 12, 31), 0, "1999 99 52"},
       {"%G %g %V", civil(1900, 1, 1), 0, "1900 00 01"},
       {"%G %g %V", civil(2004, 12, 31), 0, "2004 04 53"}, // leap year, 53 weeks
-      {"%G %g %V", civil(0, 1, 1), 0, "-001 01 52"},     // into year -1
+      {"%G %g %V", civil(0, 1, 1), 0, "-001 01 52"},      // into year -1
       {"%G %g %V", civil(-1, 12, 31), 0, "-001 01 52"},
   });
 }
@@ -192,8 +192,8 @@ TEST(Strftime, Offsets) {
   };
   for (const Row &r : rows) {
     const struct tm tm = with_offset(kBase, r.gmtoff);
-    run_cases({{"%z", tm, 0, r.z}, {"%:z", tm, 0, r.z1}, {"%::z", tm, 0, r.z2},
-               {"%:::z", tm, 0, r.z3}});
+    run_cases(
+        {{"%z", tm, 0, r.z}, {"%:z", tm, 0, r.z1}, {"%::z", tm, 0, r.z2}, {"%:::z", tm, 0, r.z3}});
   }
   const struct tm west = with_offset(kBase, -19800), unknown = with_offset(kBase, 3600, -1);
   run_cases({
@@ -236,7 +236,8 @@ TEST(Strftime, TextPieces) {
 TEST(Strftime, NestedExpansions) {
   run_cases({
       {"%D %F %R %T", kBase, 0, "03/07/11 2011-03-07 14:05 14:05:09"},
-      {"%10T|%010T|%-10D|%_10R|%3F", kBase, 0, "  14:05:09|0014:05:09|  03/07/11|     14:05|2011-03-07"},
+      {"%10T|%010T|%-10D|%_10R|%3F", kBase, 0,
+       "  14:05:09|0014:05:09|  03/07/11|     14:05|2011-03-07"},
       {"%ER %OT %^T %#D", kBase, 0, "14:05 14:05:09 14:05:09 03/07/11"},
       {"%ED %OF", kBase, 0, "%ED %OF"},
   });
@@ -366,13 +367,13 @@ TEST(Strftime, SpecifiedDifferencesFromTheCLibrary) {
   const ZoneScope utc("UTC0"); // for %s
   struct tm minus1 = civil(-1, 12, 31);
   run_cases({
-      {"%N %3N", kBase, 5000000, "005000000 005"},                // not in the C library
-      {"%:z %::z %:::z", kBase, 0, "-05:30 -05:30:00 -05:30"},     // not in the C library
-      {"%-3d|%-6Y", kBase, 0, "7|2011"},                           // '-' drops the width too
-      {"%3z|%_z|%_7z", kBase, 0, "-0530| -530|   -530"},           // sign before zeros
-      {"%3s", civil(1970, 1, 1, 0, 0, 0), 0, "000"},               // zeros by default
-      {"%3Od|%_Od|%5Ey|%5EC", kBase, 0, "07|07|   11|   20"},      // O unpadded, E as text
-      {"%OB %Ob %Oh %OC", kBase, 0, "%OB %Ob %Oh %OC"},            // invalid here
+      {"%N %3N", kBase, 5000000, "005000000 005"},                     // not in the C library
+      {"%:z %::z %:::z", kBase, 0, "-05:30 -05:30:00 -05:30"},         // not in the C library
+      {"%-3d|%-6Y", kBase, 0, "7|2011"},                               // '-' drops the width too
+      {"%3z|%_z|%_7z", kBase, 0, "-0530| -530|   -530"},               // sign before zeros
+      {"%3s", civil(1970, 1, 1, 0, 0, 0), 0, "000"},                   // zeros by default
+      {"%3Od|%_Od|%5Ey|%5EC", kBase, 0, "07|07|   11|   20"},          // O unpadded, E as text
+      {"%OB %Ob %Oh %OC", kBase, 0, "%OB %Ob %Oh %OC"},                // invalid here
       {"%Y %C %G %F", civil(999, 6, 1), 0, "0999 09 0999 0999-06-01"}, // minimum digits
       {"%Y %C %y %g %G %D", minus1, 0, "-001 -0 01 01 -001 12/31/01"},
       {"%^P %^#P", kBase, 0, "pm pm"}, // always lower case
@@ -433,9 +434,9 @@ void shared_formats(char conv, std::mt19937_64 &rng, std::vector<std::string> &o
   out.push_back(std::string("%") + conv);
   for (int k = 0; k < 4; ++k) {
     const std::string f = flags[rng() % 6], w = widths[rng() % 4];
-    if (f == "-" && !w.empty()) continue;                       // no padding here
-    if (conv == 'z' && (f == "_" || !w.empty())) continue;      // sign and pad order
-    if (conv == 's' && !w.empty() && f != "_") continue;        // zeros by default here
+    if (f == "-" && !w.empty()) continue;                  // no padding here
+    if (conv == 'z' && (f == "_" || !w.empty())) continue; // sign and pad order
+    if (conv == 's' && !w.empty() && f != "_") continue;   // zeros by default here
     out.push_back("%" + f + w + conv);
   }
   if (strchr("cxXCyYrp", conv) != nullptr) out.push_back(std::string("%E") + conv);

@@ -48,8 +48,8 @@ using printf_call::fprint;
 int main() {
   const unsigned long long avail = available_kib();
   if (avail < kNeededKiB) {
-    printf("skipped: the INT_MAX cases need %llu MiB free, %llu MiB are available\n", kNeededKiB >> 10,
-           avail >> 10);
+    printf("skipped: the INT_MAX cases need %llu MiB free, %llu MiB are available\n",
+           kNeededKiB >> 10, avail >> 10);
     return 77;
   }
 
@@ -58,7 +58,8 @@ int main() {
     // spare byte, room INT_MAX suffices).
     size_t len = 0;
     char *out = format(&len, "%*d", INT_MAX - 2, 7);
-    expect(out != nullptr && len == static_cast<size_t>(INT_MAX) - 2 && out[len - 1] == '7' && out[0] == ' ',
+    expect(out != nullptr && len == static_cast<size_t>(INT_MAX) - 2 && out[len - 1] == '7' &&
+               out[0] == ' ',
            "a directive of INT_MAX - 2 bytes is produced");
     free(out);
   }

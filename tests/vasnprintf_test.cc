@@ -181,8 +181,9 @@ TEST(Vasnprintf, NullStrings) {
   EXPECT_EQ(format("%.3s", static_cast<char *>(nullptr)).text, "(NU");
   EXPECT_EQ(format("[%8s]", static_cast<char *>(nullptr)).text, "[  (NULL)]");
   EXPECT_EQ(format("%ls", static_cast<wchar_t *>(nullptr)).text, "(NULL)");
-  EXPECT_EQ(format("%S|%-7.4S|", static_cast<wchar_t *>(nullptr), static_cast<wchar_t *>(nullptr)).text,
-            "(NULL)|(NUL   |");
+  EXPECT_EQ(
+      format("%S|%-7.4S|", static_cast<wchar_t *>(nullptr), static_cast<wchar_t *>(nullptr)).text,
+      "(NULL)|(NUL   |");
 }
 
 TEST(Vasnprintf, Failures) {
@@ -190,11 +191,11 @@ TEST(Vasnprintf, Failures) {
     printf_test::result r;
     int err;
   } cases[] = {
-      {format("%3$d", 1, 2, 3), EINVAL},     // a gap at positions 1 and 2
-      {format("%y", 1), EINVAL},             // unknown conversion
-      {format("abc%"), EINVAL},              // ends inside a directive
-      {format("%1$d %1$s", 1), EINVAL},      // one position, two types
-      {format("%ls", L"\u00e9"), EILSEQ},    // not encodable in the C locale
+      {format("%3$d", 1, 2, 3), EINVAL},  // a gap at positions 1 and 2
+      {format("%y", 1), EINVAL},          // unknown conversion
+      {format("abc%"), EINVAL},           // ends inside a directive
+      {format("%1$d %1$s", 1), EINVAL},   // one position, two types
+      {format("%ls", L"\u00e9"), EILSEQ}, // not encodable in the C locale
       {format("%lc", static_cast<wint_t>(0x100)), EILSEQ},
       {format("%99999999999999999999d", 1), EOVERFLOW}, // snprintf's own errno
       // glibc's snprintf gives 0 bytes here; a number is never empty.
@@ -231,7 +232,8 @@ TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
 
 TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
   g_silent_snprintf = true;
-  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L), s = format("<%ls>", L"");
+  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L),
+                            s = format("<%ls>", L"");
   g_silent_snprintf = false;
   EXPECT_FALSE(f.text.has_value());
   EXPECT_EQ(f.err, EOVERFLOW);
@@ -334,13 +336,12 @@ TEST(Vasnprintf, NativeOrDelegated) {
     const char *fmt;
     bool native;
   } cases[] = {
-      {"%d", true},    {"%-+ #012.5i", true}, {"%hhu", true},  {"%llx", true}, {"%jo", true},
-      {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},   {"%-5s", true},
-      {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},   {"%f", true},
-      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true},
-      {"%'d", false},  {"%Id", false},        {"%'f", false},  {"%lc", false}, {"%ls", false},
-      {"%C", false},   {"%S", false},         {"%a", false},   {"%A", false},  {"%Lf", false},
-      {"%Lg", false},
+      {"%d", true},    {"%-+ #012.5i", true}, {"%hhu", true},  {"%llx", true},   {"%jo", true},
+      {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
+      {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
+      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", false},
+      {"%Id", false},  {"%'f", false},        {"%lc", false},  {"%ls", false},   {"%C", false},
+      {"%S", false},   {"%a", false},         {"%A", false},   {"%Lf", false},   {"%Lg", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fmt);
@@ -349,14 +350,21 @@ TEST(Vasnprintf, NativeOrDelegated) {
     const char *const str = "text";
     g_snprintf_calls = 0;
     printf_test::result r;
-    if (fmt == "%n") r = format(c.fmt, &n);
-    else if (stars) r = format(c.fmt, 8, 3, 42);
-    else if (fmt.find_first_of("feEgGaAF") != std::string::npos && fmt.find('L') == std::string::npos)
+    if (fmt == "%n")
+      r = format(c.fmt, &n);
+    else if (stars)
+      r = format(c.fmt, 8, 3, 42);
+    else if (fmt.find_first_of("feEgGaAF") != std::string::npos &&
+             fmt.find('L') == std::string::npos)
       r = format(c.fmt, 1.25);
     else if (fmt.find('L') != std::string::npos && fmt.find_first_of("fg") != std::string::npos)
       r = format(c.fmt, 1.25L);
-    else if (fmt.find_first_of("sS") != std::string::npos) r = format(c.fmt, fmt.find_first_of("lS") != std::string::npos ? static_cast<const void *>(L"wide") : static_cast<const void *>(str));
-    else r = format(c.fmt, 65LL);
+    else if (fmt.find_first_of("sS") != std::string::npos)
+      r = format(c.fmt, fmt.find_first_of("lS") != std::string::npos
+                            ? static_cast<const void *>(L"wide")
+                            : static_cast<const void *>(str));
+    else
+      r = format(c.fmt, 65LL);
     EXPECT_TRUE(r.text.has_value());
     EXPECT_EQ(g_snprintf_calls == 0, c.native) << g_snprintf_calls << " snprintf calls";
   }
@@ -380,16 +388,16 @@ std::vector<std::string> all_flag_sets() {
 }
 
 // Each flag alone, none, all, and the pairs whose interplay matters.
-const std::vector<std::string> kSomeFlagSets = {"",   "-",  "+",  " ",  "#",  "0",   "'",
-                                                "I",  "-0", "+ ", "#0", "+0", "-+ #0'I"};
+const std::vector<std::string> kSomeFlagSets = {"",  "-",  "+",  " ",  "#",  "0",      "'",
+                                                "I", "-0", "+ ", "#0", "+0", "-+ #0'I"};
 
 struct shape {
   const char *width;     // "", digits or "*"
   const char *precision; // "", ".", ".digits" or ".*"
 };
 
-const shape kShapes[] = {{"", ""}, {"7", ""}, {"", "."}, {"", ".3"}, {"12", ".5"},
-                         {"*", ""}, {"", ".*"}, {"*", ".*"}};
+const shape kShapes[] = {{"", ""},     {"7", ""}, {"", "."},  {"", ".3"},
+                         {"12", ".5"}, {"*", ""}, {"", ".*"}, {"*", ".*"}};
 const int kStarWidths[] = {6, -6};
 const int kStarPrecisions[] = {2, -1};
 
@@ -462,7 +470,8 @@ TEST(VasnprintfVsGlibc, Integers) {
   for (const char *c : {"i", "o", "u", "X", "hhd", "hhu", "hd", "hx", "hhX", "hho"})
     sweep_all<int>(c, ints);
   const std::vector<long> longs = {0, -1, LONG_MAX, LONG_MIN, 1234567890123L};
-  for (const char *c : {"ld", "li", "lo", "lu", "lx", "lX", "jd", "ju", "zd", "zu", "Zu", "td", "tx"})
+  for (const char *c :
+       {"ld", "li", "lo", "lu", "lx", "lX", "jd", "ju", "zd", "zu", "Zu", "td", "tx"})
     sweep_all<long>(c, longs);
   const std::vector<long long> llongs = {0, -1, LLONG_MAX, LLONG_MIN};
   for (const char *c : {"lld", "llu", "llx", "Ld", "Lo", "qd"}) {
@@ -501,8 +510,8 @@ TEST(VasnprintfVsGlibc, NullStringIsOurs) {
 TEST(VasnprintfVsGlibc, Doubles) {
   volatile double zero = 0.0;
   const double inf = 1.0 / zero;
-  const std::vector<double> values = {0.0, -0.0, 1.5, -123.456, 1e300, 5e-324, 0.1, inf, -inf,
-                                      NAN, -NAN, 999.996};
+  const std::vector<double> values = {0.0, -0.0, 1.5,  -123.456, 1e300, 5e-324,
+                                      0.1, inf,  -inf, NAN,      -NAN,  999.996};
   for (const char *c : {"f", "e", "g", "a"}) sweep_all<double>(c, values, true);
   for (const char *c : {"F", "E", "G", "A", "lf", "le", "lg", "la"}) sweep_all<double>(c, values);
 }
@@ -513,11 +522,39 @@ TEST(VasnprintfVsGlibc, Doubles) {
 // patterns of every magnitude; in precisions from 0 to several hundred
 // (the exact expansion), with the flags that change the digits.
 std::vector<double> hard_doubles() {
-  std::vector<double> v = {DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, 2.2250738585072009e-308,
-                           4.9406564584124654e-320, 0.125, 0.375, 2.5, 3.5, -2.5, 0.5, 1.5, 2.675,
-                           1e15 + 0.5, 9.5, 0.05, 0.95, 9.996, 99.996, 999.5, 999999.6, 9999999.5,
-                           0.0009996, 0.00009996, 123456789012345678.0, 4503599627370497.5,
-                           9007199254740993.0, 0x1p52, 0x1p63, 0x1p64, 0x1.fffffffffffffp-1};
+  std::vector<double> v = {DBL_MAX,
+                           -DBL_MAX,
+                           DBL_MIN,
+                           -DBL_MIN,
+                           DBL_TRUE_MIN,
+                           2.2250738585072009e-308,
+                           4.9406564584124654e-320,
+                           0.125,
+                           0.375,
+                           2.5,
+                           3.5,
+                           -2.5,
+                           0.5,
+                           1.5,
+                           2.675,
+                           1e15 + 0.5,
+                           9.5,
+                           0.05,
+                           0.95,
+                           9.996,
+                           99.996,
+                           999.5,
+                           999999.6,
+                           9999999.5,
+                           0.0009996,
+                           0.00009996,
+                           123456789012345678.0,
+                           4503599627370497.5,
+                           9007199254740993.0,
+                           0x1p52,
+                           0x1p63,
+                           0x1p64,
+                           0x1.fffffffffffffp-1};
   for (int e = -30; e <= 30; ++e) v.push_back(std::pow(10.0, e));
   for (int e = 290; e <= 308; e += 6) v.push_back(std::pow(10.0, e));
   uint64_t x = 0x9E3779B97F4A7C15u;
@@ -527,7 +564,8 @@ std::vector<double> hard_doubles() {
     x ^= x << 17;
     double d;
     uint64_t bits = x & ~(uint64_t{0x7FF} << 52);
-    bits |= static_cast<uint64_t>(i % 2 ? 1023 + (i * 7) % 140 - 70 : (i * 13) % 2047) << 52; // near 1, and anywhere
+    bits |= static_cast<uint64_t>(i % 2 ? 1023 + (i * 7) % 140 - 70 : (i * 13) % 2047)
+            << 52; // near 1, and anywhere
     memcpy(&d, &bits, sizeof d);
     if (std::isfinite(d)) v.push_back(d);
   }
@@ -536,7 +574,8 @@ std::vector<double> hard_doubles() {
 
 TEST(VasnprintfVsGlibc, HardDoubles) {
   const std::vector<double> values = hard_doubles();
-  const char *const precisions[] = {"", ".0", ".1", ".2", ".3", ".15", ".16", ".17", ".18", ".25", ".40"};
+  const char *const precisions[] = {"",    ".0",  ".1",  ".2",  ".3", ".15",
+                                    ".16", ".17", ".18", ".25", ".40"};
   for (const char *conv : {"f", "e", "g", "E", "G", "F"})
     for (const char *prec : precisions)
       for (const char *flags : {"", "#", "+0", "-#", " 0#"})
@@ -545,15 +584,17 @@ TEST(VasnprintfVsGlibc, HardDoubles) {
           ASSERT_EQ(format(fmt.c_str(), v).text, glibc(fmt.c_str(), v)) << fmt << " of " << v;
         }
   // The exact expansion, on the stack and (past 1000 bytes) in a heap body.
-  for (const char *fmt : {"%.300f", "%.700f", "%.1100f", "%.500e", "%.767e", "%#.500g", "%.800g", "%.1200g",
-                          "%-1300.1074f", "%+#.1200e"})
-    for (const double v : values) ASSERT_EQ(format(fmt, v).text, glibc(fmt, v)) << fmt << " of " << v;
+  for (const char *fmt : {"%.300f", "%.700f", "%.1100f", "%.500e", "%.767e", "%#.500g", "%.800g",
+                          "%.1200g", "%-1300.1074f", "%+#.1200e"})
+    for (const double v : values)
+      ASSERT_EQ(format(fmt, v).text, glibc(fmt, v)) << fmt << " of " << v;
 }
 
 // Other rounding modes, and a radix character other than '.', are the C
 // library's business: the engine must hand doubles on, and give its text.
 TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
-  const std::vector<double> values = {0.125, 2.5, -2.5, 0.1, 1.0 / 3, -2.0 / 3, 999.996, 1e300, 5e-324};
+  const std::vector<double> values = {0.125,    2.5,     -2.5,  0.1,   1.0 / 3,
+                                      -2.0 / 3, 999.996, 1e300, 5e-324};
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(fesetround(mode), 0);
     for (const char *fmt : {"%.2f", "%.0f", "%e", "%.3e", "%g", "%#.4G", "%.20f"})
@@ -583,7 +624,8 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
   for (int up = 0; up < 2; ++up) dir.erase(dir.rfind('/'));
   dir += "/locale";
   if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
-    GTEST_SKIP() << "no comma-radix locale in " << dir << " (the build generates it with localedef)";
+    GTEST_SKIP() << "no comma-radix locale in " << dir
+                 << " (the build generates it with localedef)";
   setenv("LOCPATH", dir.c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
   const char *const fmt = "%.2f|%e|%g|%#.0f|%d|%s";
@@ -612,8 +654,10 @@ TEST(VasnprintfVsGlibc, LongDoubleZerosAndInfinitiesAgree) {
   // Produced by this library, yet the same text as glibc's.
   volatile long double zero = 0.0L;
   const long double inf = 1.0L / zero;
-  for (const char *c : {"Lf", "Le", "Lg", "La"}) sweep_all<long double>(c, {0.0L, -0.0L, inf, -inf}, true);
-  for (const char *c : {"LF", "LE", "LG", "LA"}) sweep_all<long double>(c, {0.0L, -0.0L, inf, -inf});
+  for (const char *c : {"Lf", "Le", "Lg", "La"})
+    sweep_all<long double>(c, {0.0L, -0.0L, inf, -inf}, true);
+  for (const char *c : {"LF", "LE", "LG", "LA"})
+    sweep_all<long double>(c, {0.0L, -0.0L, inf, -inf});
 }
 
 TEST(VasnprintfVsGlibc, LongDoubleNanIsOurs) {
@@ -636,8 +680,10 @@ TEST(VasnprintfVsGlibc, LongDoubleNanIsOurs) {
 
 TEST(VasnprintfVsGlibc, MixedFormats) {
   // Whole formats with literal text, several directives and reuse.
-  EXPECT_EQ(format("x=%d, y=%-8.3f|%s|%c%%%5.2s|%#x|%lu", 12, 3.14159, "str", 'Q', "abcdef", 255, 9UL).text,
-            glibc("x=%d, y=%-8.3f|%s|%c%%%5.2s|%#x|%lu", 12, 3.14159, "str", 'Q', "abcdef", 255, 9UL));
+  EXPECT_EQ(
+      format("x=%d, y=%-8.3f|%s|%c%%%5.2s|%#x|%lu", 12, 3.14159, "str", 'Q', "abcdef", 255, 9UL)
+          .text,
+      glibc("x=%d, y=%-8.3f|%s|%c%%%5.2s|%#x|%lu", 12, 3.14159, "str", 'Q', "abcdef", 255, 9UL));
   EXPECT_EQ(format("%3$s %1$s %2$s", "a", "b", "c").text, glibc("%3$s %1$s %2$s", "a", "b", "c"));
   const std::string wide(5000, 'w');
   EXPECT_EQ(format("%s|%-6000s|%.4000d", wide.c_str(), "x", 1).text,

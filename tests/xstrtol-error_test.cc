@@ -18,9 +18,7 @@ namespace {
 
 // error() writes this instead of the program name, so that each death test
 // can match the whole of standard error.
-void print_tag() {
-  fputs("prog: ", stderr);
-}
+void print_tag() { fputs("prog: ", stderr); }
 
 // A pattern for the whole of standard error: LEAD, the message and a newline.
 std::string whole(const std::string &message, const std::string &lead = "prog: ") {
@@ -40,9 +38,7 @@ const struct option kLongOptions[] = {
 
 class XstrtolFatalDeathTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    error_print_progname = print_tag;
-  }
+  void SetUp() override { error_print_progname = print_tag; }
   void TearDown() override { error_print_progname = nullptr; }
 };
 
@@ -133,8 +129,6 @@ TEST_F(XstrtolFatalDeathTest, CallerErrorsAbortWithoutMessage) {
               ::testing::KilledBySignal(SIGABRT), "^$");
 }
 
-TEST(ExitFailure, StartsAtOne) {
-  EXPECT_EQ(exit_failure, 1);
-}
+TEST(ExitFailure, StartsAtOne) { EXPECT_EQ(exit_failure, 1); }
 
 } // namespace

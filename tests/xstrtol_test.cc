@@ -356,8 +356,7 @@ std::string generated_number(std::mt19937_64 &gen) {
     const int zeros = gen() % 5 == 0 ? int(gen() % 4) : 0;
     s.append(size_t(zeros), '0');
     const int digits = 1 + int(gen() % 24);
-    for (int k = 0; k < digits; ++k)
-      s += char('0' + gen() % 10);
+    for (int k = 0; k < digits; ++k) s += char('0' + gen() % 10);
   }
   s += kTails[gen() % std::size(kTails)];
   return s;

@@ -9,8 +9,8 @@
 #ifndef PORTKIT_INTERNAL_ASSERTION_H
 #define PORTKIT_INTERNAL_ASSERTION_H
 
-extern "C" __attribute__((__noreturn__)) void __assert_fail(const char *assertion,
-                                                            const char *file, unsigned int line,
+extern "C" __attribute__((__noreturn__)) void __assert_fail(const char *assertion, const char *file,
+                                                            unsigned int line,
                                                             const char *function) noexcept;
 
 #endif

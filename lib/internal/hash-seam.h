@@ -30,9 +30,7 @@ size_t value_hasher(const void *entry, size_t n_buckets);
 // is never above V / N and, since R > 2^64 / N - 1, falls short of it by
 // less than V / 2^64 < 1: it is the quotient or one less. So V - q * N is the
 // remainder or the remainder plus N, and one subtraction settles it.
-inline uint64_t reciprocal(size_t n_buckets) {
-  return UINT64_MAX / n_buckets;
-}
+inline uint64_t reciprocal(size_t n_buckets) { return UINT64_MAX / n_buckets; }
 
 inline size_t reduce(uint64_t v, size_t n_buckets, uint64_t reciprocal) {
   const auto q = static_cast<uint64_t>((static_cast<unsigned __int128>(v) * reciprocal) >> 64);

@@ -17,8 +17,8 @@ struct flag {
 
 // In the order a rebuilt directive writes them; the C library gives the
 // order no meaning, so any fixed one gives the same text.
-inline constexpr flag kFlags[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'},          {DF_PLUS, '+'},
-                                  {DF_SPACE, ' '},     {DF_ALT, '#'},           {DF_LOCALE_DIGITS, 'I'},
+inline constexpr flag kFlags[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'}, {DF_PLUS, '+'},
+                                  {DF_SPACE, ' '},     {DF_ALT, '#'},  {DF_LOCALE_DIGITS, 'I'},
                                   {DF_ZERO, '0'}};
 
 // The bits looked up by byte: the parser's flags loop runs for every
@@ -26,7 +26,8 @@ inline constexpr flag kFlags[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'},          
 struct bit_table {
   unsigned char bit[256];
   constexpr bit_table() : bit() {
-    for (const flag &f : kFlags) bit[static_cast<unsigned char>(f.c)] = static_cast<unsigned char>(f.bit);
+    for (const flag &f : kFlags)
+      bit[static_cast<unsigned char>(f.c)] = static_cast<unsigned char>(f.bit);
   }
 };
 inline constexpr bit_table kBits{};

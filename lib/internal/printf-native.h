@@ -31,12 +31,21 @@ enum class route : unsigned char { delegate, integer, character, string, pointer
 inline route choose(const printf_directive &dp, int kind) {
   if ((dp.flag_bits & (DF_GROUPING | DF_LOCALE_DIGITS)) != 0) return route::delegate;
   switch (dp.conversion_char) {
-  case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': return route::integer;
+  case 'd':
+  case 'i':
+  case 'o':
+  case 'u':
+  case 'x':
+  case 'X': return route::integer;
   case 'c': return kind == SLOT_CHAR ? route::character : route::delegate;
   case 's': return kind == SLOT_STRING ? route::string : route::delegate;
   case 'p': return route::pointer;
-  case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-    return kind == SLOT_DOUBLE ? route::floating : route::delegate;
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'g':
+  case 'G': return kind == SLOT_DOUBLE ? route::floating : route::delegate;
   default: return route::delegate;
   }
 }
@@ -60,7 +69,8 @@ inline constexpr size_t kIntegerBuffer = 24;
 inline unsigned digit_count(char conversion, uint64_t mag) {
   switch (conversion) {
   case 'o': return printf_write::octal_digits(mag);
-  case 'x': case 'X': return printf_write::hex_digits(mag);
+  case 'x':
+  case 'X': return printf_write::hex_digits(mag);
   default: return printf_write::decimal_digits(mag);
   }
 }
@@ -75,7 +85,8 @@ inline void put_digits(char conversion, uint64_t mag, char *end) {
 
 // Unsigned digits of MAG in CONVERSION's base, with the precision, '#' and
 // '0' rules of glibc; the caller has put any sign in the prefix.
-inline void unsigned_field(const options &op, char conversion, uint64_t mag, char *buf_end, field &f) {
+inline void unsigned_field(const options &op, char conversion, uint64_t mag, char *buf_end,
+                           field &f) {
   unsigned n = digit_count(conversion, mag);
   put_digits(conversion, mag, buf_end);
   if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
@@ -124,7 +135,8 @@ inline bool integer_value(const printf_arg_slot &s, uint64_t &mag) {
   return v < 0;
 }
 
-inline void integer_field(const options &op, char conversion, const printf_arg_slot &s, char *buf_end, field &f) {
+inline void integer_field(const options &op, char conversion, const printf_arg_slot &s,
+                          char *buf_end, field &f) {
   uint64_t mag;
   const bool negative = integer_value(s, mag);
   if (conversion == 'd' || conversion == 'i') sign(op, negative, f); // '+' and ' ' too
@@ -211,7 +223,8 @@ inline size_t finite_digits(const options &op, char lower, double a, char *buf, 
   // 'g': P significant digits; without '#' trailing zeros go, and so does a
   // radix character left alone, which std::to_chars's general form does.
   const int p = precision == 0 ? 1 : precision;
-  if (!alt) return static_cast<size_t>(std::to_chars(buf, end, a, std::chars_format::general, p).ptr - buf);
+  if (!alt)
+    return static_cast<size_t>(std::to_chars(buf, end, a, std::chars_format::general, p).ptr - buf);
   q = std::to_chars(buf, end, a, std::chars_format::scientific, p - 1).ptr;
   // The exponent after rounding to P digits picks the style.
   const char *e = static_cast<const char *>(memchr(buf, 'e', static_cast<size_t>(q - buf)));
@@ -239,7 +252,8 @@ inline size_t finite_digits(const options &op, char lower, double a, char *buf, 
 }
 
 // BUF has floating_body_bound(op, conversion) bytes.
-inline void floating_field(const options &op, char conversion, double x, char *buf, size_t size, field &f) {
+inline void floating_field(const options &op, char conversion, double x, char *buf, size_t size,
+                           field &f) {
   const bool upper = conversion == 'F' || conversion == 'E' || conversion == 'G';
   sign(op, std::signbit(x), f); // glibc signs NaNs too: "-nan"
   f.left = (op.flags & DF_LEFT) != 0;

@@ -19,8 +19,8 @@
 namespace portkit::printf_width {
 
 struct resolved {
-  int flags;          // the directive's, with DF_LEFT for a negative '*' width
-  size_t width = 0;   // 0 without a width: no padding either way
+  int flags;        // the directive's, with DF_LEFT for a negative '*' width
+  size_t width = 0; // 0 without a width: no padding either way
   bool has_precision = false;
   size_t precision = 0; // 0 without a precision
   // A width or precision written in digits above INT_MAX, which glibc

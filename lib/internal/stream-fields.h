@@ -51,22 +51,18 @@ inline size_t read_pending(const FILE *fp) {
 // ... and, while kInBackup is set, the rest of the main buffer, which the
 // switch to the push-back area parks in [save_base, save_end).
 inline size_t saved_pending(const FILE *fp) {
-  return (fp->_flags & kInBackup) != 0
-             ? static_cast<size_t>(fp->_IO_save_end - fp->_IO_save_base)
-             : 0;
+  return (fp->_flags & kInBackup) != 0 ? static_cast<size_t>(fp->_IO_save_end - fp->_IO_save_base)
+                                       : 0;
 }
 // Unwritten output sits in the buffer.
-inline bool output_pending(const FILE *fp) {
-  return fp->_IO_write_ptr > fp->_IO_write_base;
-}
+inline bool output_pending(const FILE *fp) { return fp->_IO_write_ptr > fp->_IO_write_base; }
 
 // One byte, taken as getc_unlocked takes it: from the read pointer while it
 // is below the read end, else through the C library's underflow routine,
 // which refills the buffer (or leaves the push-back area). EOF at end of
 // file or on a read error; the stream's indicators tell which.
 inline int read_byte(FILE *fp) {
-  if (fp->_IO_read_ptr < fp->_IO_read_end)
-    return static_cast<unsigned char>(*fp->_IO_read_ptr++);
+  if (fp->_IO_read_ptr < fp->_IO_read_end) return static_cast<unsigned char>(*fp->_IO_read_ptr++);
   return __uflow(fp);
 }
 

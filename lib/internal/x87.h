@@ -45,7 +45,8 @@ inline long double compose(const fields &f) {
   long double x = 0.0L; // also clears the six padding bytes
   unsigned char bytes[10];
   memcpy(bytes, &f.significand, 8);
-  const uint16_t top = static_cast<uint16_t>((f.exponent & kExponentMax) | (f.negative ? 0x8000 : 0));
+  const uint16_t top =
+      static_cast<uint16_t>((f.exponent & kExponentMax) | (f.negative ? 0x8000 : 0));
   memcpy(bytes + 8, &top, 2);
   memcpy(&x, bytes, sizeof bytes);
   return x;

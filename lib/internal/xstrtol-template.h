@@ -45,8 +45,7 @@ template <scalable T> int bkm_scale(T *x, int scale) {
 // stays saturated through the remaining steps and still reports overflow.
 template <scalable T> int bkm_scale_by_power(T *x, int base, int power) {
   int overflow = 0;
-  while (power-- > 0)
-    overflow |= bkm_scale(x, base);
+  while (power-- > 0) overflow |= bkm_scale(x, base);
   return overflow;
 }
 
@@ -55,43 +54,29 @@ template <scalable T> int bkm_scale_by_power(T *x, int base, int power) {
 constexpr int suffix_power(char c) {
   switch (c) {
   case 'K':
-  case 'k':
-    return 1;
+  case 'k': return 1;
   case 'M':
-  case 'm':
-    return 2;
+  case 'm': return 2;
   case 'G':
-  case 'g':
-    return 3;
+  case 'g': return 3;
   case 'T':
-  case 't':
-    return 4;
-  case 'P':
-    return 5;
-  case 'E':
-    return 6;
-  case 'Z':
-    return 7;
-  case 'Y':
-    return 8;
-  default:
-    return 0;
+  case 't': return 4;
+  case 'P': return 5;
+  case 'E': return 6;
+  case 'Z': return 7;
+  case 'Y': return 8;
+  default: return 0;
   }
 }
 
 // The multiplier of a letter that does not depend on the base, or 0.
 constexpr int suffix_fixed(char c) {
   switch (c) {
-  case 'b':
-    return 512;
-  case 'B':
-    return 1024; // a block of 1024 bytes whatever the base
-  case 'c':
-    return 1;
-  case 'w':
-    return 2;
-  default:
-    return 0;
+  case 'b': return 512;
+  case 'B': return 1024; // a block of 1024 bytes whatever the base
+  case 'c': return 1;
+  case 'w': return 2;
+  default: return 0;
   }
 }
 
@@ -108,8 +93,7 @@ inline bool listed(const char *valid_suffixes, char c) {
 // Whether S, after any white space (as isspace classifies it), starts with '-'.
 [[gnu::noinline]] inline bool negative(const char *s) {
   const unsigned char *q = reinterpret_cast<const unsigned char *>(s);
-  while (isspace(*q))
-    ++q;
+  while (isspace(*q)) ++q;
   return *q == '-';
 }
 
@@ -127,20 +111,17 @@ template <scalable T> inline int decimal_digits(const char *s, char **end, T *va
   constexpr uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max());
   const auto *p = reinterpret_cast<const unsigned char *>(s);
   // Leading zeros add no value and must not count towards the 19 digits.
-  while (*p == '0')
-    ++p;
+  while (*p == '0') ++p;
   uint64_t v = 0;
   int n = 0;
   unsigned d;
-  for (; n < 19 && (d = unsigned(*p) - '0') <= 9u; ++n, ++p)
-    v = v * 10 + d;
+  for (; n < 19 && (d = unsigned(*p) - '0') <= 9u; ++n, ++p) v = v * 10 + d;
   bool overflow = false;
   if ((d = unsigned(*p) - '0') <= 9u) {
     // A twentieth digit: it may still fit (unsigned), and any further one
     // cannot.
     overflow = __builtin_mul_overflow(v, uint64_t{10}, &v) || __builtin_add_overflow(v, d, &v);
-    for (++p; unsigned(*p) - '0' <= 9u; ++p)
-      overflow = true;
+    for (++p; unsigned(*p) - '0' <= 9u; ++p) overflow = true;
   }
   overflow |= v > limit;
   *end = const_cast<char *>(reinterpret_cast<const char *>(p));
@@ -187,8 +168,7 @@ template <scalable T>
       power_base = 1000;
       length = 2;
       break;
-    default:
-      break;
+    default: break;
     }
   }
 

@@ -22,8 +22,10 @@ int main(void) {
   const int again = di_set_insert(set, 1, 2);
   di_set_free(set);
   if (first != 1 || again != 0 || own_calls != 0) {
-    fprintf(stderr, "di_set_insert returned %d then %d (want 1, 0) and the application's "
-            "hash_insert ran %d times: the library's call was taken over\n", first, again, own_calls);
+    fprintf(stderr,
+            "di_set_insert returned %d then %d (want 1, 0) and the application's "
+            "hash_insert ran %d times: the library's call was taken over\n",
+            first, again, own_calls);
     return 1;
   }
   if (hash_insert(NULL, &own_calls) != NULL || own_calls != 1) {

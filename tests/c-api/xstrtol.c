@@ -8,7 +8,6 @@ int main(void) {
   char *end = NULL;
   const char *s = "3MBx";
   strtol_error err = xstrtol(s, &end, 0, &v, "bkM0");
-  return err == XSTRTOL_INVALID_SUFFIX && v == 3000000 && end == s + 3 && strcmp(end, "x") == 0
-             ? 0
-             : 1;
+  return err == XSTRTOL_INVALID_SUFFIX && v == 3000000 && end == s + 3 && strcmp(end, "x") == 0 ? 0
+                                                                                                : 1;
 }

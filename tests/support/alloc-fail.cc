@@ -28,7 +28,7 @@ void *__interceptor_calloc(size_t, size_t) __attribute__((weak));
 namespace {
 
 std::atomic<long> seen{0};
-std::atomic<long> fail_at{0};  // 0: never
+std::atomic<long> fail_at{0}; // 0: never
 std::atomic<bool> fail_after{false};
 std::atomic<bool> hit{false};
 
@@ -47,7 +47,8 @@ std::atomic<int> n_ranges{0};
 int collect_range(struct dl_phdr_info *info, size_t, void *data) {
   int *n = static_cast<int *>(data);
   const bool main_program = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
-  const bool portkit = info->dlpi_name != nullptr && strstr(info->dlpi_name, "/libportkit.so") != nullptr;
+  const bool portkit =
+      info->dlpi_name != nullptr && strstr(info->dlpi_name, "/libportkit.so") != nullptr;
   if (!main_program && !portkit) return 0;
   for (int i = 0; i < info->dlpi_phnum && *n < kMaxRanges; ++i) {
     const ElfW(Phdr) &ph = info->dlpi_phdr[i];

@@ -18,7 +18,7 @@ private:
 };
 
 // Skips the current test when the UTF-8 locale LOC could not be set.
-#define NEED_UTF8(loc) \
+#define NEED_UTF8(loc)                                                                             \
   if (!(loc).ok()) GTEST_SKIP() << "no C.UTF-8 locale"
 
 #endif
