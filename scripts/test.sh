@@ -15,6 +15,8 @@ stage() { # stage NAME COMMAND...
   $name"
 }
 
+stage "formatting (.clang-format; make format fixes it)" sh scripts/format.sh --check
+
 say "release build (-Werror)"
 build_preset release -DPORTKIT_WERROR=ON -DPORTKIT_TESTS=ON
 stage "release checks" run_checks build/release "portkit host report (release, uid $(id -u))"
