@@ -406,21 +406,10 @@ __attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
   return fast_compare<32, stops32>(s1, s2);
 }
 
-bool have_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 } // namespace portkit::mbscasecmp_impl
-
-namespace {
-// Read once at start-up; a call made before that takes SSE2, part of every
-// x86-64.
-const bool use_avx2 = portkit::mbscasecmp_impl::have_avx2();
-} // namespace
 
 int mbscasecmp(const char *s1, const char *s2) {
   namespace impl = portkit::mbscasecmp_impl;
   if (s1 == s2) return 0;
-  return use_avx2 ? impl::fast_avx2(s1, s2) : impl::fast_sse2(s1, s2);
+  return portkit::have_avx2 ? impl::fast_avx2(s1, s2) : impl::fast_sse2(s1, s2);
 }

@@ -184,21 +184,10 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
   return walk<32, differ32>(p1, p2, n, table, known);
 }
 
-bool have_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 } // namespace portkit::memcasecmp_impl
-
-namespace {
-// Read once at start-up; a call made before that takes SSE2, part of every
-// x86-64.
-const bool use_avx2 = portkit::memcasecmp_impl::have_avx2();
-} // namespace
 
 int memcasecmp(const void *vs1, const void *vs2, size_t n) {
   namespace impl = portkit::memcasecmp_impl;
   if (n < 16) return impl::byte_loop(vs1, vs2, n);
-  return use_avx2 && n >= 32 ? impl::avx2(vs1, vs2, n) : impl::sse2(vs1, vs2, n);
+  return portkit::have_avx2 && n >= 32 ? impl::avx2(vs1, vs2, n) : impl::sse2(vs1, vs2, n);
 }

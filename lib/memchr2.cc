@@ -118,23 +118,12 @@ __attribute__((target("avx2"))) void *avx2(const void *block, unsigned char u1, 
   return nullptr;
 }
 
-bool have_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 } // namespace portkit::memchr2_impl
-
-namespace {
-// Read once at start-up; a call made before that takes SSE2, part of every
-// x86-64.
-const bool use_avx2 = portkit::memchr2_impl::have_avx2();
-} // namespace
 
 void *memchr2(const void *block, int c1, int c2, size_t n) {
   namespace impl = portkit::memchr2_impl;
   const auto u1 = static_cast<unsigned char>(c1);
   const auto u2 = static_cast<unsigned char>(c2);
   if (u1 == u2) return const_cast<void *>(memchr(block, u1, n));
-  return use_avx2 ? impl::avx2(block, u1, u2, n) : impl::sse2(block, u1, u2, n);
+  return portkit::have_avx2 ? impl::avx2(block, u1, u2, n) : impl::sse2(block, u1, u2, n);
 }

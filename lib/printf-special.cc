@@ -18,20 +18,6 @@ char decimal_point_char() {
   return radix[0] != '\0' ? radix[0] : '.';
 }
 
-constexpr bool is_float_conversion(char c) {
-  switch (c) {
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return true;
-  default: return false;
-  }
-}
-
 constexpr bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A text under construction in a buffer known to be large enough.
@@ -95,7 +81,7 @@ size_t zero_text(text &t, char conversion, size_t precision, int flags) {
 } // namespace
 
 int printf_special_wanted(const printf_directive *dp, const printf_arg_table *args) {
-  if (!is_float_conversion(dp->conversion_char)) return 0;
+  if (!portkit::printf_width::is_floating(dp->conversion_char)) return 0;
   const printf_arg_slot &slot = args->slots[dp->value_slot];
   if (slot.kind != SLOT_LONG_DOUBLE) return 0;
   const long double x = slot.a.a_longdouble;

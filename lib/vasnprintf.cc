@@ -151,20 +151,6 @@ int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
   }
 }
 
-constexpr bool is_floating(char conversion) {
-  switch (conversion) {
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return true;
-  default: return false;
-  }
-}
-
 // A finite 'f', 'e' or 'a' text holds a digit, the radix character and
 // every digit of the precision: from a precision of INT_MAX - 3 on it cannot
 // fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
@@ -458,7 +444,7 @@ int engine::produce_snprintf(const printf_directive &dp) {
     // one is the C library giving up on a size it cannot represent (glibc
     // does so for precisions near INT_MAX), not a result. (An integer may
     // rightly be empty: "%.0d" of 0.)
-    if (ret == 0 && is_floating(dp.conversion_char)) return EOVERFLOW;
+    if (ret == 0 && portkit::printf_width::is_floating(dp.conversion_char)) return EOVERFLOW;
     // The fit rule: a text fits only with one spare byte beyond its NUL.
     // snprintf's result does tell a text that exactly fills the room apart
     // from a cut one; the spare byte is the engine's own rule, which

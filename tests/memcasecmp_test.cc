@@ -110,7 +110,7 @@ void compare_paths_with_reference(const char *locale) {
                                  "0123456789\xdd\xfd\xc9\xe9\x80\xff";
   std::mt19937 gen(42);
   Fixture fixture;
-  const bool avx2 = portkit::memcasecmp_impl::have_avx2();
+  const bool avx2 = portkit::have_avx2;
   for (int round = 0; round < 20000; ++round) {
     const size_t n = round < 300 ? round : gen() % 300;
     std::string a(n, ' '), b;

@@ -31,7 +31,7 @@ std::vector<Impl> implementations() {
          return impl::sse2(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
        }},
   };
-  if (impl::have_avx2()) {
+  if (portkit::have_avx2) {
     v.push_back({"avx2", [](const void *b, int c1, int c2, size_t n) {
                    return impl::avx2(b, static_cast<unsigned char>(c1),
                                      static_cast<unsigned char>(c2), n);

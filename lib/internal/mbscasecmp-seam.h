@@ -4,6 +4,8 @@
 #ifndef PORTKIT_INTERNAL_MBSCASECMP_SEAM_H
 #define PORTKIT_INTERNAL_MBSCASECMP_SEAM_H
 
+#include "cpu-features.h"
+
 namespace portkit::mbscasecmp_impl {
 
 // mbscasecmp in a single-byte locale: bytes folded with tolower.
@@ -14,11 +16,10 @@ int full_walk(const char *s1, const char *s2);
 
 // mbscasecmp (apart from the test for one pointer passed twice) with its
 // fast paths over 16-byte vectors, and over 32-byte ones; the second only
-// when have_avx2(). Reachable so that the tests run both whatever the
+// when portkit::have_avx2. Reachable so that the tests run both whatever the
 // processor running them would pick.
 int fast_sse2(const char *s1, const char *s2);
 int fast_avx2(const char *s1, const char *s2);
-bool have_avx2();
 
 } // namespace portkit::mbscasecmp_impl
 

@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include "cpu-features.h"
+
 namespace portkit::memcasecmp_impl {
 
 // Each is memcasecmp; none reads a byte outside the two arrays.
@@ -13,10 +15,8 @@ namespace portkit::memcasecmp_impl {
 int byte_loop(const void *s1, const void *s2, size_t n);
 // SSE2 vectors for arrays of 16 bytes and more.
 int sse2(const void *s1, const void *s2, size_t n);
-// AVX2 vectors for arrays of 32 bytes and more; call only when have_avx2().
+// AVX2 vectors for arrays of 32 bytes and more; call only when portkit::have_avx2.
 int avx2(const void *s1, const void *s2, size_t n);
-
-bool have_avx2();
 
 } // namespace portkit::memcasecmp_impl
 

@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include "cpu-features.h"
+
 namespace portkit::memchr2_impl {
 
 // Each is memchr2 for two different bytes U1 and U2; none reads a byte
@@ -14,10 +16,8 @@ namespace portkit::memchr2_impl {
 void *words(const void *block, unsigned char u1, unsigned char u2, size_t n);
 // SSE2 vectors for blocks of 16 bytes and more.
 void *sse2(const void *block, unsigned char u1, unsigned char u2, size_t n);
-// AVX2 vectors for blocks of 32 bytes and more; call only when have_avx2().
+// AVX2 vectors for blocks of 32 bytes and more; call only when portkit::have_avx2.
 void *avx2(const void *block, unsigned char u1, unsigned char u2, size_t n);
-
-bool have_avx2();
 
 } // namespace portkit::memchr2_impl
 

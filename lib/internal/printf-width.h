@@ -18,6 +18,22 @@
 
 namespace portkit::printf_width {
 
+// Whether CONVERSION formats a floating-point value, whose precision counts
+// the digits of a fraction (or of a mantissa) rather than the least digits.
+constexpr bool is_floating(char conversion) {
+  switch (conversion) {
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'g':
+  case 'G':
+  case 'a':
+  case 'A': return true;
+  default: return false;
+  }
+}
+
 struct resolved {
   int flags;        // the directive's, with DF_LEFT for a negative '*' width
   size_t width = 0; // 0 without a width: no padding either way
