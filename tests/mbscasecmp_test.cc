@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
 #endif
 #include <locale.h>
 #include <stdlib.h>
@@ -341,20 +340,6 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
     }
   }
   setlocale(LC_ALL, "C");
-}
-
-// newlocale with LOCPATH set leaks the C library's copy of the path (the
-// leak checker of the sanitizer build reports it); the copy is the library's
-// own, so its allocation is kept out of the check.
-locale_t new_locale_from_path(const char *name) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  return l;
 }
 
 // A thread with a locale of its own (uselocale) gets the same answers.

@@ -3,8 +3,9 @@
 
 #include <ctype.h>
 #include <gtest/gtest.h>
+
+#include "support/locale-scope.h"
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
 #endif
 #include <limits.h>
 #include <locale.h>
@@ -154,20 +155,6 @@ TEST(Memcasecmp, VectorPathsMatchTheDefinition) {
     compare_paths_with_reference(name);
     setlocale(LC_ALL, "C");
   }
-}
-
-// newlocale with LOCPATH set leaks the C library's copy of the path (the
-// leak checker of the sanitizer build reports it); the copy is the library's
-// own, so its allocation is kept out of the check.
-locale_t new_locale_from_path(const char *name) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  return l;
 }
 
 // What a thread learnt of one table must not answer for a thread locale
