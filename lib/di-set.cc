@@ -1,4 +1,5 @@
 #include "di-set.h"
+#include "internal/errno-saver.h"
 #include "internal/hash-seam.h"
 
 #include <errno.h>
@@ -70,10 +71,9 @@ hash_table *map_device(di_set *set, dev_t dev) {
   if (probe->inode_table == nullptr) {
     // Take the device out again rather than keep it without a table, which
     // would make every later call for it fail.
-    const int saved_errno = errno;
+    const portkit::errno_saver keep;
     hash_delete(set->device_table, probe);
     free(probe);
-    errno = saved_errno;
     return nullptr;
   }
   return probe->inode_table;

@@ -1,4 +1,5 @@
 #include "hash.h"
+#include "internal/errno-saver.h"
 #include "internal/hash-seam.h"
 
 #include <errno.h>
@@ -657,12 +658,11 @@ bool hash_rehash(hash_table *table, size_t candidate) {
   // A cell could not be had. Move everything back: first the overflow cells
   // (which frees cells), then the bucket cells, which the freed cells cover,
   // so neither move can run out of memory.
-  const int saved_errno = errno;
+  const portkit::errno_saver keep;
   table->free_cells = staging.free_cells;
   if (!transfer_entries(table, &staging, true) || !transfer_entries(table, &staging, false))
     abort();
   free(new_bucket);
-  errno = saved_errno;
   return false;
 }
 

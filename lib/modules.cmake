@@ -55,19 +55,19 @@ portkit_module(fseeko harness DEPENDS stream-fields)
 portkit_module(fflush harness DEPENDS fseeko stream-fields)
 portkit_module(fclose harness DEPENDS fflush)
 
-portkit_module(hash hash DEPENDS hash-seam)
+portkit_module(hash hash DEPENDS errno-saver hash-seam)
 portkit_module(ino-map hash DEPENDS hash)
-portkit_module(di-set hash DEPENDS hash hash-seam ino-map)
+portkit_module(di-set hash DEPENDS errno-saver hash hash-seam ino-map)
 portkit_module(i-ring hash)
 
 portkit_module(printf-parse printf DEPENDS printf-flags printf-number saturating)
 portkit_module(printf-args printf DEPENDS printf-parse)
 portkit_module(isnanl printf DEPENDS x87)
 portkit_module(printf-special printf DEPENDS isnanl printf-parse printf-width saturating x87)
-portkit_module(vasnprintf printf DEPENDS printf-args printf-flags printf-native printf-parse
-  printf-special printf-width printf-write saturating)
+portkit_module(vasnprintf printf DEPENDS errno-saver printf-args printf-flags printf-native
+  printf-parse printf-special printf-width printf-write saturating)
 portkit_module(fseterr printf DEPENDS stream-fields)
-portkit_module(vfprintf printf DEPENDS fseterr vasnprintf)
+portkit_module(vfprintf printf DEPENDS errno-saver fseterr vasnprintf)
 portkit_module(vprintf printf DEPENDS vfprintf)
 
 portkit_module(strftime time)
@@ -95,7 +95,8 @@ portkit_module(freadahead stream-reading DEPENDS stream-fields)
 portkit_module(freadptr stream-reading DEPENDS stream-fields)
 portkit_module(freadseek stream-reading DEPENDS freadahead freadptr fseeko stream-fields)
 portkit_module(memchr2 stream-reading DEPENDS memchr2-seam)
-portkit_module(getndelim2 stream-reading DEPENDS freadptr freadseek memchr2 saturating stream-fields)
+portkit_module(getndelim2 stream-reading DEPENDS freadptr freadseek memchr2 saturating
+  stream-fields)
 portkit_module(argv-iter stream-reading)
 portkit_module(read-file stream-reading DEPENDS errno-saver fclose)
 

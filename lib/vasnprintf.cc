@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "printf-args.h"
+#include "internal/errno-saver.h"
 #include "internal/printf-flags.h"
 #include "internal/printf-native.h"
 #include "internal/printf-width.h"
@@ -56,12 +57,11 @@ public:
     if (!ensure(add_sat<size_t>(length, 1))) return false;
     out_[length] = '\0';
     if (on_heap() && length + 1 < capacity_) {
-      const int saved = errno; // a failed shrink is no failure of the call
+      const portkit::errno_saver keep; // a failed shrink is no failure of the call
       if (char *shrunk = static_cast<char *>(realloc(out_, length + 1))) {
         out_ = shrunk;
         capacity_ = length + 1;
       }
-      errno = saved;
     }
     return true;
   }
@@ -201,11 +201,10 @@ public:
     args_.slots = args_.inline_slots;
   }
   ~engine() {
-    const int saved = errno; // the caller sees the errno of the failing step
+    const portkit::errno_saver keep; // the caller sees the errno of the failing step
     if (rebuilt_buf_ != rebuilt_stack_) free(rebuilt_buf_);
     if (directives_.items != directives_.inline_items) free(directives_.items);
     if (args_.slots != args_.inline_slots) free(args_.slots);
-    errno = saved;
   }
   engine(const engine &) = delete;
   engine &operator=(const engine &) = delete;

@@ -7,6 +7,8 @@
 #include "fseterr.h"
 #include "vasnprintf.h"
 
+#include "internal/errno-saver.h"
+
 int rpl_vfprintf(FILE *fp, const char *format, va_list ap) {
   char buf[2000];
   size_t length = sizeof buf;
@@ -17,9 +19,8 @@ int rpl_vfprintf(FILE *fp, const char *format, va_list ap) {
   }
   const size_t written = fwrite(output, 1, length, fp);
   if (output != buf) {
-    const int saved = errno; // the write's errno is the one to report
+    const portkit::errno_saver keep; // the write's errno is the one to report
     free(output);
-    errno = saved;
   }
   if (written < length) return -1; // the stream has flagged its own error
   if (length > INT_MAX) {
