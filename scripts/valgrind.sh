@@ -30,8 +30,9 @@
 #
 # Reports suppressed (scripts/valgrind.supp): check-getgroups's deliberate
 # getgroups(-1, NULL), which Valgrind flags before the kernel rejects it;
-# and mbscasecmp's vector scan, which reads whole vectors past a string's
-# terminator within its page and uses none of those bytes.
+# mbscasecmp's vector scan, which reads whole vectors past a string's
+# terminator within its page and uses none of those bytes; and the copy of
+# LOCPATH that the C library's newlocale never frees.
 . "$(dirname "$0")/common.sh"
 
 excluded_tests='DupSafer.Failures:FdSafer.FailedMoveClosesAndKeepsErrno'
@@ -64,8 +65,13 @@ valgrind_bin=$(command -v valgrind)
 # shquote WORD: WORD as one single-quoted shell word.
 shquote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
-# One log per process; %p keeps forked children apart.
+# One log per process; %p keeps forked children apart. The unit tests define
+# malloc, calloc and realloc themselves to inject failures and forward to the
+# C library's; nouserintercepts keeps Valgrind from replacing those in the
+# test program too (it still takes over the C library's, so nothing escapes
+# its checks).
 set -- --suppressions="$(cd "$(dirname "$0")" && pwd)/valgrind.supp" --error-exitcode=99 \
+  --soname-synonyms=somalloc=nouserintercepts \
   --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
 status=0
 
