@@ -11,6 +11,7 @@
 #include <string.h>
 #include <wctype.h>
 
+#include "internal/ascii-case.h"
 #include "internal/errno-saver.h"
 #include "mbuiter.h"
 
@@ -167,13 +168,7 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
-  const __m128i x = _mm_xor_si128(a, b);
-  const __m128i bit = _mm_set1_epi8(0x20);
-  // (a | 0x20) - 'a' below 26: moved to start at -128, compared signed.
-  const __m128i shifted = _mm_add_epi8(_mm_or_si128(a, bit), _mm_set1_epi8(0x80 - 'a'));
-  const __m128i letter = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26), shifted);
-  const __m128i same = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
-                                    _mm_and_si128(_mm_cmpeq_epi8(x, bit), letter));
+  const __m128i same = portkit::ascii_case::fold_alike(a, b);
   unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(same)) |
                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())));
   if (high) m |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(a, b)));
@@ -186,12 +181,7 @@ stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
 stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i x = _mm256_xor_si256(a, b);
-  const __m256i bit = _mm256_set1_epi8(0x20);
-  const __m256i shifted = _mm256_add_epi8(_mm256_or_si256(a, bit), _mm256_set1_epi8(0x80 - 'a'));
-  const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), shifted);
-  const __m256i same = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()),
-                                       _mm256_and_si256(_mm256_cmpeq_epi8(x, bit), letter));
+  const __m256i same = portkit::ascii_case::fold_alike(a, b);
   unsigned m =
       ~static_cast<unsigned>(_mm256_movemask_epi8(same)) |
       static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));

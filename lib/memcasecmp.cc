@@ -1,4 +1,5 @@
 #include "memcasecmp.h"
+#include "internal/ascii-case.h"
 #include "internal/memcasecmp-seam.h"
 
 #include <ctype.h>
@@ -82,13 +83,7 @@ inline const int32_t *toupper_table() {
 inline uint32_t differ16(const unsigned char *p1, const unsigned char *p2) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
-  const __m128i x = _mm_xor_si128(a, b);
-  const __m128i bit = _mm_set1_epi8(0x20);
-  // (a | 0x20) - 'a' below 26: moved to start at -128, compared signed.
-  const __m128i shifted = _mm_add_epi8(_mm_or_si128(a, bit), _mm_set1_epi8(0x80 - 'a'));
-  const __m128i letter = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26), shifted);
-  const __m128i cased = _mm_and_si128(_mm_cmpeq_epi8(x, bit), letter);
-  const __m128i same = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), cased);
+  const __m128i same = portkit::ascii_case::fold_alike(a, b);
   return ~static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xffffu;
 }
 
@@ -96,12 +91,7 @@ __attribute__((target("avx2"))) inline __m256i same32(const unsigned char *p1,
                                                       const unsigned char *p2) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i x = _mm256_xor_si256(a, b);
-  const __m256i bit = _mm256_set1_epi8(0x20);
-  const __m256i shifted = _mm256_add_epi8(_mm256_or_si256(a, bit), _mm256_set1_epi8(0x80 - 'a'));
-  const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), shifted);
-  const __m256i cased = _mm256_and_si256(_mm256_cmpeq_epi8(x, bit), letter);
-  return _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()), cased);
+  return portkit::ascii_case::fold_alike(a, b);
 }
 
 // Nonzero bytes where the bytes differ other than by the case of an ASCII
@@ -112,10 +102,9 @@ __attribute__((target("avx2"))) inline __m256i residue32(const unsigned char *p1
                                                          const unsigned char *p2) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i bit = _mm256_set1_epi8(0x20);
-  const __m256i shifted = _mm256_add_epi8(_mm256_or_si256(a, bit), _mm256_set1_epi8(0x80 - 'a'));
-  const __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), shifted);
-  return _mm256_andnot_si256(_mm256_and_si256(letter, bit), _mm256_xor_si256(a, b));
+  const __m256i case_bit =
+      _mm256_and_si256(portkit::ascii_case::letters(a), _mm256_set1_epi8(0x20));
+  return _mm256_andnot_si256(case_bit, _mm256_xor_si256(a, b));
 }
 
 __attribute__((target("avx2"))) inline uint32_t differ32(const unsigned char *p1,
