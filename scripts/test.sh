@@ -7,6 +7,7 @@
 # suite as an unprivileged user. Runs every stage, then fails if any stage
 # failed.
 . "$(dirname "$0")/common.sh"
+export PORTKIT_REQUIRE_LOCALES=1 # every build generates its tests' locales: a skip is a lost test
 failed=
 stage() { # stage NAME COMMAND...
   name=$1; shift
