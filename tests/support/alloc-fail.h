@@ -6,7 +6,8 @@
 // library; allocations the C and C++ runtimes make for their own purposes
 // are not counted. Arm a failure, run the scenario, check the documented
 // failure result and that nothing changed; sweep() does that for every
-// allocation point of a scenario in turn.
+// allocation point of a scenario in turn, with that allocation failing
+// alone and with every allocation failing from it on.
 #ifndef PORTKIT_TESTS_ALLOC_FAIL_H
 #define PORTKIT_TESTS_ALLOC_FAIL_H
 
