@@ -13,29 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
-namespace portkit_replay {
-
-std::vector<harness> &harnesses() {
-  static std::vector<harness> all;
-  return all;
-}
-
-bool add(const char *name, entry one, initializer init) {
-  harnesses().push_back({name, one, init});
-  return true;
-}
-
-void PrintTo(const harness &h, std::ostream *os) { *os << h.name; }
-
-} // namespace portkit_replay
-
 namespace {
 
-using portkit_replay::harness;
+struct harness {
+  const char *name;
+  portkit_replay::entry one;
+  portkit_replay::initializer init;
+};
 
 // The files of DIR, sorted; none when it does not exist.
 std::vector<std::string> files_in(const std::string &dir) {
@@ -80,10 +67,8 @@ int replay(const harness &h, const std::vector<uint8_t> &input) {
   return status;
 }
 
-class FuzzReplay : public ::testing::TestWithParam<harness> {};
-
-TEST_P(FuzzReplay, EverySeedAndRegressionInput) {
-  const harness &h = GetParam();
+// Every seed and regression input of harness H, each in a fresh process.
+void replay_all(const harness &h) {
   const std::string dir = PORTKIT_FUZZ_DIR;
   std::vector<std::string> inputs = files_in(dir + "/corpus/" + h.name);
   ASSERT_FALSE(inputs.empty()) << "no seed corpus in " << dir << "/corpus/" << h.name;
@@ -100,11 +85,22 @@ TEST_P(FuzzReplay, EverySeedAndRegressionInput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Harness, FuzzReplay, ::testing::ValuesIn(portkit_replay::harnesses()),
-                         [](const ::testing::TestParamInfo<harness> &info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+class FuzzReplay : public ::testing::Test {
+public:
+  explicit FuzzReplay(harness h) : h_(h) {}
+  void TestBody() override { replay_all(h_); }
+
+private:
+  harness h_;
+};
 
 } // namespace
+
+// One test a harness, FuzzReplay.NAME_fuzz, registered as gtest's own
+// TEST() registers: during static initialisation.
+bool portkit_replay::add(const char *name, entry one, initializer init) {
+  const harness h{name, one, init};
+  ::testing::RegisterTest("FuzzReplay", name, nullptr, nullptr, __FILE__, __LINE__,
+                          [h]() -> ::testing::Test * { return new FuzzReplay(h); });
+  return true;
+}

@@ -11,13 +11,8 @@ namespace portkit_replay {
 using entry = int (*)(const uint8_t *, size_t);
 using initializer = int (*)(int *, char ***);
 
-struct harness {
-  const char *name; // NAME_fuzz, as its source and corpus are named
-  entry one;
-  initializer init; // null when the harness has none
-};
-
-// Registers a harness (from a static initialiser); returns true.
+// Registers the harness NAME_fuzz (from a static initialiser) with its
+// entry point and its initialiser (null when it has none); returns true.
 bool add(const char *name, entry one, initializer init);
 
 } // namespace portkit_replay
