@@ -7,6 +7,7 @@
 # suite as an unprivileged user. Runs every stage, then fails if any stage
 # failed.
 . "$(dirname "$0")/common.sh"
+export PORTKIT_REQUIRE_LOCALES=1 # every build generates its tests' locales: a skip is a lost test
 failed=
 stage() { # stage NAME COMMAND...
   name=$1; shift
@@ -24,7 +25,7 @@ stage "release unit, C API, example and install tests" \
   ctest --test-dir build/release -L '^(unit|c-api|example|install)$' -j "$(njobs)" --output-on-failure
 stage "release large-memory tests (skip themselves when memory is short)" \
   ctest --test-dir build/release -L '^large$' --output-on-failure
-stage "fuzz (bounded)" sh scripts/fuzz.sh 2000
+stage "fuzz (a time budget per harness, in parallel)" sh scripts/fuzz.sh
 
 say "asan build (-Werror)"
 build_preset asan -DPORTKIT_WERROR=ON

@@ -565,22 +565,6 @@ TEST(HashRead, StringHasher) {
 
 // ---- Allocation failure ----
 
-// Runs OP once for each of its allocations failing in turn, on a fresh state
-// from SETUP each time, and hands the result to VERIFY. Returns the number
-// of allocation points found.
-template <class Setup, class Op, class Verify>
-long sweep_points(Setup setup, Op op, Verify verify) {
-  for (long n = 1;; ++n) {
-    auto state = setup();
-    alloc_fail::fail_nth(n);
-    auto result = op(state);
-    const bool hit = alloc_fail::injected();
-    alloc_fail::reset();
-    verify(state, result, hit);
-    if (::testing::Test::HasFatalFailure() || !hit) return n - 1;
-  }
-}
-
 struct snapshot {
   table_ptr table;
   std::vector<uintptr_t> entries;
@@ -673,7 +657,7 @@ TEST(HashAllocFail, InsertionWithGrowth) {
         EXPECT_EQ(hash_lookup(s.table.get(), V(c.fresh)), V(c.fresh));
       }
     };
-    EXPECT_GE(sweep_points(setup, op, verify), c.points);
+    EXPECT_GE(alloc_fail::sweep(setup, op, verify), c.points);
   }
 }
 
@@ -704,7 +688,7 @@ TEST(HashAllocFail, Rehash) {
         expect_same_entries(s);
       }
     };
-    EXPECT_GE(sweep_points(setup, op, verify), 1);
+    EXPECT_GE(alloc_fail::sweep(setup, op, verify), 1);
   }
 }
 

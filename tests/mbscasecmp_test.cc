@@ -195,29 +195,6 @@ TEST(Mbscasecmp, AntisymmetricAndReflexiveOnRandomText) {
 
 // ---- The fast paths against the walks they shortcut ----
 
-// LOCPATH pointed at the build tree's generated locales (tr_TR among them)
-// for the length of a scope; the system's are still found for the others.
-class GeneratedLocales {
-public:
-  GeneratedLocales() {
-    const char *old = getenv("LOCPATH");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    char dir[PATH_MAX];
-    if (realpath("../locale", dir) != nullptr) setenv("LOCPATH", dir, 1);
-  }
-  ~GeneratedLocales() {
-    if (had_)
-      setenv("LOCPATH", saved_.c_str(), 1);
-    else
-      unsetenv("LOCPATH");
-  }
-
-private:
-  bool had_;
-  std::string saved_;
-};
-
 // Two strings placed to end where a page ends, with an inaccessible page
 // after each: a read past a terminator that leaves the page faults.
 class PageEnds {
@@ -315,7 +292,7 @@ TEST(Mbscasecmp, FastPathsGiveTheWalksResults) {
   for (const char *name : kLocales) {
     Locale loc(name);
     if (!loc.ok()) {
-      std::printf("[  SKIPPED ] locale %s cannot be loaded; not compared there\n", name);
+      missing_locale(name);
       continue;
     }
     compare_with_walk(name, 30000);
@@ -328,7 +305,7 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
   GeneratedLocales where;
   if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
     setlocale(LC_ALL, "C");
-    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+    SKIP_WITHOUT_LOCALE(false, "tr_TR.UTF-8 could not be generated into the build tree");
   }
   for (int i = 0; i < 6; ++i) {
     const char *name = kLocales[i % 2 == 0 ? 3 : 1 + i % 3];

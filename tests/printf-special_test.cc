@@ -18,6 +18,7 @@
 
 #include "printf-test-util.h"
 #include "support/alloc-fail.h"
+#include "support/locale-scope.h"
 
 using printf_test::format;
 namespace x87 = portkit::x87;
@@ -214,9 +215,9 @@ std::string build_locale_dir() {
 
 TEST(PrintfSpecial, CommaRadixLocale) {
   const std::string dir = build_locale_dir();
-  if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
-    GTEST_SKIP() << "no comma-radix locale in " << dir
-                 << " (the build generates it with localedef)";
+  SKIP_WITHOUT_LOCALE(access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) == 0,
+                      "no comma-radix locale in " << dir
+                                                  << " (the build generates it with localedef)");
   setenv("LOCPATH", dir.c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
   auto comma = format("%.2Lf|%#.0Le|%#Lg|%.1La|%.2f", 0.0L, 0.0L, 0.0L, 0.0L, 1.5);

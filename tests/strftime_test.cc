@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <alloc-fail.h>
+#include <locale-scope.h>
 #include <zone-scope.h>
 
 #include <locale.h>
@@ -483,7 +484,7 @@ TEST(StrftimeDifferential, CLocale) {
 
 TEST(StrftimeDifferential, Utf8Locale) {
   const std::string name = utf8_locale();
-  if (name.empty()) GTEST_SKIP() << "no UTF-8 locale";
+  SKIP_WITHOUT_LOCALE(!name.empty(), "no UTF-8 locale");
   RecordProperty("locale", name);
   compare_with_c_library(name.c_str());
   setlocale(LC_ALL, "C");

@@ -22,6 +22,7 @@
 
 #include "printf-test-util.h"
 #include "support/alloc-fail.h"
+#include "support/locale-scope.h"
 #include "support/printf-call.h"
 
 using printf_test::format;
@@ -623,9 +624,9 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
   std::string dir(exe, static_cast<size_t>(n));
   for (int up = 0; up < 2; ++up) dir.erase(dir.rfind('/'));
   dir += "/locale";
-  if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
-    GTEST_SKIP() << "no comma-radix locale in " << dir
-                 << " (the build generates it with localedef)";
+  SKIP_WITHOUT_LOCALE(access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) == 0,
+                      "no comma-radix locale in " << dir
+                                                  << " (the build generates it with localedef)");
   setenv("LOCPATH", dir.c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
   const char *const fmt = "%.2f|%e|%g|%#.0f|%d|%s";
