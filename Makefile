@@ -20,7 +20,7 @@ STAGES ?=
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz docs install uninstall valgrind format clean help
+.PHONY: check test unit bench fuzz docs install uninstall valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -28,6 +28,10 @@ check:
 test:
 	@[ "$(STAGES)" = list ] || sh scripts/deps.sh test
 	@sh scripts/test.sh $(STAGES)
+
+unit:
+	@sh scripts/deps.sh test
+	@sh scripts/unit.sh "$(SUB)"
 
 bench:
 	@sh scripts/deps.sh bench
@@ -62,4 +66,4 @@ help:
 	@sed -n '2,/^SHELL/s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test unit bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2
