@@ -21,24 +21,24 @@ stage_table() {
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
 release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | release_stage | release checks with the host report; unit, C API, example, install and structure tests
-large         | release-build |                   | ctest_labels build/release large | large-memory tests (they skip themselves when memory is short)
+large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 fuzz          |               | tool:clang++      | sh scripts/fuzz.sh 2000 | fuzz harnesses over their corpora plus 2000 generated inputs each
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
 asan          | asan-build    |                   | sanitizer_stage asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
-shared-build  |               |                   | build_for_tests shared | shared-library build (-Werror)
-shared        | shared-build  |                   | ctest_labels build/shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
+shared-build  |               |                   | umask 077 && build_for_tests shared | shared-library build (-Werror) in a path with a space, umask 077
+shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
+unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
 tsan-build    |               |                   | build_for_tests tsan | ThreadSanitizer build (-Werror)
-tsan          | tsan-build    |                   | ctest_labels build/tsan unit,c-api | ThreadSanitizer: unit tests (8-thread stress test included), C API tests
-unusual-build |               |                   | umask 077 && build_for_tests unusual | build in a path with a space, umask 077
-unusual       | unusual-build |                   | unusual_stage | unit, C API and install tests and checks: TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077, a path with a space
+tsan          | tsan-build    |                   | ctest_labels tsan unit,c-api | ThreadSanitizer: unit tests (8-thread stress test included), C API tests
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
 
-# ctest_labels DIR LABEL,...: the tests of DIR that carry one of the labels.
+# ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
+# of the labels.
 ctest_labels() {
-  ctest --test-dir "$1" -L "^($(printf '%s' "$2" | tr , '|'))\$" -j "$(njobs)" --output-on-failure
+  ctest --test-dir "$(preset_dir "$1")" -L "^($(printf '%s' "$2" | tr , '|'))\$" -j "$(njobs)" --output-on-failure
 }
 
 # build_for_tests PRESET [CMAKE ARGS...]: what make test runs in PRESET's
@@ -51,24 +51,26 @@ build_for_tests() {
 release_stage() {
   status=0
   run_checks build/release "portkit host report (release, uid $(id -u))" || status=1
-  ctest_labels build/release unit,c-api,example,install,structure || status=1
+  ctest_labels release unit,c-api,example,install,structure || status=1
   return $status
 }
 
 sanitizer_stage() { # PRESET LABELS
   status=0
-  run_checks "build/$1" "portkit host report ($1, uid $(id -u))" || status=1
-  ctest_labels "build/$1" "$2" || status=1
+  run_checks "$(preset_dir "$1")" "portkit host report ($1, uid $(id -u))" || status=1
+  ctest_labels "$1" "$2" || status=1
   return $status
 }
 
 # The unit, C API and install tests and the checks once more as a user's
 # own machine may hold them: a zone with a 45-minute offset and its own
 # daylight saving, a Turkish UTF-8 locale (generated into the build tree),
-# umask 077, and a build directory whose path contains a space.
+# umask 077, and a build directory whose path contains a space: the shared
+# library's, which is built for that (its own stage runs the same tests in
+# the usual environment), so the pass costs no build of its own.
 unusual_stage() {
   umask 077
-  dir=$(preset_dir unusual) || return 1
+  dir=$(preset_dir shared) || return 1
   cd "$dir" || return 1
   [ -e /usr/share/zoneinfo/Pacific/Chatham ] ||
     { echo "no zone Pacific/Chatham (Debian: apt-get install tzdata)" >&2; return 1; }
