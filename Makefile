@@ -3,7 +3,9 @@
 #   make test      check + unit/C API/install/shared-library tests, fuzz runs,
 #                  ASan and TSan suites, an unusual environment, the format
 #                  gate, API reference, and as root the checks again as an
-#                  unprivileged user
+#                  unprivileged user; STAGES="asan tsan" runs only those
+#                  stages (after what they need), STAGES=list lists them
+#   make unit SUB=hash  one subsystem's unit tests, C API programs and checks
 #   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
@@ -14,17 +16,22 @@
 #   make format    apply .clang-format to every C and C++ source
 #   make clean     remove build/
 SHELL := /bin/sh
+STAGES ?=
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz docs install uninstall valgrind format clean help
+.PHONY: check test unit bench fuzz docs install uninstall valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
 
 test:
+	@[ "$(STAGES)" = list ] || sh scripts/deps.sh test
+	@sh scripts/test.sh $(STAGES)
+
+unit:
 	@sh scripts/deps.sh test
-	@sh scripts/test.sh
+	@sh scripts/unit.sh "$(SUB)"
 
 bench:
 	@sh scripts/deps.sh bench
@@ -56,7 +63,7 @@ clean:
 	rm -rf build
 
 help:
-	@sed -n '2,15s/^# //p' Makefile
+	@sed -n '2,/^SHELL/s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test unit bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2

@@ -6,14 +6,22 @@
 # beside it, nothing may land in the consumer's own build directory, and
 # installing the consumer must install nothing of portkit. Without SOURCE,
 # the subproject part is skipped.
+# LDFLAGS (the build's own linker flags, as the test passes them) go on
+# every consumer's link: an instrumented build's archive needs its runtime.
 set -eu
 build=$1 consumer=$2 work=$3 source=${4-}
 fail() { printf 'install-test: %s\n' "$*" >&2; exit 1; }
+# step LOG COMMAND...: COMMAND with its output in WORK/LOG; when it fails,
+# the end of that log and the command.
+step() {
+  log=$work/$1; shift
+  "$@" >"$log" 2>&1 || { rc=$?; tail -n 25 "$log" >&2; fail "exit status $rc: $* (log: $log)"; }
+}
 rm -rf "$work"
 mkdir -p "$work"
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-cmake -S "$consumer" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log"
-cmake --build "$work/cmake" >"$work/build.log"
+step install.log cmake --install "$build" --prefix "$work/prefix"
+step configure.log cmake -S "$consumer" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix"
+step build.log cmake --build "$work/cmake"
 "$work/cmake/consumer"
 libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -n 1)
 PKG_CONFIG_PATH=$libdir
@@ -26,11 +34,11 @@ export LD_LIBRARY_PATH
 # read: so the shell reads its output, and a path with a space stays whole.
 flags=$(pkg-config --cflags --libs portkit)
 eval "set -- $flags"
-cc -o "$work/consumer-pc" "$consumer/main.c" "$@"
+step pc-build.log cc -o "$work/consumer-pc" "$consumer/main.c" "$@" ${LDFLAGS-}
 "$work/consumer-pc"
 flags=$(pkg-config --static --cflags --libs portkit)
 eval "set -- $flags"
-cc -o "$work/consumer-pc-static" "$consumer/main.c" "$@"
+step pc-static-build.log cc -o "$work/consumer-pc-static" "$consumer/main.c" "$@" ${LDFLAGS-}
 "$work/consumer-pc-static"
 
 if [ -z "$source" ]; then
@@ -38,19 +46,19 @@ if [ -z "$source" ]; then
   exit 0
 fi
 sub=$work/subproject
-cmake -S "$consumer/subproject" -B "$sub" -G Ninja -DPORTKIT_SOURCE_DIR="$source" >"$work/sub-configure.log"
+step sub-configure.log cmake -S "$consumer/subproject" -B "$sub" -G Ninja -DPORTKIT_SOURCE_DIR="$source"
 # The build's own targets, less CMake's utility ones and the library's file
 # name: what is left must be the consumer and portkit alone.
 targets=$(cmake --build "$sub" --target help | sed -n 's/^\([A-Za-z0-9_.+-]*\): phony$/\1/p' |
   grep -v -E '^(all|install|list_install_components|edit_cache|rebuild_cache|test|consumer|portkit|libportkit\.(a|so.*))$' || true)
 [ -z "$targets" ] || fail "a subproject build defines more than the library:
 $targets"
-cmake --build "$sub" >"$work/sub-build.log"
+step sub-build.log cmake --build "$sub"
 "$sub/consumer"
 for d in include locale scripts generated; do
   [ ! -e "$sub/$d" ] || fail "the subproject wrote $d/ into the consumer's build directory"
 done
-DESTDIR=$work/sub-destdir cmake --install "$sub" --prefix /usr/local >"$work/sub-install.log"
+step sub-install.log env DESTDIR="$work/sub-destdir" cmake --install "$sub" --prefix /usr/local
 installed=$(cd "$work/sub-destdir" && find . -type f | sort)
 [ "$installed" = "./usr/local/bin/consumer" ] || fail "installing the consumer installed more than it:
 $installed"
