@@ -50,6 +50,7 @@ docs_stage() {
   fi
 }
 stage "API reference" docs_stage
+stage "Debian packages: lintian, install, a C program, removal (as root)" sh scripts/deb-test.sh
 
 say "tsan build (-Werror)"
 build_preset tsan -DPORTKIT_WERROR=ON
