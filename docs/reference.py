@@ -5,6 +5,9 @@ own, for scripts/docs.sh.
   mainpage MAP OUT       the main page: every subsystem of the module map
                          (lib/modules.cmake) with its headers, linked, and
                          each header's brief as written
+  check DOCS [HEADER...]  after Doxygen: every public function states what it
+                         returns, who frees what, errno on failure and
+                         thread safety, in that order (the HEADERs exempted)
   finish DOCS            after Doxygen: header and struct pages (man and
                          HTML) that open with the include line a user
                          writes, one man link page per public function
@@ -73,10 +76,10 @@ def do_mainpage(map_path, out, headers_dir, checks_dir):
             progs = []
             if os.path.exists(cmake):
                 with open(cmake, encoding="utf-8") as f:
-                    progs = sorted(set(re.findall(r"portkit_check\(\s*([\w.-]+)", f.read())))
-            lines.append("No library module: check programs only%s." %
-                         (" (" + ", ".join("`check-%s`" % p.replace("check-", "") for p in progs) + ")"
-                          if progs else ""))
+                    text = re.sub(r"#[^\n]*", "", f.read())
+                    progs = sorted(set(p for p in re.findall(r"\bcheck-[\w.-]*\w", text) if "." not in p))
+            lines.append("No library module: the check programs of the host report%s." %
+                         (" (" + ", ".join("`%s`" % p for p in progs) + ")" if progs else ""))
             lines.append("")
             continue
         lines.append("| header | what it gives |")
@@ -99,6 +102,39 @@ def roff_safe(line):
     if line.startswith("'") or (line.startswith(".") and not re.match(r"\.[A-Za-z]{1,2}\b|\.\\\"", line)):
         return "\\&" + line
     return line
+
+
+CONTRACT = ["Returns", "Who frees what", "errno on failure", "Thread safety"]
+
+
+def contract_of(member):
+    """The titles of the contract sections of a function's documentation,
+    in their order; @return counts as "Returns"."""
+    titles = []
+    for sect in member.find("detaileddescription").iter("simplesect"):
+        if sect.get("kind") == "return":
+            titles.append("Returns")
+        elif sect.get("kind") == "par":
+            titles.append("".join(sect.find("title").itertext()).strip())
+    return [t for t in titles if t in CONTRACT]
+
+
+def do_check(docs, pending):
+    """Every public function states its contract: what it returns, who frees
+    what, errno on failure and thread safety, once each, in that order
+    (@return, @frees, @errno, @threads). PENDING names headers exempted."""
+    faults = []
+    for path in sorted(glob.glob(os.path.join(docs, "xml", "*_8h.xml"))):
+        for cd in ET.parse(path).getroot().iter("compounddef"):
+            header = cd.findtext("compoundname")
+            if cd.get("kind") != "file" or os.path.basename(header) in pending:
+                continue
+            for m in cd.iter("memberdef"):
+                if m.get("kind") == "function" and contract_of(m) != CONTRACT:
+                    faults.append("%s: %s: has %s, wants %s" % (
+                        header, m.findtext("name"), contract_of(m) or "none", CONTRACT))
+    if faults:
+        sys.exit("reference.py: functions without their contract in order:\n  " + "\n  ".join(faults))
 
 
 def do_finish(docs):
@@ -190,6 +226,8 @@ def main():
     args = sys.argv[1:]
     if args[:1] == ["mainpage"] and len(args) == 5:
         do_mainpage(*args[1:])
+    elif args[:1] == ["check"] and len(args) >= 2:
+        do_check(args[1], set(args[2:]))
     elif args[:1] == ["finish"] and len(args) == 2:
         do_finish(args[1])
     else:
