@@ -2,9 +2,12 @@
 """reference.py: the parts of the API reference Doxygen cannot make on its
 own, for scripts/docs.sh.
 
-  mainpage MAP OUT       the main page: every subsystem of the module map
-                         (lib/modules.cmake) with its headers, linked, and
-                         each header's brief as written
+  mainpage MAP OUT HEADERS CHECKS EXAMPLES
+                         the main page: every subsystem of the module map
+                         (lib/modules.cmake) with its headers, linked, each
+                         header's brief as written and its example; and
+                         OUT's sibling examples.dox, which makes a page of
+                         each example (examples/modules/NAME.c)
   check DOCS [HEADER...]  after Doxygen: every public function states what it
                          returns, who frees what, errno on failure and
                          thread safety, in that order (the HEADERs exempted)
@@ -50,7 +53,7 @@ def modules_map(path):
     return subsystems, modules
 
 
-def do_mainpage(map_path, out, headers_dir, checks_dir):
+def do_mainpage(map_path, out, headers_dir, checks_dir, examples_dir):
     subsystems, modules = modules_map(map_path)
     lines = [
         "@mainpage portkit",
@@ -82,8 +85,8 @@ def do_mainpage(map_path, out, headers_dir, checks_dir):
                          (" (" + ", ".join("`%s`" % p for p in progs) + ")" if progs else ""))
             lines.append("")
             continue
-        lines.append("| header | what it gives |")
-        lines.append("|---|---|")
+        lines.append("| header | what it gives | example |")
+        lines.append("|---|---|---|")
         for m in mods:
             header = os.path.join(headers_dir, m + ".h")
             if not os.path.exists(header):
@@ -91,10 +94,18 @@ def do_mainpage(map_path, out, headers_dir, checks_dir):
             with open(header, encoding="utf-8") as f:
                 b = brief(f.read())
             b = re.sub(r"^%s:\s*" % re.escape(m), "", b)
-            lines.append('| @ref %s.h "<portkit/%s.h>" | %s |' % (m, m, b.replace("|", "\\|")))
+            example = ('@ref %s.c "%s.c"' % (m, m)
+                       if os.path.exists(os.path.join(examples_dir, m + ".c")) else "")
+            lines.append('| @ref %s.h "<portkit/%s.h>" | %s | %s |' % (m, m, b.replace("|", "\\|"), example))
         lines.append("")
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
+    dox = []
+    for m, _ in modules:
+        if os.path.exists(os.path.join(examples_dir, m + ".c")):
+            dox.append("/** @example %s.c */" % m)
+    with open(os.path.join(os.path.dirname(out), "examples.dox"), "w", encoding="utf-8") as f:
+        f.write("\n".join(dox) + "\n")
 
 
 def roff_safe(line):
@@ -224,7 +235,7 @@ def do_finish(docs):
 
 def main():
     args = sys.argv[1:]
-    if args[:1] == ["mainpage"] and len(args) == 5:
+    if args[:1] == ["mainpage"] and len(args) == 6:
         do_mainpage(*args[1:])
     elif args[:1] == ["check"] and len(args) >= 2:
         do_check(args[1], set(args[2:]))

@@ -1,7 +1,8 @@
 #!/bin/sh
 # docs.sh: the API reference of the public headers with Doxygen, as HTML
 # (build/docs/html) and section-3 man pages (build/docs/man): a main page
-# of the library by subsystem, made from the module map (lib/modules.cmake);
+# of the library by subsystem, made from the module map (lib/modules.cmake),
+# with each module's example (examples/modules/NAME.c);
 # one page per header and per public function, each showing the
 # `#include <portkit/NAME.h>` a user writes (docs/reference.py does what
 # Doxygen cannot). Fails on any Doxygen warning, an undocumented public
@@ -23,11 +24,13 @@ for h in lib/*.h; do
   grep -q '^/\*\* @file' "$h" || die "$h has no file comment (/** @file ...), so Doxygen would not check it"
   cp "$h" "$out/include/portkit/"
 done
-python3 docs/reference.py mainpage lib/modules.cmake "$out/mainpage.md" "$out/include/portkit" checks ||
+python3 docs/reference.py mainpage lib/modules.cmake "$out/mainpage.md" "$out/include/portkit" checks \
+  examples/modules ||
   die "making the main page from lib/modules.cmake failed"
 sed -e "s|@PORTKIT_VERSION@|$version|" -e "s|@DOCS_OUT@|$out|g" \
     -e "s|@DOCS_STRIP@|$(pwd)/$out/include|" \
-    -e "s|@DOCS_INPUT@|$out/mainpage.md $out/include/portkit|" docs/Doxyfile.in >"$out/Doxyfile"
+    -e "s|@DOCS_EXAMPLES@|examples/modules|" \
+    -e "s|@DOCS_INPUT@|$out/mainpage.md $out/examples.dox $out/include/portkit|" docs/Doxyfile.in >"$out/Doxyfile"
 if ! doxygen "$out/Doxyfile" >"$out/doxygen.log" 2>&1 || [ -s "$out/warnings.log" ]; then
   head -n 60 "$out/warnings.log" >&2
   tail -n 5 "$out/doxygen.log" >&2
