@@ -85,6 +85,16 @@ EOF
   ;;
 
 readme)
+  # The README's `$(pkg-config ...)` splits on blanks, as every such shell
+  # line does: under a path with one, the lines run against a copy of the
+  # install (the .pc finds its prefix from its own place) elsewhere.
+  case $prefix in
+    *[[:space:]]*)
+      copy=$(mktemp -d) || fail "mktemp failed"
+      trap 'rm -rf "$copy"' EXIT
+      cp -R "$prefix" "$copy/prefix" || fail "copying $prefix failed"
+      prefix=$copy/prefix ;;
+  esac
   use_prefix
   dir=$work/readme
   rm -rf "$dir" && mkdir -p "$dir"

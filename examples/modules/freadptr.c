@@ -12,7 +12,8 @@ int main(void) {
   getc(f);
   size_t n;
   const char *p = freadptr(f, &n); /* the buffered bytes, not copied */
-  int ok = p != NULL && n == 9 && memcmp(p, "ey=", 3) == 0 && freadseek(f, 3) == 0 && getc(f) == 'v';
+  int ok =
+      p != NULL && n == 9 && memcmp(p, "ey=", 3) == 0 && freadseek(f, 3) == 0 && getc(f) == 'v';
   fclose(f);
   return !ok;
 }
