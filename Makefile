@@ -9,9 +9,11 @@
 #   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
-#   make install   library, headers, CMake package, .pc under PREFIX
-#                  (default /usr/local; DESTDIR honoured)
+#   make install   static and shared library, headers, CMake package, .pc,
+#                  man pages under PREFIX (default /usr/local; DESTDIR
+#                  honoured; LIBRARY=static or shared for one of them)
 #   make uninstall remove what the last make install installed
+#   make deb       Debian packages (development and shared library) in build/deb
 #   make valgrind  checks, unit tests and C API programs under memcheck
 #   make format    apply .clang-format to every C and C++ source
 #   make clean     remove build/
@@ -20,7 +22,7 @@ STAGES ?=
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test unit bench fuzz docs install uninstall valgrind format clean help
+.PHONY: check test unit bench fuzz docs install uninstall deb valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -46,10 +48,13 @@ docs:
 
 install:
 	@sh scripts/deps.sh
-	@DESTDIR="$(DESTDIR)" sh scripts/install.sh "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" LIBRARY="$(LIBRARY)" sh scripts/install.sh "$(PREFIX)"
 
 uninstall:
 	@sh scripts/uninstall.sh
+
+deb:
+	@sh scripts/deb.sh
 
 # Not part of test: see scripts/valgrind.sh for what Valgrind cannot run.
 valgrind:
@@ -66,4 +71,4 @@ help:
 	@sed -n '2,/^SHELL/s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test unit bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test unit bench fuzz docs install uninstall deb valgrind format clean help)" >&2; exit 2

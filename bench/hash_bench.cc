@@ -245,8 +245,14 @@ template <class Set, class Inputs> void set_delete(benchmark::State &state, cons
 
 // The cases, in the order they run; each runs on every side in turn.
 constexpr const char *kCases[] = {
-    "pointer_insert", "pointer_lookup_hit", "pointer_lookup_miss", "pointer_delete",
-    "string_insert",  "string_lookup_hit",  "string_lookup_miss",  "string_delete",
+    "pointer_insert: 1M distinct pointers, shuffled",
+    "pointer_lookup_hit: 1M stored pointers, in another order",
+    "pointer_lookup_miss: 1M pointers never stored",
+    "pointer_delete: 1M stored pointers",
+    "string_insert: 250k distinct strings",
+    "string_lookup_hit: 250k stored strings",
+    "string_lookup_miss: 250k strings never stored",
+    "string_delete: 250k stored strings",
 };
 using bench_fn = void (*)(benchmark::State &);
 
@@ -405,15 +411,20 @@ const bool registered = [] {
     register_case(kCases[i], kFlatPeer, kSet<flat_pointer_set, flat_string_set>[i]);
 #endif
   }
-  register_case("di_set_insert", "portkit", di_set_insert_bench);
-  register_case("di_set_insert", kPairPeer, pair_set_insert_bench<pair_set>);
+  register_case("di_set_insert: 1M (device, inode) pairs on 4 devices", "portkit",
+                di_set_insert_bench);
+  register_case("di_set_insert: 1M (device, inode) pairs on 4 devices", kPairPeer,
+                pair_set_insert_bench<pair_set>);
 #if PORTKIT_BENCH_HAVE_ABSL
-  register_case("di_set_insert", kFlatPeer, pair_set_insert_bench<flat_pair_set>);
+  register_case("di_set_insert: 1M (device, inode) pairs on 4 devices", kFlatPeer,
+                pair_set_insert_bench<flat_pair_set>);
 #endif
-  register_case("di_set_lookup", "portkit", di_set_lookup_bench);
-  register_case("di_set_lookup", kPairPeer, pair_set_lookup_bench<pair_set>);
+  register_case("di_set_lookup: 1M stored (device, inode) pairs", "portkit", di_set_lookup_bench);
+  register_case("di_set_lookup: 1M stored (device, inode) pairs", kPairPeer,
+                pair_set_lookup_bench<pair_set>);
 #if PORTKIT_BENCH_HAVE_ABSL
-  register_case("di_set_lookup", kFlatPeer, pair_set_lookup_bench<flat_pair_set>);
+  register_case("di_set_lookup: 1M stored (device, inode) pairs", kFlatPeer,
+                pair_set_lookup_bench<flat_pair_set>);
 #endif
   return true;
 }();

@@ -79,11 +79,14 @@ void walk_mixed(benchmark::State &state) {
   compare<portkit::mbscasecmp_impl::full_walk>(state, "C.UTF-8", true);
 }
 
-BENCHMARK(portkit_c)->Name("ascii-C/portkit");
-BENCHMARK(peer_c)->Name("ascii-C/strcasecmp");
-BENCHMARK(portkit_utf8)->Name("ascii-UTF-8/portkit");
-BENCHMARK(peer_utf8)->Name("ascii-UTF-8/strcasecmp");
-BENCHMARK(portkit_mixed)->Name("mixed-UTF-8/portkit");
-BENCHMARK(walk_mixed)->Name("mixed-UTF-8/full decoding walk");
+BENCHMARK(portkit_c)->Name("ascii-C: 1000 ASCII word pairs of 8 to 63 letters, C locale/portkit");
+BENCHMARK(peer_c)->Name("ascii-C: 1000 ASCII word pairs of 8 to 63 letters, C locale/strcasecmp");
+BENCHMARK(portkit_utf8)->Name("ascii-UTF-8: the same pairs in C.UTF-8/portkit");
+BENCHMARK(peer_utf8)->Name("ascii-UTF-8: the same pairs in C.UTF-8/strcasecmp");
+BENCHMARK(portkit_mixed)
+    ->Name("mixed-UTF-8: 1000 word pairs, 1 letter in 8 a two-byte one, C.UTF-8/portkit");
+BENCHMARK(walk_mixed)
+    ->Name(
+        "mixed-UTF-8: 1000 word pairs, 1 letter in 8 a two-byte one, C.UTF-8/full decoding walk");
 
 } // namespace

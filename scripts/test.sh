@@ -31,6 +31,7 @@ shared-build  |               |                   | umask 077 && build_for_tests
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
+deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
 tsan-build    |               |                   | build_for_tests tsan | ThreadSanitizer build (-Werror)
 tsan          | tsan-build    |                   | ctest_labels tsan unit,c-api | ThreadSanitizer: unit tests (8-thread stress test included), C API tests
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
