@@ -1,6 +1,7 @@
 #include <portkit/internal/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
 #include <gtest/gtest.h>
@@ -11,13 +12,27 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <wctype.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "support/locale-scope.h"
+
+// When armed with a locale name, the next towlower call, from whatever
+// thread and caller, first switches the global locale to it: a setlocale of
+// another thread landing in the middle of whatever is asking towlower.
+static std::atomic<const char *> switch_on_towlower{nullptr};
+
+extern "C" wint_t towlower(wint_t c) {
+  using fn = wint_t (*)(wint_t);
+  static const fn real = reinterpret_cast<fn>(dlsym(RTLD_NEXT, "towlower"));
+  if (const char *name = switch_on_towlower.exchange(nullptr)) setlocale(LC_ALL, name);
+  return real(c);
+}
 
 namespace {
 
@@ -339,6 +354,71 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
       EXPECT_NE(mbscasecmp(a, b), 0) << name;
     }
   }
+  setlocale(LC_ALL, "C");
+}
+
+// A setlocale that lands while a thread learns what the fast paths need of
+// its locale: the call then racing may answer as either locale, but once the
+// race is over every answer is the locale's own, also after switching away
+// and back to the locale the learning began in. Each thread starts with
+// nothing learnt.
+TEST(Mbscasecmp, LocaleSwitchWhileLearningLeavesNoStaleAnswer) {
+  GeneratedLocales where;
+  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+    setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+  }
+  static const struct {
+    const char *learn_in, *switch_to;
+  } kRaces[] = {{"tr_TR.UTF-8", "C.UTF-8"}, {"C.UTF-8", "tr_TR.UTF-8"}};
+  for (const auto &race : kRaces) {
+    std::thread([&race] {
+      ASSERT_NE(setlocale(LC_ALL, race.learn_in), nullptr);
+      switch_on_towlower = race.switch_to;
+      (void)mbscasecmp("I", "i");
+      switch_on_towlower = nullptr;
+      for (const char *name : {race.learn_in, race.switch_to}) {
+        ASSERT_NE(setlocale(LC_ALL, name), nullptr);
+        const bool turkish = strncmp(name, "tr_TR", 5) == 0;
+        ASSERT_EQ(towlower('I'), turkish ? 0x131u : 'i') << name;
+        EXPECT_EQ(mbscasecmp("I", "i"), portkit::mbscasecmp_impl::full_walk("I", "i"))
+            << "learnt in " << race.learn_in << ", switched to " << race.switch_to << ", now in "
+            << name;
+      }
+    }).join();
+  }
+  setlocale(LC_ALL, "C");
+}
+
+// The same with real threads: one switches the global locale back and
+// forth while another compares (and so learns again and again). No answer
+// is checked during the race; after it, the comparing thread answers as
+// each locale does.
+TEST(Mbscasecmp, ConcurrentLocaleSwitchesLeaveNoStaleAnswer) {
+  GeneratedLocales where;
+  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+    setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+  }
+  std::atomic<bool> racing{true};
+  std::thread switcher([&racing] {
+    for (int i = 0; i < 300; ++i) setlocale(LC_ALL, i % 2 ? "C.UTF-8" : "tr_TR.UTF-8");
+    racing = false;
+  });
+  std::thread comparer([&racing] {
+    const char *a = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII",
+               *b = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii";
+    int sum = 0;
+    while (racing) sum += mbscasecmp(a, b) != 0;
+    (void)sum;
+    for (const char *name : {"tr_TR.UTF-8", "C.UTF-8", "tr_TR.UTF-8"}) {
+      ASSERT_NE(setlocale(LC_ALL, name), nullptr);
+      EXPECT_EQ(mbscasecmp(a, b), portkit::mbscasecmp_impl::full_walk(a, b)) << name;
+      EXPECT_EQ(mbscasecmp("I", "i"), portkit::mbscasecmp_impl::full_walk("I", "i")) << name;
+    }
+  });
+  switcher.join();
+  comparer.join();
   setlocale(LC_ALL, "C");
 }
 
