@@ -1,6 +1,7 @@
 #include "strftime.h"
 
 #include <ctype.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
@@ -152,7 +153,11 @@ private:
   bool number(const conversion &d, u64 magnitude, bool negative, int min_digits,
               number_style style = {});
   bool numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style = {});
-  bool libc(const conversion &d, char conv, bool padded);
+  bool short_number(unsigned v, int min_digits, bool spaces);
+  // Out of line: its buffer would otherwise enlarge the frame of every
+  // directive.
+  [[gnu::noinline]] bool libc(const conversion &d, char conv, bool padded);
+  bool name(const conversion &d, char conv);
   bool nested(const conversion &d, const char *sub);
   bool offset(const conversion &d, int colons);
 
@@ -233,7 +238,7 @@ bool engine::directive(const char *&f, bool upcase) {
   case 'h':
     if (d.modifier != 0) return invalid();
     if (d.change_case) d.upcase = true;
-    return libc(d, conv, true);
+    return name(d, conv);
   case 'c':
   case 'x':
   case 'X':
@@ -245,11 +250,11 @@ bool engine::directive(const char *&f, bool upcase) {
       d.upcase = false;
       d.lowcase = true;
     }
-    return libc(d, 'p', true);
+    return name(d, 'p');
   case 'P':
     d.lowcase = true;
     if (d.change_case) d.upcase = false;
-    return libc(d, 'p', true);
+    return name(d, 'p');
 
   case 'C': {
     if (mod_o) return invalid();
@@ -430,7 +435,39 @@ bool engine::number(const conversion &d, u64 magnitude, bool negative, int min_d
 // A number that the O modifier may turn into the locale's alternative digits.
 bool engine::numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style) {
   if (d.modifier == 'O' && v >= 0) return libc(d, conv, false);
+  // Most fields: no width or pad flag, and a value of up to four digits.
+  if (d.width < 0 && d.pad == pad_mode::none && v >= 0 && v < 10000 && min_digits <= 4)
+    return short_number(static_cast<unsigned>(v), min_digits, style.spaces_default);
   return number(d, magnitude_of(v), v < 0, min_digits, style);
+}
+
+// What number gives for magnitude V below 10000 without sign, width or pad
+// flag: the digits, raised to MIN_DIGITS with zeros or, with SPACES,
+// spaces.
+bool engine::short_number(unsigned v, int min_digits, bool spaces) {
+  const int ndigits = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+  const int len = ndigits > min_digits ? ndigits : min_digits;
+  if (!fits(static_cast<size_t>(len))) return false;
+  if (s_ != nullptr) {
+    char *out = s_ + i_;
+    const char *high = &digit_pairs.text[2 * (v / 100)], *low = &digit_pairs.text[2 * (v % 100)];
+    switch (len) {
+    case 1: out[0] = low[1]; break;
+    case 2: memcpy(out, low, 2); break;
+    case 3:
+      out[0] = high[1];
+      memcpy(out + 1, low, 2);
+      break;
+    default:
+      memcpy(out, high, 2);
+      memcpy(out + 2, low, 2);
+      break;
+    }
+    if (spaces)
+      for (int k = 0; k < len - ndigits; ++k) out[k] = ' ';
+  }
+  i_ += static_cast<size_t>(len);
+  return true;
 }
 
 // One conversion through the C library. The leading blank makes a legitimately
@@ -448,6 +485,30 @@ bool engine::libc(const conversion &d, char conv, bool padded) {
   conversion bare = d;
   bare.width = -1;
   return text(bare, buf + 1, n - 1);
+}
+
+// The locale's string that the C library's strftime gives for %a %A %b %B
+// %h and %p without a modifier, or null where it has a text of its own (a
+// day or month out of range).
+const char *locale_name(char conv, const struct tm *tp) {
+  const int wday = tp->tm_wday, mon = tp->tm_mon;
+  switch (conv) {
+  case 'a': return wday >= 0 && wday <= 6 ? nl_langinfo(ABDAY_1 + wday) : nullptr;
+  case 'A': return wday >= 0 && wday <= 6 ? nl_langinfo(DAY_1 + wday) : nullptr;
+  case 'b':
+  case 'h': return mon >= 0 && mon <= 11 ? nl_langinfo(ABMON_1 + mon) : nullptr;
+  case 'B': return mon >= 0 && mon <= 11 ? nl_langinfo(MON_1 + mon) : nullptr;
+  default: return nl_langinfo(tp->tm_hour > 11 ? PM_STR : AM_STR);
+  }
+}
+
+// A name or AM/PM string: the locale's own, as the C library would give it
+// (compared over every such conversion and flag by the tests), which saves
+// a call of strftime.
+bool engine::name(const conversion &d, char conv) {
+  const char *s = locale_name(conv, tp_);
+  if (s == nullptr) return libc(d, conv, true);
+  return text(d, s, strlen(s));
 }
 
 // A composite conversion, padded as a whole; the inner conversions keep their
