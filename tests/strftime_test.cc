@@ -489,6 +489,34 @@ TEST(StrftimeDifferential, Utf8Locale) {
   setlocale(LC_ALL, "C");
 }
 
+// A field without width or pad flag is written by a shortcut for values of
+// up to four digits; the pad flag that is the conversion's default ('0',
+// or '_' for %e %k %l) takes the general layout and must give the same
+// text, for any field values, in range or not.
+TEST(Strftime, ShortNumbersMatchTheGeneralLayout) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> small(-120, 12000), tiny(-3, 120);
+  for (int round = 0; round < 3000; ++round) {
+    struct tm tm = kBase;
+    tm.tm_mday = round < 200 ? round - 50 : tiny(rng);
+    tm.tm_hour = tiny(rng);
+    tm.tm_min = tiny(rng);
+    tm.tm_sec = tiny(rng);
+    tm.tm_mon = tiny(rng);
+    tm.tm_yday = round % 2 ? tiny(rng) : small(rng);
+    tm.tm_wday = tiny(rng) % 8;
+    tm.tm_year = small(rng) - 1900;
+    for (const char *c = "deGgHIjklmMSuUVwWyY"; *c != '\0'; ++c) {
+      const bool spaces = strchr("ekl", *c) != nullptr;
+      const std::string bare = std::string("%") + *c;
+      const std::string general = std::string(spaces ? "%_" : "%0") + *c;
+      ASSERT_EQ(format(bare.c_str(), tm), format(general.c_str(), tm))
+          << bare << " mday " << tm.tm_mday << " hour " << tm.tm_hour << " yday " << tm.tm_yday
+          << " year " << tm.tm_year;
+    }
+  }
+}
+
 // The names (%a %A %b %B %h) and the AM/PM strings (%p %P) come from the
 // locale's own strings; they must be the C library's strftime text, with
 // the case flags and widths applied alike, for every day, month and hour
