@@ -5,13 +5,9 @@
 #include <errno.h>
 #include <limits.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#endif
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wctype.h>
 
 #include <atomic>
@@ -20,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guard-page.h"
 #include "support/locale-scope.h"
 
 // When armed with a locale name, the next towlower call, from whatever
@@ -172,15 +169,13 @@ TEST(Mbscasecmp, IncompleteSequenceEndsTheWalkAtTheTerminator) {
 }
 
 TEST(Mbscasecmp, SamePointerIsNotRead) {
-  const long page = sysconf(_SC_PAGESIZE);
-  void *p = mmap(nullptr, size_t(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(p, MAP_FAILED);
-  EXPECT_EQ(mbscasecmp(static_cast<char *>(p), static_cast<char *>(p)), 0);
+  const GuardedPages pages;
+  const char *p = reinterpret_cast<const char *>(pages.end());
+  EXPECT_EQ(mbscasecmp(p, p), 0);
   {
     Locale loc("C.UTF-8");
-    EXPECT_EQ(mbscasecmp(static_cast<char *>(p), static_cast<char *>(p)), 0);
+    EXPECT_EQ(mbscasecmp(p, p), 0);
   }
-  munmap(p, size_t(page));
 }
 
 // Random strings of valid, invalid and incomplete pieces in mixed case.
@@ -237,27 +232,13 @@ private:
 // after each: a read past a terminator that leaves the page faults.
 class PageEnds {
 public:
-  PageEnds() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-    for (auto *&m : map_) {
-      m = static_cast<char *>(
-          mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      EXPECT_NE(m, MAP_FAILED);
-      mprotect(m + page_, page_, PROT_NONE);
-    }
-  }
-  ~PageEnds() {
-    for (auto *m : map_) munmap(m, 2 * page_);
-  }
   // Places S at slot I ending SLACK bytes before the page's end.
   const char *place(int i, const std::string &s, size_t slack) {
-    char *p = map_[i] + page_ - slack - s.size() - 1;
-    memcpy(p, s.c_str(), s.size() + 1);
-    return p;
+    return reinterpret_cast<const char *>(pages_[i].place(s.c_str(), s.size() + 1, slack));
   }
 
 private:
-  size_t page_;
-  char *map_[2];
+  GuardedPages pages_[2];
 };
 
 // Mostly ASCII words in mixed case, long enough for several vectors, with
