@@ -13,8 +13,8 @@ public:
   // PAGES accessible pages, then the inaccessible one.
   explicit GuardedPages(size_t pages = 1)
       : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))), size_(pages * page_) {
-    void *m = mmap(nullptr, size_ + page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
-                   0);
+    void *m =
+        mmap(nullptr, size_ + page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     EXPECT_NE(m, MAP_FAILED);
     if (m == MAP_FAILED) return;
     base_ = static_cast<unsigned char *>(m);
