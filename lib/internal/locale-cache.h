@@ -126,7 +126,14 @@ public:
     const void *const learnt = key();
     learn(store);
     if (key() != learnt) return nullptr;
+      // The reads above come before the count's second reading. (GCC's
+      // thread sanitizer takes no fences; the C library's side of the race
+      // is not instrumented there anyway.)
+#if defined(__SANITIZE_THREAD__)
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+#else
     __atomic_thread_fence(__ATOMIC_ACQUIRE);
+#endif
     if (__atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_RELAXED) != changes) return nullptr;
     key_ = learnt;
     facts_ = &store;
