@@ -166,8 +166,8 @@ private:
 
   bool directive(const char *&f, bool upcase);
   bool text(const conversion &d, const char *src, size_t n);
-  bool number_field(const conversion &d, u64 magnitude, bool negative, int min_digits,
-                    number_style style = {});
+  [[gnu::noinline]] bool number_field(const conversion &d, u64 magnitude, bool negative,
+                                      int min_digits, number_style style = {});
   bool number_or_alternative_digits(const conversion &d, char conv, i64 v, int min_digits,
                                     number_style style = {});
   bool short_number_field(unsigned v, int min_digits, bool spaces);
@@ -452,8 +452,8 @@ bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int
 }
 
 // A number that the O modifier may turn into the locale's alternative digits.
-bool engine::number_or_alternative_digits(const conversion &d, char conv, i64 v, int min_digits,
-                                          number_style style) {
+inline bool engine::number_or_alternative_digits(const conversion &d, char conv, i64 v,
+                                                 int min_digits, number_style style) {
   if (d.modifier == 'O' && v >= 0) return from_c_library(d, conv, false);
   // Most fields: no width or pad flag, and a value of up to four digits.
   if (d.width < 0 && d.pad == pad_mode::none && v >= 0 && v < 10000 && min_digits <= 4)
@@ -464,7 +464,7 @@ bool engine::number_or_alternative_digits(const conversion &d, char conv, i64 v,
 // What number_field gives for magnitude V below 10000 without sign, width or pad
 // flag: the digits, raised to MIN_DIGITS with zeros or, with SPACES,
 // spaces.
-bool engine::short_number_field(unsigned v, int min_digits, bool spaces) {
+inline bool engine::short_number_field(unsigned v, int min_digits, bool spaces) {
   const int ndigits = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
   const int len = ndigits > min_digits ? ndigits : min_digits;
   if (!fits(static_cast<size_t>(len))) return false;
