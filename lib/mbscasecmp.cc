@@ -154,8 +154,6 @@ struct byte_facts {
 
 PORTKIT_HOT_THREAD_VARIABLE cache::cache<wide_facts> wide;
 PORTKIT_HOT_THREAD_VARIABLE cache::cache<byte_facts> bytes;
-constinit thread_local wide_facts wide_store;
-constinit thread_local byte_facts byte_store;
 
 inline const void *wide_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
 
@@ -176,7 +174,7 @@ void learn_wide(wide_facts &f) {
 }
 
 [[gnu::noinline]] const byte_facts *learn_bytes(const int32_t *key) {
-  return bytes.learn_thread(byte_store, key, [](byte_facts &f) {
+  return bytes.learn_thread(key, [](byte_facts &f) {
     const cache::table_slots &s = cache::slots();
     const byte_folder fold(*s.cls, *s.lower);
     bool pairs = true;
@@ -421,7 +419,7 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 // defining walks, which ask the locale afresh.
 template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 [[gnu::noinline]] int learn_and_compare(const void *key, const char *s1, const char *s2) {
-  const wide_facts *w = wide.learn_global(wide_store, wide_key, learn_wide);
+  const wide_facts *w = wide.learn_global(wide_key, learn_wide);
   if (w == nullptr || !wide.has(key))
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);

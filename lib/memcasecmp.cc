@@ -45,11 +45,10 @@ bool letter_cases_fold_alike(const int32_t *table) {
 // itself). A table of a locale of the thread's own is checked afresh in
 // each call.
 PORTKIT_HOT_THREAD_VARIABLE portkit::locale_cache::cache<bool> known;
-constinit thread_local bool known_alike = false;
 
 [[gnu::noinline]] bool letter_cases_fold_alike_learnt(const int32_t *table) {
-  const bool *alike = known.learn_thread(known_alike, table,
-                                         [table](bool &a) { a = letter_cases_fold_alike(table); });
+  const bool *alike =
+      known.learn_thread(table, [table](bool &a) { a = letter_cases_fold_alike(table); });
   return alike != nullptr ? *alike : letter_cases_fold_alike(table);
 }
 

@@ -341,33 +341,29 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
 // A setlocale that lands while a thread learns what the fast paths need of
 // its locale: the call then racing may answer as either locale, but once the
 // race is over every answer is the locale's own, also after switching away
-// and back to the locale the learning began in. Each thread starts with
-// nothing learnt.
+// and back to the locale the learning began in. What is learnt of a locale
+// is kept for the process, so the learning must begin in a locale that no
+// test before met: de_DE, which folds 'I' to 'i' where Turkish folds it to
+// U+0131.
 TEST(Mbscasecmp, LocaleSwitchWhileLearningLeavesNoStaleAnswer) {
   GeneratedLocales where;
-  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr || setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
     setlocale(LC_ALL, "C");
-    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+    GTEST_SKIP() << "tr_TR.UTF-8 or de_DE.UTF-8 could not be generated into the build tree";
   }
-  static const struct {
-    const char *learn_in, *switch_to;
-  } kRaces[] = {{"tr_TR.UTF-8", "C.UTF-8"}, {"C.UTF-8", "tr_TR.UTF-8"}};
-  for (const auto &race : kRaces) {
-    std::thread([&race] {
-      ASSERT_NE(setlocale(LC_ALL, race.learn_in), nullptr);
-      switch_on_towlower = race.switch_to;
-      (void)mbscasecmp("I", "i");
-      switch_on_towlower = nullptr;
-      for (const char *name : {race.learn_in, race.switch_to}) {
-        ASSERT_NE(setlocale(LC_ALL, name), nullptr);
-        const bool turkish = strncmp(name, "tr_TR", 5) == 0;
-        ASSERT_EQ(towlower('I'), turkish ? 0x131u : 'i') << name;
-        EXPECT_EQ(mbscasecmp("I", "i"), portkit::mbscasecmp_impl::full_walk("I", "i"))
-            << "learnt in " << race.learn_in << ", switched to " << race.switch_to << ", now in "
-            << name;
-      }
-    }).join();
-  }
+  std::thread([] {
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    switch_on_towlower = "tr_TR.UTF-8";
+    (void)mbscasecmp("I", "i");
+    ASSERT_EQ(switch_on_towlower.exchange(nullptr), nullptr)
+        << "the call asked towlower nothing: de_DE.UTF-8 was learnt before this test";
+    for (const char *name : {"de_DE.UTF-8", "tr_TR.UTF-8", "de_DE.UTF-8"}) {
+      ASSERT_NE(setlocale(LC_ALL, name), nullptr);
+      ASSERT_EQ(towlower('I'), strncmp(name, "tr_TR", 5) == 0 ? 0x131u : 'i') << name;
+      EXPECT_EQ(mbscasecmp("I", "i"), portkit::mbscasecmp_impl::full_walk("I", "i"))
+          << "learnt in de_DE.UTF-8, switched to tr_TR.UTF-8 meanwhile, now in " << name;
+    }
+  }).join();
   setlocale(LC_ALL, "C");
 }
 

@@ -1,6 +1,6 @@
 // Internal: what the case-insensitive comparisons learn of the current
-// locale (its case tables, its character set), kept per thread from call to
-// call so that a call pays one comparison of addresses for it. Not installed.
+// locale (its case tables, its character set), so that a call pays one
+// comparison of addresses for it. Not installed.
 //
 // Facts are kept under the address of a table of the locale data they were
 // learnt from, and two things make a key that matches later mean those
@@ -9,7 +9,10 @@
 // The address must name that data for good. The C library never frees data
 // that setlocale installed (another thread may still be reading it), so no
 // other data can come to lie at such an address; facts are kept only when
-// the thread is on the global locale. The data of a thread's own locale
+// the thread is on the global locale. Being the data's for good, they are
+// kept once for the process (a few locales' worth at most, never freed, as
+// the data itself is not), and each thread remembers the last key it met
+// and where its facts are. The data of a thread's own locale
 // (uselocale) may be freed by freelocale and its address reused by
 // newlocale: facts learnt there are not kept, and the call asks the locale
 // afresh.
@@ -45,6 +48,7 @@
 #include <ctype.h>
 #include <locale.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 // The C library's count of changes to the global locale, exported for its
 // message catalogues and declared in no header.
@@ -54,11 +58,10 @@ namespace portkit::locale_cache {
 
 // The library is position-independent code; an access to one of its
 // thread variables in the general model is a call, which would make every
-// comparison save registers. The variables a comparison reads on every call
-// are few and small, so they take the initial-exec model (an offset from
-// the thread pointer; a few dozen bytes of the room the C library keeps
-// for it when a library is loaded late), and the learnt tables stay in the
-// general one, reached through them.
+// comparison save registers. So they take the initial-exec model (an offset
+// from the thread pointer), and stay few and small: a library with such
+// variables has its whole thread block placed when it is loaded, from the
+// small room the C library keeps for libraries loaded late.
 #define PORTKIT_HOT_THREAD_VARIABLE [[gnu::tls_model("initial-exec")]] constinit thread_local
 
 // The thread's character-class, tolower and toupper tables, as isupper,
@@ -95,9 +98,55 @@ inline bool on_global_locale() {
   return uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE;
 }
 
-// FACTS kept for one key per thread: declare the cache with
-// PORTKIT_HOT_THREAD_VARIABLE and the facts it keeps in STORE, a
-// constinit thread_local of the general model.
+// Facts learnt for the process, one entry per key, published once and then
+// never changed or freed; a full list takes no more.
+template <class Facts> class registry {
+public:
+  struct entry {
+    const void *key;
+    Facts facts;
+  };
+
+  static const Facts *find(const void *key) {
+    for (auto &slot : slots_) {
+      const entry *e = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+      if (e == nullptr) break;
+      if (e->key == key) return &e->facts;
+    }
+    return nullptr;
+  }
+
+  // A fresh entry for KEY, or null without memory; not yet published.
+  static entry *make(const void *key) {
+    auto *e = static_cast<entry *>(malloc(sizeof(entry)));
+    if (e != nullptr) *e = {key, Facts{}};
+    return e;
+  }
+
+  // Publishes E, learnt in full, and returns its facts, or those of an
+  // entry another thread published first for the same key; null, with E
+  // freed, when no slot is left.
+  static const Facts *publish(entry *e) {
+    for (auto &slot : slots_) {
+      entry *expected = nullptr;
+      if (__atomic_compare_exchange_n(&slot, &expected, e, false, __ATOMIC_ACQ_REL,
+                                      __ATOMIC_ACQUIRE))
+        return &e->facts;
+      if (expected->key == e->key) {
+        free(e);
+        return &expected->facts;
+      }
+    }
+    free(e);
+    return nullptr;
+  }
+
+private:
+  static inline entry *slots_[16] = {};
+};
+
+// The facts of the last key a thread met, as a pointer into the registry:
+// declare it PORTKIT_HOT_THREAD_VARIABLE.
 template <class Facts> class cache {
 public:
   // Whether facts are kept under KEY (never null), and those facts.
@@ -105,42 +154,57 @@ public:
   const Facts &facts() const { return *facts_; }
 
   // Facts of the thread's own tables, KEY one of them: LEARN(facts) reads
-  // them into STORE. Null when they cannot be kept (the thread is on a
-  // locale of its own).
-  template <class Learn> const Facts *learn_thread(Facts &store, const void *key, Learn learn) {
+  // them. Null when they cannot be kept (the thread is on a locale of its
+  // own, or there is no memory for them).
+  template <class Learn> const Facts *learn_thread(const void *key, Learn learn) {
     if (!on_global_locale()) return nullptr;
-    learn(store);
-    key_ = key;
-    facts_ = &store;
-    return facts_;
+    const Facts *known = registry<Facts>::find(key);
+    if (known == nullptr) {
+      auto *e = registry<Facts>::make(key);
+      if (e == nullptr) return nullptr;
+      learn(e->facts);
+      known = registry<Facts>::publish(e);
+      if (known == nullptr) return nullptr;
+    }
+    return remember(key, known);
   }
 
   // Facts of the global locale's data, keyed by KEY(): LEARN(facts) reads
-  // them into STORE. Null when they cannot be kept: a locale of the
-  // thread's own, or a setlocale came between (see above). The key kept
-  // may not be the one the caller saw, for the same reason.
-  const Facts *learn_global(Facts &store, const void *(*key)(), void (*learn)(Facts &)) {
+  // them. Null when they cannot be kept: a locale of the thread's own, no
+  // memory, or a setlocale came between (see above). The key kept may not
+  // be the one the caller saw, for the same reason.
+  const Facts *learn_global(const void *(*key)(), void (*learn)(Facts &)) {
     if (!on_global_locale()) return nullptr;
-    key_ = nullptr;
     const int changes = __atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_ACQUIRE);
     const void *const learnt = key();
-    learn(store);
-    if (key() != learnt) return nullptr;
-      // The reads above come before the count's second reading. (GCC's
-      // thread sanitizer takes no fences; the C library's side of the race
-      // is not instrumented there anyway.)
+    if (const Facts *known = registry<Facts>::find(learnt)) return remember(learnt, known);
+    auto *e = registry<Facts>::make(learnt);
+    if (e == nullptr) return nullptr;
+    learn(e->facts);
+    // The reads above come before the count's second reading. (GCC's
+    // thread sanitizer takes no fences; the C library's side of the race
+    // is not instrumented there anyway.)
 #if defined(__SANITIZE_THREAD__)
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
 #else
     __atomic_thread_fence(__ATOMIC_ACQUIRE);
 #endif
-    if (__atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_RELAXED) != changes) return nullptr;
-    key_ = learnt;
-    facts_ = &store;
-    return facts_;
+    if (key() != learnt || __atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_RELAXED) != changes) {
+      free(e);
+      return nullptr;
+    }
+    const Facts *published = registry<Facts>::publish(e);
+    if (published == nullptr) return nullptr;
+    return remember(learnt, published);
   }
 
 private:
+  const Facts *remember(const void *key, const Facts *facts) {
+    key_ = key;
+    facts_ = facts;
+    return facts;
+  }
+
   const void *key_ = nullptr;
   const Facts *facts_ = nullptr;
 };
