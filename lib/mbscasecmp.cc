@@ -124,7 +124,7 @@ namespace cache = portkit::locale_cache;
 // ---- What the fast paths know of the current locale ----
 //
 // Learnt from the locale's own answers (its tables, towlower), never
-// assumed, and kept per thread (see internal/locale-cache.h). In FOLD, each
+// assumed, and kept as internal/locale-cache.h says. In FOLD, each
 // byte's value to compare by: in both kinds a byte that ends the scan
 // (where the two strings' values are equal and positive the scan goes on),
 // so that one loop over the first bytes serves both.

@@ -40,10 +40,10 @@ bool letter_cases_fold_alike(const int32_t *table) {
   return _mm_movemask_epi8(same) == 0xffff;
 }
 
-// letter_cases_fold_alike(TABLE), kept per thread for the last table asked
-// about (see internal/locale-cache.h: the answer is read from the table
-// itself). A table of a locale of the thread's own is checked afresh in
-// each call.
+// letter_cases_fold_alike(TABLE), kept for the tables met on the global
+// locale, with each thread's last one at hand (see internal/locale-cache.h:
+// the answer is read from the table itself). A table of a locale of the
+// thread's own is checked afresh in each call.
 PORTKIT_HOT_THREAD_VARIABLE portkit::locale_cache::cache<bool> known;
 
 [[gnu::noinline]] bool letter_cases_fold_alike_learnt(const int32_t *table) {
