@@ -4,15 +4,12 @@
 #include <ctype.h>
 #include <gtest/gtest.h>
 
+#include "support/guard-page.h"
 #include "support/locale-scope.h"
-#if defined(__SANITIZE_ADDRESS__)
-#endif
 #include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <random>
 #include <thread>
@@ -61,31 +58,14 @@ int reference(const unsigned char *a, const unsigned char *b, size_t n) {
 // that a read past its end faults.
 class Fixture {
 public:
-  Fixture() {
-    const long page = sysconf(_SC_PAGESIZE);
-    size_ = static_cast<size_t>(page) * 2;
-    for (auto *&m : map_) {
-      m = static_cast<unsigned char *>(
-          mmap(nullptr, size_ + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      EXPECT_NE(m, MAP_FAILED);
-      mprotect(m + size_, static_cast<size_t>(page), PROT_NONE);
-    }
-  }
-  ~Fixture() {
-    for (auto *m : map_) munmap(m, size_ + static_cast<size_t>(sysconf(_SC_PAGESIZE)));
-  }
   // Copies A and B so that each ends at its guard page.
   std::pair<const unsigned char *, const unsigned char *> place(const std::string &a,
                                                                 const std::string &b) {
-    unsigned char *pa = map_[0] + size_ - a.size(), *pb = map_[1] + size_ - b.size();
-    memcpy(pa, a.data(), a.size());
-    memcpy(pb, b.data(), b.size());
-    return {pa, pb};
+    return {pages_[0].place(a.data(), a.size()), pages_[1].place(b.data(), b.size())};
   }
 
 private:
-  unsigned char *map_[2];
-  size_t size_;
+  GuardedPages pages_[2] = {GuardedPages(2), GuardedPages(2)};
 };
 
 void compare_paths_with_reference(const char *locale) {
