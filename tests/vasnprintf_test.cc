@@ -301,17 +301,20 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
 // caller's buffer. Leaks show up in the leak checker of the ASan build
 // (glibc's own caches make a heap count useless here).
 TEST(Vasnprintf, AllocationFailureSweep) {
+  // The delegated "%a" at the end makes the one pass give up after it has
+  // done (and allocated for) everything else.
   std::string fmt = "%d %d %d %d %d %d %d %d %s|";
   fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
-  fmt += "%.800Le|%x";
-  const std::string expected =
-      "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." + std::string(800, '0') + "e+00|ff";
+  fmt += "%.800Le|%x|%a";
+  const std::string expected = "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." +
+                               std::string(800, '0') + "e+00|ff|0x1p+0";
   char buf[64];
   const std::string s(100, 's');
   const long points = alloc_fail::sweep([&] {
     size_t len = sizeof buf;
     errno = 4321;
-    char *out = asnprintf(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255);
+    char *out =
+        asnprintf(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255, 1.0);
     const int err = errno;
     if (out == nullptr) {
       EXPECT_EQ(err, ENOMEM);

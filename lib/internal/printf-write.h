@@ -142,8 +142,11 @@ struct field {
   }
   size_t length() const { return pad + prefix_len + zeros + body_len; }
 
-  // Writes length() bytes at Q.
-  void write(char *q) const {
+  // Bytes before the body: left padding, prefix, zeros.
+  size_t head_length() const { return (left ? 0 : pad) + prefix_len + zeros; }
+
+  // Writes the bytes before the body at Q; returns where the body goes.
+  char *write_head(char *q) const {
     if (!left && pad != 0) {
       memset(q, ' ', pad);
       q += pad;
@@ -153,9 +156,18 @@ struct field {
       memset(q, '0', zeros);
       q += zeros;
     }
-    copy_bytes(q, body, body_len);
-    q += body_len;
+    return q;
+  }
+  // Writes the padding after a body that ends at Q.
+  void write_tail(char *q) const {
     if (left && pad != 0) memset(q, ' ', pad);
+  }
+
+  // Writes length() bytes at Q.
+  void write(char *q) const {
+    q = write_head(q);
+    copy_bytes(q, body, body_len);
+    write_tail(q + body_len);
   }
 };
 
