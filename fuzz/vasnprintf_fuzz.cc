@@ -6,7 +6,11 @@
 // takes, then four bytes per directive. Every directive names its
 // arguments by position, so the argument list is always the same thirteen
 // values; a trailing part names each position once more, so no position is
-// left out.
+// left out. In the sequential shape (a header bit) the format has no
+// positions: the thirteen values in order, each directive with flags,
+// width and precision from the input, literal text and "%%" between them,
+// which the engine takes in one pass up to the first directive it hands
+// to the C library, and then starts again.
 #include <portkit/isnanl.h>
 #include <portkit/vasnprintf.h>
 
@@ -166,6 +170,28 @@ bool directive(std::string &fmt, std::string &ref, reader &in, const conversions
   }
 }
 
+// The sequential shape: directive K takes position K, in order, with no
+// '*' (which would take an argument of its own). glibc's sequential path
+// is the reference, for the whole format at once.
+std::string sequential(reader &in, const conversions &conv) {
+  std::string fmt;
+  for (int k = 1; k <= 13; ++k) {
+    const uint8_t what = in.byte(), flags = in.byte(), width = in.byte(), precision = in.byte();
+    if (what & 1) fmt += "lit ";
+    if (what & 2) fmt += "%%";
+    fmt += '%';
+    for (int b = 0; b < 7; ++b)
+      if (flags & (1 << b)) fmt += kFlagChars[b];
+    if (width & 0x40) fmt += std::to_string(width & 0x3F);
+    if (precision & 0x40)
+      fmt += "." + std::to_string(precision % 40);
+    else if (precision & 0x20)
+      fmt += ".";
+    fmt += conv.of[k];
+  }
+  return fmt;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -200,12 +226,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   conv.choose(in);
   std::string fmt, ref;
   bool ref_ok = true;
-  for (int k = 0; k < 12 && in.n >= 4; ++k) ref_ok &= directive(fmt, ref, in, conv, a);
-  fmt += '|';
-  ref += '|';
-  for (int k = 1; k <= 13; ++k) {
-    fmt += '%' + std::to_string(k) + '$' + conv.of[k];
-    ref_ok &= reference_value(ref, '%' + conv.of[k], a, k);
+  if (in.byte() & 1) {
+    fmt = sequential(in, conv);
+    ref_ok = append_glibc(ref, fmt, a.small[0], a.small[1], a.i[0], a.i[1], a.l[0], a.l[1], a.ll,
+                          a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+  } else {
+    for (int k = 0; k < 12 && in.n >= 4; ++k) ref_ok &= directive(fmt, ref, in, conv, a);
+    fmt += '|';
+    ref += '|';
+    for (int k = 1; k <= 13; ++k) {
+      fmt += '%' + std::to_string(k) + '$' + conv.of[k];
+      ref_ok &= reference_value(ref, '%' + conv.of[k], a, k);
+    }
   }
 
   char buf[64];

@@ -105,7 +105,8 @@ constexpr bool ends_literal(char c) { return c == '%' || c == '\0'; }
 // directives are a byte or two: those are looked at before the library
 // call.
 inline const char *literal_end(const char *p) {
-  if (ends_literal(p[0]) || ends_literal(*++p) || ends_literal(*++p) || ends_literal(*++p)) return p;
+  if (ends_literal(p[0]) || ends_literal(*++p) || ends_literal(*++p) || ends_literal(*++p))
+    return p;
   return strchrnul(p, '%');
 }
 

@@ -45,9 +45,7 @@ template <class Take> bool one(printf_arg_slot &s, Take &&take) {
   case SLOT_LONG: s.a.a_long = take(type_identity<long>{}); break;
   case SLOT_UNSIGNED_LONG: s.a.a_ulong = take(type_identity<unsigned long>{}); break;
   case SLOT_LONG_LONG: s.a.a_longlong = take(type_identity<long long>{}); break;
-  case SLOT_UNSIGNED_LONG_LONG:
-    s.a.a_ulonglong = take(type_identity<unsigned long long>{});
-    break;
+  case SLOT_UNSIGNED_LONG_LONG: s.a.a_ulonglong = take(type_identity<unsigned long long>{}); break;
   case SLOT_DOUBLE: s.a.a_double = take(type_identity<double>{}); break;
   case SLOT_LONG_DOUBLE: s.a.a_longdouble = take(type_identity<long double>{}); break;
   case SLOT_STRING: {
