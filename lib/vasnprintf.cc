@@ -715,3 +715,11 @@ char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap)
   }
   return full_pass(out_buf, out_len, format, ap);
 }
+
+char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  char *out = vasnprintf(out_buf, out_len, format, ap);
+  va_end(ap);
+  return out;
+}

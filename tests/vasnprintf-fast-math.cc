@@ -54,16 +54,16 @@ int main() {
     return 77;
   }
   const double values[] = {
-      from_bits(1),                     // 4.9406564584124654e-324
-      from_bits(0x000FFFFFFFFFFFFFu),   // 2.2250738585072009e-308, the largest subnormal
-      from_bits(0x8000000000000123u),   // a negative subnormal
-      from_bits(0x0000000100000000u),   // 2.1219957909652723e-314
-      DBL_MIN,                          // the least normal: never flushed
+      from_bits(1),                   // 4.9406564584124654e-324
+      from_bits(0x000FFFFFFFFFFFFFu), // 2.2250738585072009e-308, the largest subnormal
+      from_bits(0x8000000000000123u), // a negative subnormal
+      from_bits(0x0000000100000000u), // 2.1219957909652723e-314
+      DBL_MIN,                        // the least normal: never flushed
       1.5,
       -0.0,
   };
-  const char *const formats[] = {"%e",  "%g",   "%.3e", "%.17g", "%f",     "%.330f", "%#g",
-                                 "%+E", "%12G", "%a",   "%-.0e", "%.20e"};
+  const char *const formats[] = {"%e",  "%g",  "%.3e", "%.17g", "%f",    "%.330f",
+                                 "%#g", "%+E", "%12G", "%a",    "%-.0e", "%.20e"};
   int differences = 0;
   for (const char *fmt : formats)
     for (const double x : values) {
