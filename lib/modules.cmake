@@ -74,7 +74,7 @@ portkit_module(vasnprintf printf DEPENDS errno-saver printf-args printf-directiv
   printf-flags printf-native printf-parse printf-route printf-special printf-special-field
   printf-width printf-write saturating)
 portkit_module(fseterr printf DEPENDS stream-fields)
-portkit_module(vfprintf printf DEPENDS errno-saver fseterr vasnprintf)
+portkit_module(vfprintf printf DEPENDS errno-saver fseterr stream-fields vasnprintf)
 portkit_module(vprintf printf DEPENDS vfprintf)
 
 portkit_module(strftime time)

@@ -307,55 +307,70 @@ public:
     case route::special: return special(dp, slots);
     default:
       if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
-        if (bare(dp, s, r)) return 0;
+        if (bare(dp.conversion_char, s, r)) return 0;
       return general(dp, slots, s, r);
     }
   }
 
+  // An integer, narrow character or narrow string of CONVERSION with no
+  // flags, width or precision: written in place when it fits with the
+  // spare byte; false (nothing done) leaves it, growth included, to the
+  // general path.
+  bool bare(char conversion, const printf_arg_slot &s, route r);
+  // The same for an integer of magnitude MAG in CONVERSION's base ('d' for
+  // every decimal one), a string and a character.
+  template <char conversion> bool bare_integer(uint64_t mag, bool negative) {
+    const size_t n = native::digit_count(conversion, mag) + negative;
+    char *q = out_.room_for(n);
+    if (q == nullptr) return false;
+    if (negative) *q = '-';
+    native::put_digits(conversion, mag, q + n);
+    out_.length += n;
+    return true;
+  }
+  bool bare_string(const char *str) {
+    const size_t n = strlen(str);
+    char *q = out_.room_for(n);
+    if (q == nullptr) return false;
+    portkit::printf_write::copy_bytes(q, str, n);
+    out_.length += n;
+    return true;
+  }
+  bool bare_character(int c) {
+    char *q = out_.room_for(1);
+    if (q == nullptr) return false;
+    *q = static_cast<char>(c);
+    ++out_.length;
+    return true;
+  }
+  int general(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
+              route r);
+
   portkit::printf_route::floating_env env;
 
 private:
-  bool bare(const printf_directive &dp, const printf_arg_slot &s, route r);
-  int general(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
-              route r);
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
 
   output &out_;
 };
 
-// Most directives are a bare "%d", "%s" or "%c": no flags, width or
-// precision, so the text is the value's alone. Written in place when it
-// fits with the spare byte; false (nothing done) leaves the directive,
-// growth included, to the general path.
-bool converter::bare(const printf_directive &dp, const printf_arg_slot &s, route r) {
+// Most directives are a bare "%d", "%s" or "%c", whose text is the
+// value's alone.
+bool converter::bare(char conversion, const printf_arg_slot &s, route r) {
   switch (r) {
   case route::integer: {
     uint64_t mag;
     const bool negative = native::integer_value(s, mag);
-    const size_t n = native::digit_count(dp.conversion_char, mag) + negative;
-    char *q = out_.room_for(n);
-    if (q == nullptr) return false;
-    if (negative) *q = '-';
-    native::put_digits(dp.conversion_char, mag, q + n);
-    out_.length += n;
-    return true;
+    switch (conversion) {
+    case 'o': return bare_integer<'o'>(mag, false);
+    case 'x': return bare_integer<'x'>(mag, false);
+    case 'X': return bare_integer<'X'>(mag, false);
+    default: return bare_integer<'d'>(mag, negative);
+    }
   }
-  case route::string: {
-    const size_t n = strlen(s.a.a_string);
-    char *q = out_.room_for(n);
-    if (q == nullptr) return false;
-    portkit::printf_write::copy_bytes(q, s.a.a_string, n);
-    out_.length += n;
-    return true;
-  }
-  case route::character: {
-    char *q = out_.room_for(1);
-    if (q == nullptr) return false;
-    *q = static_cast<char>(s.a.a_char);
-    ++out_.length;
-    return true;
-  }
+  case route::string: return bare_string(s.a.a_string);
+  case route::character: return bare_character(s.a.a_char);
   default: return false;
   }
 }
@@ -609,6 +624,7 @@ public:
 
 private:
   static constexpr size_t kValueSlot = 2; // after a width and a precision
+  bool bare(const char *&p, outcome &o);
   bool count(const printf_directive &dp, const char *rest);
   bool rest_stays(const char *rest);
   outcome fail(int err) {
@@ -661,6 +677,103 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
+// Most directives are a conversion character alone, or after one 'l'-like
+// modifier: an integer, a narrow string or character, taken here without
+// the directive reader. P at the '%'; false, with nothing consumed, for
+// any other directive. Otherwise P is left past it and O says how the
+// pass goes on (outcome::done: with the next piece).
+bool one_pass::bare(const char *&p, outcome &o) {
+  const char *q = p + 1;
+  bool wide = false; // 64 bits
+  switch (*q) {
+  case 'l':
+  case 'j':
+  case 'z':
+  case 'Z':
+  case 't':
+    wide = true;
+    ++q;
+    break;
+  default: break;
+  }
+  // Each case converts as printf_route::by_conversion routes it (checked
+  // below), and keeps the value in its slot for the general path.
+  printf_arg_slot &s = slots_[kValueSlot];
+  const char conversion = *q;
+  bool done;
+  switch (conversion) {
+  case 'd':
+  case 'i': {
+    int64_t v;
+    if (wide) {
+      s.kind = SLOT_LONG;
+      v = s.a.a_long = va_arg(ap_, long);
+    } else {
+      s.kind = SLOT_INT;
+      v = s.a.a_int = va_arg(ap_, int);
+    }
+    const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    done = conv_.bare_integer<'d'>(mag, v < 0);
+    break;
+  }
+  case 'o':
+  case 'u':
+  case 'x':
+  case 'X': {
+    uint64_t mag;
+    if (wide) {
+      s.kind = SLOT_UNSIGNED_LONG;
+      mag = s.a.a_ulong = va_arg(ap_, unsigned long);
+    } else {
+      s.kind = SLOT_UNSIGNED_INT;
+      mag = s.a.a_uint = va_arg(ap_, unsigned int);
+    }
+    done = conversion == 'x'   ? conv_.bare_integer<'x'>(mag, false)
+           : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false)
+           : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false)
+                               : conv_.bare_integer<'o'>(mag, false);
+    break;
+  }
+  case 's': {
+    if (wide) return false;
+    s.kind = SLOT_STRING;
+    const char *str = va_arg(ap_, const char *);
+    s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
+    done = conv_.bare_string(s.a.a_string);
+    break;
+  }
+  case 'c':
+    if (wide) return false;
+    s.kind = SLOT_CHAR;
+    s.a.a_char = va_arg(ap_, int);
+    done = conv_.bare_character(s.a.a_char);
+    break;
+  default: return false;
+  }
+  p = q + 1;
+  o = outcome::done;
+  if (done) return true;
+  // No room: the general path grows the output.
+  printf_directive dp;
+  dp.flag_bits = 0;
+  dp.width_text_start = dp.precision_text_start = nullptr;
+  dp.conversion_char = conversion;
+  const route r = portkit::printf_route::by_conversion(conversion, 0, s.kind);
+  if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
+  return true;
+}
+
+// The one routing point agrees with the cases above.
+using portkit::printf_route::by_conversion;
+static_assert(by_conversion('d', 0, SLOT_INT) == route::integer &&
+              by_conversion('i', 0, SLOT_LONG) == route::integer &&
+              by_conversion('o', 0, SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('u', 0, SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('s', 0, SLOT_STRING) == route::string &&
+              by_conversion('c', 0, SLOT_CHAR) == route::character);
+
 outcome one_pass::run(const char *format) {
   const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };
   const char *p = format;
@@ -669,6 +782,10 @@ outcome one_pass::run(const char *format) {
     p = reader::literal_end(p);
     if (!out_.append(literal, static_cast<size_t>(p - literal))) return fail(ENOMEM);
     if (*p == '\0') break;
+    if (outcome o; bare(p, o)) {
+      if (o != outcome::done) return o;
+      continue;
+    }
     printf_directive dp;
     int kind;
     n_stars_ = 0;

@@ -74,13 +74,15 @@ private:
   signed char state_ = -1;
 };
 
-// The route of DP, whose value has KIND, before its value is looked at;
-// '%' and 'n' are no business of the converters and never asked.
-inline route choose(const printf_directive &dp, int kind, floating_env &env) {
-  if (kind == SLOT_LONG_DOUBLE && printf_width::is_floating(dp.conversion_char))
+// The route of a directive with the flags FLAGS and the conversion
+// CONVERSION, whose value has KIND, before its value and the
+// floating-point environment are looked at: route::floating stands for any
+// double in "fFeEgG".
+constexpr route by_conversion(char conversion, int flags, int kind) {
+  if (kind == SLOT_LONG_DOUBLE && printf_width::is_floating(conversion))
     return route::long_double; // whatever the flags: the special text has none of them
-  if ((dp.flag_bits & (DF_GROUPING | DF_LOCALE_DIGITS)) != 0) return route::delegate;
-  switch (dp.conversion_char) {
+  if ((flags & (DF_GROUPING | DF_LOCALE_DIGITS)) != 0) return route::delegate;
+  switch (conversion) {
   case 'd':
   case 'i':
   case 'o':
@@ -95,9 +97,16 @@ inline route choose(const printf_directive &dp, int kind, floating_env &env) {
   case 'e':
   case 'E':
   case 'g':
-  case 'G': return env.native() ? route::floating : route::delegate;
+  case 'G': return route::floating;
   default: return route::delegate; // "aA" of a double
   }
+}
+
+// The route of DP, whose value has KIND, before its value is looked at;
+// '%' and 'n' are no business of the converters and never asked.
+inline route choose(const printf_directive &dp, int kind, floating_env &env) {
+  const route r = by_conversion(dp.conversion_char, dp.flag_bits, kind);
+  return r == route::floating && !env.native() ? route::delegate : r;
 }
 
 // A long double that this library formats itself: a NaN, an infinity or a
