@@ -31,6 +31,7 @@
 #include "internal/printf-fetch.h"
 #include "internal/printf-flags.h"
 #include "internal/printf-native.h"
+#include "internal/printf-number.h"
 #include "internal/printf-route.h"
 #include "internal/printf-special-field.h"
 #include "internal/printf-width.h"
@@ -318,29 +319,29 @@ public:
   // general path.
   bool bare(char conversion, const printf_arg_slot &s, route r);
   // The same for an integer of magnitude MAG in CONVERSION's base ('d' for
-  // every decimal one), a string and a character.
-  template <char conversion> bool bare_integer(uint64_t mag, bool negative) {
+  // every decimal one), a string and a character, padded with blanks to
+  // WIDTH (on the right when LEFT): the '-' flag and a width are all the
+  // one pass's bare directives may have.
+  template <char conversion>
+  bool bare_integer(uint64_t mag, bool negative, size_t width = 0, bool left = false) {
     const size_t n = native::digit_count(conversion, mag) + negative;
-    char *q = out_.room_for(n);
+    char *q = padded(n, width, left);
     if (q == nullptr) return false;
     if (negative) *q = '-';
     native::put_digits(conversion, mag, q + n);
-    out_.length += n;
     return true;
   }
-  bool bare_string(const char *str) {
+  bool bare_string(const char *str, size_t width = 0, bool left = false) {
     const size_t n = strlen(str);
-    char *q = out_.room_for(n);
+    char *q = padded(n, width, left);
     if (q == nullptr) return false;
     portkit::printf_write::copy_bytes(q, str, n);
-    out_.length += n;
     return true;
   }
-  bool bare_character(int c) {
-    char *q = out_.room_for(1);
+  bool bare_character(int c, size_t width = 0, bool left = false) {
+    char *q = padded(1, width, left);
     if (q == nullptr) return false;
     *q = static_cast<char>(c);
-    ++out_.length;
     return true;
   }
   int general(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
@@ -351,6 +352,23 @@ public:
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
+
+  // Room for a text of N bytes padded to WIDTH, with the spare byte: the
+  // padding written and the output's length counted, the place of the text
+  // returned; null (nothing done) when it does not fit.
+  char *padded(size_t n, size_t width, bool left) {
+    const size_t total = n < width ? width : n;
+    char *q = out_.room_for(total);
+    if (q == nullptr) return nullptr;
+    out_.length += total;
+    if (total == n) return q;
+    if (left) {
+      memset(q + n, ' ', total - n);
+      return q;
+    }
+    memset(q, ' ', total - n);
+    return q + (total - n);
+  }
 
   output &out_;
 };
@@ -677,13 +695,23 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
-// Most directives are a conversion character alone, or after one 'l'-like
-// modifier: an integer, a narrow string or character, taken here without
-// the directive reader. P at the '%'; false, with nothing consumed, for
-// any other directive. Otherwise P is left past it and O says how the
-// pass goes on (outcome::done: with the next piece).
+// Most directives are a conversion character alone, or after the '-'
+// flag, a width and one 'l'-like modifier: an integer, a narrow string or
+// character, taken here without the directive reader. P at the '%'; false, with nothing consumed,
+// for any other directive. Otherwise P is left past it and O says how the pass goes on
+// (outcome::done: with the next piece).
 bool one_pass::bare(const char *&p, outcome &o) {
   const char *q = p + 1;
+  const bool left = *q == '-';
+  q += left;
+  const char *width_start = nullptr, *width_end = nullptr;
+  size_t width = 0;
+  if (*q >= '1' && *q <= '9') {
+    width_start = q;
+    width = portkit::printf_number::read(q);
+    width_end = q;
+    if (width > kLongestField) return false; // the general path fails it
+  }
   bool wide = false; // 64 bits
   switch (*q) {
   case 'l':
@@ -713,7 +741,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
       v = s.a.a_int = va_arg(ap_, int);
     }
     const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    done = conv_.bare_integer<'d'>(mag, v < 0);
+    done = conv_.bare_integer<'d'>(mag, v < 0, width, left);
     break;
   }
   case 'o':
@@ -728,10 +756,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
       s.kind = SLOT_UNSIGNED_INT;
       mag = s.a.a_uint = va_arg(ap_, unsigned int);
     }
-    done = conversion == 'x'   ? conv_.bare_integer<'x'>(mag, false)
-           : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false)
-           : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false)
-                               : conv_.bare_integer<'o'>(mag, false);
+    done = conversion == 'x'   ? conv_.bare_integer<'x'>(mag, false, width, left)
+           : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, width, left)
+           : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, width, left)
+                               : conv_.bare_integer<'o'>(mag, false, width, left);
     break;
   }
   case 's': {
@@ -739,14 +767,14 @@ bool one_pass::bare(const char *&p, outcome &o) {
     s.kind = SLOT_STRING;
     const char *str = va_arg(ap_, const char *);
     s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
-    done = conv_.bare_string(s.a.a_string);
+    done = conv_.bare_string(s.a.a_string, width, left);
     break;
   }
   case 'c':
     if (wide) return false;
     s.kind = SLOT_CHAR;
     s.a.a_char = va_arg(ap_, int);
-    done = conv_.bare_character(s.a.a_char);
+    done = conv_.bare_character(s.a.a_char, width, left);
     break;
   default: return false;
   }
@@ -755,23 +783,26 @@ bool one_pass::bare(const char *&p, outcome &o) {
   if (done) return true;
   // No room: the general path grows the output.
   printf_directive dp;
-  dp.flag_bits = 0;
-  dp.width_text_start = dp.precision_text_start = nullptr;
+  dp.flag_bits = left ? DF_LEFT : 0;
+  dp.width_text_start = width_start;
+  dp.width_text_end = width_end;
+  dp.width_slot = NO_SLOT;
+  dp.precision_text_start = nullptr;
   dp.conversion_char = conversion;
-  const route r = portkit::printf_route::by_conversion(conversion, 0, s.kind);
+  const route r = portkit::printf_route::by_conversion(conversion, dp.flag_bits, s.kind);
   if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
   return true;
 }
 
 // The one routing point agrees with the cases above.
 using portkit::printf_route::by_conversion;
-static_assert(by_conversion('d', 0, SLOT_INT) == route::integer &&
+static_assert(by_conversion('d', DF_LEFT, SLOT_INT) == route::integer &&
               by_conversion('i', 0, SLOT_LONG) == route::integer &&
               by_conversion('o', 0, SLOT_UNSIGNED_INT) == route::integer &&
               by_conversion('u', 0, SLOT_UNSIGNED_LONG) == route::integer &&
               by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
               by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
-              by_conversion('s', 0, SLOT_STRING) == route::string &&
+              by_conversion('s', DF_LEFT, SLOT_STRING) == route::string &&
               by_conversion('c', 0, SLOT_CHAR) == route::character);
 
 outcome one_pass::run(const char *format) {

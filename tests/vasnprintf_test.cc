@@ -751,6 +751,9 @@ TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
   same_in_both_passes("a%db%-5sc%%%03xd%pe%+.2f|%c", "a%1$db%2$-5sc%%%3$03xd%4$pe%5$+.2f|%6$c",
                       "a-7bxy   c%0ffd(nil)e+2.50|z", -7, "xy", 255, static_cast<void *>(nullptr),
                       2.5, 'z');
+  // Widths and the '-' flag, of the directives the one pass reads itself.
+  same_in_both_passes("%7d|%-6s|%3c|%-4lx|%12lu", "%1$7d|%2$-6s|%3$3c|%4$-4lx|%5$12lu",
+                      "    -42|ab    |  z|ff  |         123", -42, "ab", 'z', 255L, 123UL);
   // A long double zero is taken; a finite one, after native ones, is not.
   same_in_both_passes("%d %Lf %s", "%1$d %2$Lf %3$s", "1 0.000000 s", 1, 0.0L, "s");
   same_in_both_passes("%d|%s|%.1Lf|%x", "%1$d|%2$s|%3$.1Lf|%4$x", "12|ab|2.5|1f", 12, "ab", 2.5L,
