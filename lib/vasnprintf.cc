@@ -1,17 +1,23 @@
 // The formatting engine, in two passes over the format.
 //
-// The one pass (one_pass) walks a format without argument positions once:
-// literal text, then each directive read (printf-directive.h), its value
-// taken with va_arg (printf-fetch.h) and converted here (printf-native.h,
-// printf-special-field.h) straight into the output. At the first directive
-// it does not take (a position, a directive the C library must produce, a
-// malformed one) it gives up, and the full pass (engine) starts again from
-// the beginning with the untouched argument list: printf_parse,
-// printf_fetchargs, then each directive converted here or rebuilt and
-// handed to snprintf. Both passes ask printf-route.h which converter a
-// directive takes, and write through one output buffer whose room rules
-// (output::append, output::put, the snprintf rule) are its named
-// operations.
+// Layers, from the bottom: the directive reader (printf-directive.h) and
+// the argument fetcher (printf-fetch.h), shared with printf_parse and
+// printf_fetchargs; the router (printf-route.h), which alone decides which
+// converter takes a directive; the converters (printf-native.h for
+// integers, characters, strings, pointers and doubles, printf-special-field.h
+// for long double NaNs, infinities and zeros), which describe a field for
+// the writer (printf-write.h); and here the output buffer (class output:
+// the room rules and the INT_MAX limit of one directive), the conversions
+// both passes share (class converter), the full pass (class engine, which
+// also rebuilds delegated directives for snprintf and keeps its errno
+// rule) and the one pass (class one_pass).
+//
+// The one pass walks a format without positions once, taking each
+// argument with va_arg as its directive is met. At the first directive it
+// does not take (a position, a delegated directive, a malformed one) it
+// gives up and the full pass starts again from the beginning with the
+// untouched argument list. A "%n" is stored by the one pass only once the
+// rest of the format is known to need no restart.
 #include "vasnprintf.h"
 
 #include <errno.h>
