@@ -1,9 +1,9 @@
 /** @file
    vfprintf: formatted output to a stream through vasnprintf.
 
-   Thread safety: formatting keeps no state; the text goes out with one
-   fwrite, under the stream's lock; marking the error indicator after a
-   failure does not take the lock. */
+   Thread safety: formatting keeps no state; the stream's lock is held
+   while the text is formatted and written, so it goes out as one piece;
+   marking the error indicator after a failure does not take the lock. */
 #ifndef PORTKIT_VFPRINTF_H
 #define PORTKIT_VFPRINTF_H
 
@@ -15,7 +15,9 @@
 PORTKIT_BEGIN_DECLS
 
 /** As vfprintf(FP, FORMAT, AP), with the directives of vasnprintf: formats
-   the whole text, then writes it with one fwrite. Returns the number of
+   the whole text, straight into FP's buffer when the stream is fully
+   buffered and writing with room to spare there, else into a stack array
+   (or the heap) and then with one fwrite. Returns the number of
    bytes written, or -1 with errno set:
    - formatting failed (errno from vasnprintf): nothing is written and FP's
      error indicator is set;
@@ -23,9 +25,10 @@ PORTKIT_BEGIN_DECLS
      its own error indicator;
    - the text is longer than INT_MAX bytes: EOVERFLOW and the error
      indicator set, although the text has been written.
-   Output that fits a 2000-byte stack array (by vasnprintf's rule of one
-   spare byte after each directive it hands to snprintf) needs no heap
-   memory; none survives any path. */
+   Output that fits the stream buffer's free space (when at least 2000
+   bytes are free) or a 2000-byte stack array, by vasnprintf's rule of one
+   spare byte after each converted directive, needs no heap memory; none
+   survives any path. */
 PORTKIT_FORMAT_PRINTF(2, 0)
 int rpl_vfprintf(FILE *fp, const char *format, va_list ap);
 
