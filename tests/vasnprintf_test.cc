@@ -65,6 +65,29 @@ TEST(Vasnprintf, EmptyFormatWithoutBuffer) {
   free(out);
 }
 
+// The library's own variadic form: vasnprintf's contract, argument for
+// argument.
+TEST(Asnprintf, IsVasnprintfWithItsArguments) {
+  char buf[16];
+  size_t len = sizeof buf;
+  char *out = ::asnprintf(buf, &len, "%d-%s-%c", 5, "xy", 'z');
+  EXPECT_EQ(out, buf);
+  EXPECT_EQ(len, 6u);
+  EXPECT_STREQ(out, "5-xy-z");
+  len = sizeof buf;
+  out = ::asnprintf(buf, &len, "%2$s%1$020d", 7, "long:");
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, buf);
+  EXPECT_EQ(std::string(out, len), "long:00000000000000000007");
+  free(out);
+  const char *volatile gap = "%3$d"; // out of the compiler's sight
+  len = sizeof buf;
+  errno = 0;
+  EXPECT_EQ(::asnprintf(buf, &len, gap, 1, 2, 3), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(len, sizeof buf);
+}
+
 TEST(Vasnprintf, ZeroSizedCallerBufferIsNeverUsed) {
   char buf[16];
   size_t len = 0;
