@@ -87,12 +87,14 @@ private:
 // EINVAL for "0$" and positions too large to represent.
 int parser::position(const char *&p, size_t &index, bool &found) {
   found = false;
-  if (reader::position_length(p) == 0) return 0;
-  const size_t n = portkit::printf_number::read(p);
-  ++p; // the '$'
+  if (!reader::is_digit(*p)) return 0;
+  const char *q = p;
+  const size_t n = portkit::printf_number::read(q);
+  if (*q != '$') return 0;
   if (n == 0 || n == SIZE_MAX) return EINVAL;
   index = n - 1;
   found = true;
+  p = q + 1;
   return 0;
 }
 
