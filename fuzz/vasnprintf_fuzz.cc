@@ -10,7 +10,8 @@
 // positions: the thirteen values in order, each directive with flags,
 // width and precision from the input, literal text and "%%" between them,
 // which the engine takes in one pass up to the first directive it hands
-// to the C library, and then starts again.
+// to the C library, and then starts again; positions after them, naming
+// the same arguments, make it start again there too.
 #include <portkit/isnanl.h>
 #include <portkit/vasnprintf.h>
 
@@ -226,10 +227,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   conv.choose(in);
   std::string fmt, ref;
   bool ref_ok = true;
-  if (in.byte() & 1) {
+  if (const uint8_t shape = in.byte(); shape & 1) {
     fmt = sequential(in, conv);
     ref_ok = append_glibc(ref, fmt, a.small[0], a.small[1], a.i[0], a.i[1], a.l[0], a.l[1], a.ll,
                           a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+    if (shape & 2) { // positions after the sequential directives, on the same slots
+      fmt += '|';
+      ref += '|';
+      for (int k = 13; k >= 1; k -= 1 + (shape >> 2) % 3) {
+        fmt += '%' + std::to_string(k) + '$' + conv.of[k];
+        ref_ok &= reference_value(ref, '%' + conv.of[k], a, k);
+      }
+    }
   } else {
     for (int k = 0; k < 12 && in.n >= 4; ++k) ref_ok &= directive(fmt, ref, in, conv, a);
     fmt += '|';

@@ -369,10 +369,10 @@ private:
     out_.length += total;
     if (total == n) return q;
     if (left) {
-      memset(q + n, ' ', total - n);
+      portkit::printf_write::fill_bytes(q + n, ' ', total - n);
       return q;
     }
-    memset(q, ' ', total - n);
+    portkit::printf_write::fill_bytes(q, ' ', total - n);
     return q + (total - n);
   }
 

@@ -62,6 +62,27 @@ inline void copy_bytes(char *q, const char *p, size_t n) {
   }
 }
 
+// Fills N bytes with C; short runs (most padding) without a call to
+// memset, by two overlapping fixed-size stores.
+inline void fill_bytes(char *q, char c, size_t n) {
+  if (n > 16) {
+    memset(q, c, n);
+    return;
+  }
+  const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+  if (n >= 8) {
+    memcpy(q, &word, 8);
+    memcpy(q + n - 8, &word, 8);
+  } else if (n >= 4) {
+    memcpy(q, &word, 4);
+    memcpy(q + n - 4, &word, 4);
+  } else if (n != 0) {
+    q[0] = c;
+    q[n / 2] = c;
+    q[n - 1] = c;
+  }
+}
+
 struct field {
   char prefix[3]; // sign, "0x"
   unsigned prefix_len = 0;
