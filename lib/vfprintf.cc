@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/single_threaded.h>
 
 #include "fseterr.h"
 #include "vasnprintf.h"
@@ -10,17 +11,42 @@
 #include "internal/errno-saver.h"
 #include "internal/stream-fields.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define PORTKIT_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PORTKIT_TSAN 1
+#endif
+#endif
+#ifdef PORTKIT_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 // Formatted text this long or shorter takes no heap memory.
 constexpr size_t kStackSize = 2000;
 
-// Holds the stream's lock for a scope: the text goes into the stream's
-// buffer, or through fwrite_unlocked, as one piece.
+// Holds the stream's lock for a scope, so that the text goes into the
+// stream's buffer, or through fwrite_unlocked, as one piece. A process
+// with one thread needs no lock: only this thread could create another,
+// and it is here.
 class stream_lock {
 public:
-  explicit stream_lock(FILE *fp) : fp_(fp) { flockfile(fp); }
-  ~stream_lock() { funlockfile(fp_); }
+  explicit stream_lock(FILE *fp) : fp_(__libc_single_threaded ? nullptr : fp) {
+    if (fp_ == nullptr) return;
+    flockfile(fp_);
+#ifdef PORTKIT_TSAN
+    __tsan_acquire(fp_); // the C library's lock is not one the sanitizer sees
+#endif
+  }
+  ~stream_lock() {
+    if (fp_ == nullptr) return;
+#ifdef PORTKIT_TSAN
+    __tsan_release(fp_);
+#endif
+    funlockfile(fp_);
+  }
   stream_lock(const stream_lock &) = delete;
   stream_lock &operator=(const stream_lock &) = delete;
 

@@ -1,9 +1,10 @@
 /** @file
    vfprintf: formatted output to a stream through vasnprintf.
 
-   Thread safety: formatting keeps no state; the stream's lock is held
-   while the text is formatted and written, so it goes out as one piece;
-   marking the error indicator after a failure does not take the lock. */
+   Thread safety: formatting keeps no state; once the process has more than
+   one thread, the stream's lock is held while the text is formatted and
+   written, so it goes out as one piece; marking the error indicator after
+   a failure does not take the lock. */
 #ifndef PORTKIT_VFPRINTF_H
 #define PORTKIT_VFPRINTF_H
 

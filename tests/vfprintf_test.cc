@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/alloc-fail.h"
 #include "support/printf-call.h"
@@ -56,6 +58,38 @@ TEST(RplVfprintf, StraightIntoTheStreamBuffer) {
   clearerr(fp);
   EXPECT_EQ(contents(fp), "warm" + big + "|42|  2.2<" + huge + ">");
   fclose(fp);
+}
+
+TEST(RplVfprintf, ThreadsWriteWholeTexts) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  constexpr int kThreads = 4, kLines = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([fp, t] {
+      for (int i = 0; i < kLines; ++i) fprint(fp, "<%d:%05d:%s>\n", t, i, "abcdefghij");
+    });
+  for (auto &th : threads) th.join();
+  const std::string text = contents(fp);
+  fclose(fp);
+  // Every line whole, each thread's in order.
+  int next[kThreads] = {};
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++lines) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end - at);
+    int t = -1, i = -1;
+    char tail[16] = {};
+    ASSERT_EQ(sscanf(line.c_str(), "<%d:%d:%10[a-j]>", &t, &i, tail), 3) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(i, next[t]++) << line;
+    char want[32];
+    snprintf(want, sizeof want, "<%d:%05d:abcdefghij>", t, i);
+    EXPECT_EQ(line, want);
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(kThreads * kLines));
 }
 
 TEST(RplVfprintf, LineAndUnbufferedStreamsWriteThrough) {
