@@ -703,7 +703,8 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
 
 // Most directives are a conversion character alone, or after the '-'
 // flag, a width and one 'l'-like modifier: an integer, a narrow string or
-// character, taken here without the directive reader. P at the '%'; false, with nothing consumed,
+// character, or (with a precision too) a double, taken here without the
+// directive reader. P at the '%'; false, with nothing consumed,
 // for any other directive. Otherwise P is left past it and O says how the pass goes on
 // (outcome::done: with the next piece).
 bool one_pass::bare(const char *&p, outcome &o) {
@@ -717,6 +718,13 @@ bool one_pass::bare(const char *&p, outcome &o) {
     width = portkit::printf_number::read(q);
     width_end = q;
     if (width > kLongestField) return false; // the general path fails it
+  }
+  // A precision only for doubles, whose converter takes the directive.
+  const char *precision_start = nullptr, *precision_end = nullptr;
+  if (*q == '.') {
+    precision_start = q++;
+    while (reader::is_digit(*q)) ++q;
+    precision_end = q;
   }
   bool wide = false; // 64 bits
   switch (*q) {
@@ -734,10 +742,41 @@ bool one_pass::bare(const char *&p, outcome &o) {
   // below), and keeps the value in its slot for the general path.
   printf_arg_slot &s = slots_[kValueSlot];
   const char conversion = *q;
+  const auto directive = [&](printf_directive &dp) {
+    dp.flag_bits = left ? DF_LEFT : 0;
+    dp.width_text_start = width_start;
+    dp.width_text_end = width_end;
+    dp.width_slot = NO_SLOT;
+    dp.precision_text_start = precision_start;
+    dp.precision_text_end = precision_end;
+    dp.precision_slot = NO_SLOT;
+    dp.conversion_char = conversion;
+  };
   bool done;
   switch (conversion) {
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'g':
+  case 'G': {
+    s.kind = SLOT_DOUBLE;
+    s.a.a_double = va_arg(ap_, double);
+    p = q + 1;
+    printf_directive dp;
+    directive(dp);
+    const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
+    if (r == route::delegate)
+      o = outcome::restart;
+    else if (int err = conv_.produce(dp, slots_, s, r))
+      o = fail(err);
+    else
+      o = outcome::done;
+    return true;
+  }
   case 'd':
   case 'i': {
+    if (precision_start != nullptr) return false;
     int64_t v;
     if (wide) {
       s.kind = SLOT_LONG;
@@ -754,6 +793,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'u':
   case 'x':
   case 'X': {
+    if (precision_start != nullptr) return false;
     uint64_t mag;
     if (wide) {
       s.kind = SLOT_UNSIGNED_LONG;
@@ -769,7 +809,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 's': {
-    if (wide) return false;
+    if (wide || precision_start != nullptr) return false;
     s.kind = SLOT_STRING;
     const char *str = va_arg(ap_, const char *);
     s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
@@ -777,7 +817,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 'c':
-    if (wide) return false;
+    if (wide || precision_start != nullptr) return false;
     s.kind = SLOT_CHAR;
     s.a.a_char = va_arg(ap_, int);
     done = conv_.bare_character(s.a.a_char, width, left);
@@ -789,12 +829,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
   if (done) return true;
   // No room: the general path grows the output.
   printf_directive dp;
-  dp.flag_bits = left ? DF_LEFT : 0;
-  dp.width_text_start = width_start;
-  dp.width_text_end = width_end;
-  dp.width_slot = NO_SLOT;
-  dp.precision_text_start = nullptr;
-  dp.conversion_char = conversion;
+  directive(dp);
   const route r = portkit::printf_route::by_conversion(conversion, dp.flag_bits, s.kind);
   if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
   return true;

@@ -777,6 +777,8 @@ TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
   // Widths and the '-' flag, of the directives the one pass reads itself.
   same_in_both_passes("%7d|%-6s|%3c|%-4lx|%12lu", "%1$7d|%2$-6s|%3$3c|%4$-4lx|%5$12lu",
                       "    -42|ab    |  z|ff  |         123", -42, "ab", 'z', 255L, 123UL);
+  same_in_both_passes("%.2f|%8.3e|%-9g|%lf|%5.f", "%1$.2f|%2$8.3e|%3$-9g|%4$lf|%5$5.f",
+                      "3.14|1.000e+03|0.25     |-1.500000|    2", 3.14159, 1000.0, 0.25, -1.5, 2.5);
   // A long double zero is taken; a finite one, after native ones, is not.
   same_in_both_passes("%d %Lf %s", "%1$d %2$Lf %3$s", "1 0.000000 s", 1, 0.0L, "s");
   same_in_both_passes("%d|%s|%.1Lf|%x", "%1$d|%2$s|%3$.1Lf|%4$x", "12|ab|2.5|1f", 12, "ab", 2.5L,
