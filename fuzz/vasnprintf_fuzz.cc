@@ -11,7 +11,8 @@
 // width and precision from the input, literal text and "%%" between them,
 // which the engine takes in one pass up to the first directive it hands
 // to the C library, and then starts again; positions after them, naming
-// the same arguments, make it start again there too.
+// the same arguments, make it start again there too, and a "%n" before
+// them must store the count of the bytes before it.
 #include <portkit/isnanl.h>
 #include <portkit/vasnprintf.h>
 
@@ -227,10 +228,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   conv.choose(in);
   std::string fmt, ref;
   bool ref_ok = true;
+  int count = -1, count_wanted = -1;
   if (const uint8_t shape = in.byte(); shape & 1) {
     fmt = sequential(in, conv);
     ref_ok = append_glibc(ref, fmt, a.small[0], a.small[1], a.i[0], a.i[1], a.l[0], a.l[1], a.ll,
                           a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+    if (shape & 0x80) { // a count (the fourteenth argument) before the positions
+      fmt += "%n";
+      count_wanted = static_cast<int>(ref.size());
+    }
     if (shape & 2) { // positions after the sequential directives, on the same slots
       fmt += '|';
       ref += '|';
@@ -252,9 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char buf[64];
   const size_t cap = mode >> 2; // 0..63: a caller buffer of that size
   size_t len = cap;
-  char *out =
-      printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1], a.i[0],
-                             a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+  char *out = printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1],
+                                     a.i[0], a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld,
+                                     a.s, a.ws, a.p, &count);
   const int err = errno;
 
   // Long double NaNs, infinities and zeros have this library's own text.
@@ -269,6 +275,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ref_ok && (len != ref.size() || memcmp(out, ref.data(), len) != 0)) {
       fprintf(stderr, "format %s\nours  [%.*s]\nglibc [%s]\n", fmt.c_str(), static_cast<int>(len),
               out, ref.c_str());
+      abort();
+    }
+    if (ref_ok && count != count_wanted) {
+      fprintf(stderr, "format %s\ncount %d, wanted %d\n", fmt.c_str(), count, count_wanted);
       abort();
     }
   }
