@@ -165,9 +165,11 @@ TEST(PrintfSpecial, BufferChoice) {
       EXPECT_EQ(printf_special_format(&o.d.items[0], &o.a, buf, &len), nullptr) << fmt;
       EXPECT_EQ(errno, ENOMEM) << fmt;
     }
+    // The engine refuses a written precision above INT_MAX first, as it
+    // does for every directive.
     errno = 0;
     EXPECT_FALSE(format("%.99999999999999999999Lf", 0.0L).text.has_value());
-    EXPECT_EQ(errno, ENOMEM);
+    EXPECT_EQ(errno, EOVERFLOW);
   }
 }
 
