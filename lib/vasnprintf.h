@@ -34,46 +34,32 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Formats FORMAT with the arguments AP, which is consumed.
-
-   Returns the NUL-terminated output and stores its length (the NUL not
-   counted) in *OUT_LEN. OUT_BUF may be null; otherwise *OUT_LEN is its
-   size in bytes on entry. The output may exceed INT_MAX bytes in total.
-   On failure returns null, leaves *OUT_LEN unchanged and OUT_BUF possibly
-   written to.
-
-   The result is OUT_BUF itself when the output fitted into it: its NUL
-   included, and one spare byte beyond each converted directive's text
-   when it was written (the room snprintf needs to tell a whole text from
-   a cut one); otherwise it is a new heap block that the caller frees with
-   free. Compare the result with OUT_BUF to tell the cases apart. On
-   failure nothing is left allocated, and OUT_BUF is never freed.
-
-   errno on failure:
-     EINVAL     the format is not acceptable, explicit positions leave a
-                gap, or snprintf failed without saying why;
-     EILSEQ     a wide character or string that the locale cannot encode
-                ("%lc", "%ls"), as snprintf reports it;
-     ENOMEM     memory is exhausted, or a size overflows;
-     EOVERFLOW  one directive's text would be INT_MAX - 1 bytes or more
-                (a width or precision of that size, a '*' width of
-                INT_MIN, a width or precision written above INT_MAX), or
-                the C library gave an empty text for a floating-point
-                conversion.
-   On success errno is as the caller left it.
-
-   Thread safety: keeps no state; safe to call from several threads at
-   once. The text follows the calling thread's LC_NUMERIC and LC_CTYPE
+/** Formats FORMAT with the arguments AP, which is consumed. OUT_BUF may be null; otherwise
+   *OUT_LEN is its size in bytes on entry. The output may exceed INT_MAX bytes in total.
+   @return the NUL-terminated output, its length (the NUL not counted) stored in *OUT_LEN: OUT_BUF
+   itself when the output fitted into it (its NUL included, and one spare byte beyond each
+   converted directive's text when it was written: the room snprintf needs to tell a whole text
+   from a cut one), otherwise a new heap block; compare the result with OUT_BUF to tell the cases
+   apart. On failure null, *OUT_LEN unchanged and OUT_BUF possibly written to.
+   @frees the caller frees a heap result with free; OUT_BUF is never freed; on failure nothing is
+   left allocated.
+   @errno EINVAL: the format is not acceptable, explicit positions leave a gap, or snprintf failed
+   without saying why. EILSEQ: a wide character or string that the locale cannot encode ("%lc",
+   "%ls"), as snprintf reports it. ENOMEM: memory is exhausted, or a size overflows. EOVERFLOW:
+   one directive's text would be INT_MAX - 1 bytes or more (a width or precision of that size, a
+   '*' width of INT_MIN, a width or precision written above INT_MAX), or the C library gave an
+   empty text for a floating-point conversion. On success errno is as the caller left it.
+   @threads safe: keeps no state. The text follows the calling thread's LC_NUMERIC and LC_CTYPE
    locale and floating-point environment at the time of the call. */
 PORTKIT_FORMAT_PRINTF(3, 0)
 PORTKIT_WARN_UNUSED_RESULT char *vasnprintf(char *out_buf, size_t *out_len, const char *format,
                                             va_list ap);
 
 /** vasnprintf with the arguments given after FORMAT.
-
-   Returns what vasnprintf returns for them, with the same *OUT_LEN, the
-   same ownership of the result (OUT_BUF, or a heap block the caller frees
-   with free), the same errno on failure and the same thread safety. */
+   @return what vasnprintf returns for them, with the same *OUT_LEN.
+   @frees as vasnprintf: the caller frees a heap result with free; OUT_BUF is never freed.
+   @errno as vasnprintf.
+   @threads as vasnprintf: safe, keeps no state. */
 PORTKIT_FORMAT_PRINTF(3, 4)
 PORTKIT_WARN_UNUSED_RESULT char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...);
 

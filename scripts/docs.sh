@@ -39,8 +39,6 @@ fi
 # Doxygen links each anonymous enum to a page it never writes ("noname").
 rm -f "$out"/man/man3/@*.3
 # Every function's contract in one order: @return, @frees, @errno, @threads.
-# vasnprintf.h is having its contract rewritten in that order.
-contract_pending="vasnprintf.h"
-python3 docs/reference.py check "$out" $contract_pending || die "a public function's contract is missing or out of order"
+python3 docs/reference.py check "$out" || die "a public function's contract is missing or out of order"
 python3 docs/reference.py finish "$out" || die "finishing the man pages and HTML failed"
 echo "API reference: $out/html/index.html, man pages in $out/man/man3 (portkit $version)"
