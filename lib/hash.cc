@@ -322,9 +322,8 @@ struct general_keys {
 
 struct default_keys {
   // Below N_BUCKETS by construction, so no range test. A plain division
-  // measured faster here than the reciprocal: with no call to save
-  // registers for, the loop is short enough for the divider's latency to
-  // hide behind the bucket's cache miss.
+  // measured faster here than the reciprocal (on x86-64, for hits and
+  // misses alike), and it is fewer instructions.
   static hash_entry *bucket(const hash_table *table, const void *entry) {
     return table->bucket + rotated(entry) % table->n_buckets;
   }
