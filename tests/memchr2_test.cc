@@ -36,6 +36,13 @@ std::vector<Impl> implementations() {
                    return impl::avx2(b, static_cast<unsigned char>(c1),
                                      static_cast<unsigned char>(c2), n);
                  }});
+    // The table lookup where it applies, the comparisons elsewhere.
+    v.push_back({"avx2-nibbles", [](const void *b, int c1, int c2, size_t n) {
+                   const auto u1 = static_cast<unsigned char>(c1);
+                   const auto u2 = static_cast<unsigned char>(c2);
+                   return impl::nibbles_apply(u1, u2) ? impl::avx2_nibbles(b, u1, u2, n)
+                                                      : impl::avx2(b, u1, u2, n);
+                 }});
   }
   return v;
 }
@@ -144,6 +151,35 @@ TEST(Memchr2, RandomBlocksAgainstTheLoop) {
       EXPECT_EQ(f.find(buf + off, c1, c2, n), naive(buf + off, c1, c2, n)) << round;
     }
   }
+}
+
+// The table lookup against the two comparisons it stands in for, for every
+// pair of bytes it takes, over blocks of every byte value with the matches
+// thinned out.
+TEST(Memchr2, NibbleTableAgreesWithTheComparisonsForEveryPair) {
+  if (!portkit::have_avx2) GTEST_SKIP() << "no AVX2";
+  EXPECT_TRUE(impl::nibbles_apply('\n', '\r'));
+  EXPECT_FALSE(impl::nibbles_apply(' ', '0'));   // one low nibble
+  EXPECT_FALSE(impl::nibbles_apply('\n', 0x8d)); // a byte from 0x80 up
+  unsigned seed = 27;
+  unsigned char buf[300];
+  int pairs = 0;
+  for (int c1 = 0; c1 < 256; ++c1) {
+    for (int c2 = 0; c2 < 256; ++c2) {
+      const auto u1 = static_cast<unsigned char>(c1), u2 = static_cast<unsigned char>(c2);
+      if (!impl::nibbles_apply(u1, u2)) continue;
+      ++pairs;
+      for (auto &b : buf) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+        if ((b == u1 || b == u2) && seed % 61 != 0) b ^= 0x10;
+      }
+      const size_t off = seed % 32, n = 32 + (seed >> 5) % (sizeof buf - 64);
+      ASSERT_EQ(impl::avx2_nibbles(buf + off, u1, u2, n), impl::avx2(buf + off, u1, u2, n))
+          << c1 << " " << c2;
+    }
+  }
+  EXPECT_EQ(pairs, 128 * 120);
 }
 
 } // namespace
