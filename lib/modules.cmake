@@ -79,7 +79,7 @@ portkit_module(fseterr printf DEPENDS stream-fields)
 portkit_module(vfprintf printf DEPENDS errno-saver fseterr stream-fields vasnprintf)
 portkit_module(vprintf printf DEPENDS vfprintf)
 
-portkit_module(strftime time)
+portkit_module(strftime time DEPENDS decimal-digits)
 portkit_module(posixtm time)
 
 portkit_module(xstrtol numeric DEPENDS xstrtol-template)

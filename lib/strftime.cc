@@ -22,6 +22,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "internal/decimal-digits.h"
+
 namespace {
 
 using i64 = int64_t;
@@ -64,15 +66,7 @@ constexpr number_style spaces_style{0, false, true};
 
 u64 magnitude_of(i64 v) { return v < 0 ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v); }
 
-constexpr struct digit_pair_table {
-  char text[200];
-  constexpr digit_pair_table() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-} digit_pairs;
+using portkit::decimal::kDigitPairs;
 
 // Padding is mostly a byte or two; a call to memset for those costs more
 // than the bytes.
@@ -83,12 +77,6 @@ void fill(char *p, char c, size_t n) {
     p[0] = c;
     p[n - 1] = c;
   }
-}
-
-int decimal_digits(u64 m) {
-  int n = 1;
-  for (; m >= 10000; m /= 10000) n += 4;
-  return m >= 1000 ? n + 3 : m >= 100 ? n + 2 : m >= 10 ? n + 1 : n;
 }
 
 bool is_leap(i64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
@@ -400,7 +388,7 @@ bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int
   // Colon positions are fixed, so an offset has digits up to the left of its
   // last colon however small the value.
   const int last_colon = 2 * style.colons;
-  int ndigits = decimal_digits(magnitude);
+  int ndigits = static_cast<int>(portkit::decimal::decimal_digits(magnitude));
   if (ndigits <= last_colon) ndigits = last_colon + 1;
   const size_t len = static_cast<size_t>(ndigits + style.colons);
   const char sign = negative ? '-' : style.always_sign ? '+' : 0;
@@ -431,14 +419,7 @@ bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int
     char *p = out + len;
     u64 m = magnitude;
     if (style.colons == 0) {
-      for (; m >= 100; m /= 100) {
-        p -= 2;
-        memcpy(p, &digit_pairs.text[2 * (m % 100)], 2);
-      }
-      if (m >= 10)
-        memcpy(p - 2, &digit_pairs.text[2 * m], 2);
-      else
-        p[-1] = static_cast<char>('0' + m);
+      portkit::decimal::put_decimal(p, m);
     } else {
       for (int k = 0; k < ndigits; ++k) {
         if (k > 0 && k % 2 == 0 && k <= last_colon) *--p = ':';
@@ -470,7 +451,7 @@ inline bool engine::short_number_field(unsigned v, int min_digits, bool spaces) 
   if (!fits(static_cast<size_t>(len))) return false;
   if (s_ != nullptr) {
     char *out = s_ + i_;
-    const char *high = &digit_pairs.text[2 * (v / 100)], *low = &digit_pairs.text[2 * (v % 100)];
+    const char *high = &kDigitPairs.text[2 * (v / 100)], *low = &kDigitPairs.text[2 * (v % 100)];
     switch (len) {
     case 1: out[0] = low[1]; break;
     case 2: memcpy(out, low, 2); break;
