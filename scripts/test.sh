@@ -29,8 +29,8 @@ shared-build  |               |                   | umask 077 && build_for_tests
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
-tsan-build    |               |                   | build_for_tests tsan | ThreadSanitizer build (-Werror)
-tsan          | tsan-build    |                   | ctest_labels tsan unit,c-api | ThreadSanitizer: unit tests (8-thread stress test included), C API tests
+tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
+tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
