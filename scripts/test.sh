@@ -22,18 +22,18 @@ stage_table() {
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
 release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON | release build (-Werror), everything but the benchmarks
-release       | release-build |                   | release_stage | release checks with the host report; unit, C API, example, install and structure tests
+release       | release-build |                   | checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
 large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
-asan          | asan-build    |                   | sanitizer_stage asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
+asan          | asan-build    |                   | checks_and_tests asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
 shared-build  |               |                   | umask 077 && build_for_tests shared | shared-library build (-Werror) in a path with a space, umask 077
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
-tsan-build    |               |                   | build_for_tests tsan | ThreadSanitizer build (-Werror)
-tsan          | tsan-build    |                   | ctest_labels tsan unit,c-api | ThreadSanitizer: unit tests (8-thread stress test included), C API tests
+tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
+tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
@@ -51,14 +51,9 @@ build_for_tests() {
   build_preset "$preset" --target portkit_test_programs -DPORTKIT_WERROR=ON "$@"
 }
 
-release_stage() {
-  status=0
-  run_checks build/release "portkit host report (release, uid $(id -u))" || status=1
-  ctest_labels release unit,c-api,example,install,structure || status=1
-  return $status
-}
-
-sanitizer_stage() { # PRESET LABELS
+# checks_and_tests PRESET LABEL,...: the checks of PRESET's tree with their
+# host report, then its tests that carry one of the labels.
+checks_and_tests() {
   status=0
   run_checks "$(preset_dir "$1")" "portkit host report ($1, uid $(id -u))" || status=1
   ctest_labels "$1" "$2" || status=1
