@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <langinfo.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -123,10 +124,13 @@ char *printf_special_format(const printf_directive *dp, const printf_arg_table *
   if (rpl_isnanl(x)) {
     t.put(is_upper(conversion) ? "NAN" : "nan");
   } else {
+#if PORTKIT_LONG_DOUBLE_X87
     // The caller may have left the FPU at a shorter precision; the tests
     // below must see the value as stored.
     portkit::x87::extended_precision scope;
-    if (portkit::x87::decompose(x).negative) {
+#endif
+    // A bit test, as rpl_isnanl's: no floating-point operation.
+    if (signbit(x)) {
       t.put('-');
       x = -x;
     } else if (flags & DF_PLUS) {
