@@ -1,10 +1,13 @@
 #include "memchr2.h"
 
-#include <immintrin.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "internal/memchr2-seam.h"
+
+#if PORTKIT_X86_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace portkit::memchr2_impl {
 
@@ -21,6 +24,8 @@ static_assert(zero_bytes(0x1122330044556677u) == 0x0000008000000000u);
 static_assert(zero_bytes(0x0101010101010101u) == 0);
 
 void *at(const unsigned char *p) { return const_cast<unsigned char *>(p); }
+
+#if PORTKIT_X86_VECTORS
 
 // The vector paths: every load lies inside [block, block + n). After an
 // unaligned first vector, aligned vectors follow; the last vector is an
@@ -46,6 +51,8 @@ __attribute__((target("avx2"))) inline uint32_t mask32(__m256i m) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(m));
 }
 
+#endif
+
 } // namespace
 
 void *words(const void *block, unsigned char u1, unsigned char u2, size_t n) {
@@ -63,6 +70,8 @@ void *words(const void *block, unsigned char u1, unsigned char u2, size_t n) {
     if (*p == u1 || *p == u2) return at(p);
   return nullptr;
 }
+
+#if PORTKIT_X86_VECTORS
 
 void *sse2(const void *block, unsigned char u1, unsigned char u2, size_t n) {
   const auto *p = static_cast<const unsigned char *>(block);
@@ -118,6 +127,8 @@ __attribute__((target("avx2"))) void *avx2(const void *block, unsigned char u1, 
   return nullptr;
 }
 
+#endif
+
 } // namespace portkit::memchr2_impl
 
 void *memchr2(const void *block, int c1, int c2, size_t n) {
@@ -125,5 +136,9 @@ void *memchr2(const void *block, int c1, int c2, size_t n) {
   const auto u1 = static_cast<unsigned char>(c1);
   const auto u2 = static_cast<unsigned char>(c2);
   if (u1 == u2) return const_cast<void *>(memchr(block, u1, n));
+#if PORTKIT_X86_VECTORS
   return portkit::have_avx2 ? impl::avx2(block, u1, u2, n) : impl::sse2(block, u1, u2, n);
+#else
+  return impl::words(block, u1, u2, n);
+#endif
 }

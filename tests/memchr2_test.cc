@@ -26,17 +26,19 @@ std::vector<Impl> implementations() {
        [](const void *b, int c1, int c2, size_t n) {
          return impl::words(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
        }},
-      {"sse2",
-       [](const void *b, int c1, int c2, size_t n) {
-         return impl::sse2(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
-       }},
   };
+#if PORTKIT_X86_VECTORS
+  v.push_back({"sse2", [](const void *b, int c1, int c2, size_t n) {
+                 return impl::sse2(b, static_cast<unsigned char>(c1),
+                                   static_cast<unsigned char>(c2), n);
+               }});
   if (portkit::have_avx2) {
     v.push_back({"avx2", [](const void *b, int c1, int c2, size_t n) {
                    return impl::avx2(b, static_cast<unsigned char>(c1),
                                      static_cast<unsigned char>(c2), n);
                  }});
   }
+#endif
   return v;
 }
 
