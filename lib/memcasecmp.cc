@@ -1,11 +1,15 @@
 #include "memcasecmp.h"
-#include "internal/ascii-case.h"
 #include "internal/memcasecmp-seam.h"
 
 #include <ctype.h>
-#include <immintrin.h>
 #include <locale.h>
 #include <stdint.h>
+
+#if PORTKIT_X86_VECTORS
+#include <immintrin.h>
+
+#include "internal/ascii-case.h"
+#endif
 
 namespace portkit::memcasecmp_impl {
 
@@ -15,6 +19,8 @@ namespace {
 inline unsigned char upper(const int32_t *table, unsigned char c) {
   return static_cast<unsigned char>(table[c]);
 }
+
+#if PORTKIT_X86_VECTORS
 
 // The vector paths rest on one fact that holds whatever the table says: two
 // equal bytes fold alike. Two bytes that differ only in the 0x20 bit of an
@@ -134,6 +140,8 @@ template <size_t Width, uint32_t (*Differ)(const unsigned char *, const unsigned
   return 0;
 }
 
+#endif
+
 } // namespace
 
 int byte_loop(const void *vs1, const void *vs2, size_t n) {
@@ -147,6 +155,8 @@ int byte_loop(const void *vs1, const void *vs2, size_t n) {
   }
   return 0;
 }
+
+#if PORTKIT_X86_VECTORS
 
 // Blocks shorter than one vector, and tables that fold some letter's two
 // cases apart, take the byte loop.
@@ -173,10 +183,16 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
   return walk<32, differ32>(p1, p2, n, table, known);
 }
 
+#endif
+
 } // namespace portkit::memcasecmp_impl
 
 int memcasecmp(const void *vs1, const void *vs2, size_t n) {
   namespace impl = portkit::memcasecmp_impl;
   if (n < 16) return impl::byte_loop(vs1, vs2, n);
+#if PORTKIT_X86_VECTORS
   return portkit::have_avx2 && n >= 32 ? impl::avx2(vs1, vs2, n) : impl::sse2(vs1, vs2, n);
+#else
+  return impl::byte_loop(vs1, vs2, n);
+#endif
 }
