@@ -2,7 +2,6 @@
 #include "internal/mbscasecmp-seam.h"
 
 #include <ctype.h>
-#include <immintrin.h>
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -11,9 +10,14 @@
 #include <string.h>
 #include <wctype.h>
 
-#include "internal/ascii-case.h"
 #include "internal/errno-saver.h"
 #include "mbuiter.h"
+
+#if PORTKIT_X86_VECTORS
+#include <immintrin.h>
+
+#include "internal/ascii-case.h"
+#endif
 
 namespace {
 
@@ -164,6 +168,7 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 // only bits after the terminator's own, which are never used; the address
 // and thread sanitizers (and Valgrind, see scripts/valgrind.supp) cannot
 // know that.
+#if PORTKIT_X86_VECTORS
 [[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
 stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
@@ -188,6 +193,21 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
   return m;
 }
+#else
+// The same stops over 8 bytes, a byte at a time, where no vectors are
+// compiled.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
+stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
+  unsigned m = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    const unsigned a = p1[i], b = p2[i], x = a ^ b;
+    const bool letter = ((a | 0x20) - 'a') < 26;
+    const bool alike = x == 0 || (x == 0x20 && letter);
+    if (!alike || a == 0 || (high && ((a | b) & 0x80) != 0)) m |= 1u << i;
+  }
+  return m;
+}
+#endif
 
 using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
 
@@ -390,16 +410,24 @@ template <size_t Width, stops_fn Stops>
 
 namespace portkit::mbscasecmp_impl {
 
+#if PORTKIT_X86_VECTORS
 int fast_sse2(const char *s1, const char *s2) { return fast_compare<16, stops16>(s1, s2); }
 
 __attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
   return fast_compare<32, stops32>(s1, s2);
 }
+#else
+int fast_words(const char *s1, const char *s2) { return fast_compare<8, stops8>(s1, s2); }
+#endif
 
 } // namespace portkit::mbscasecmp_impl
 
 int mbscasecmp(const char *s1, const char *s2) {
   namespace impl = portkit::mbscasecmp_impl;
   if (s1 == s2) return 0;
+#if PORTKIT_X86_VECTORS
   return portkit::have_avx2 ? impl::fast_avx2(s1, s2) : impl::fast_sse2(s1, s2);
+#else
+  return impl::fast_words(s1, s2);
+#endif
 }
