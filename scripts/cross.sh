@@ -1,0 +1,135 @@
+#!/bin/sh
+# cross.sh [TARGET...]: builds release for each target (default: aarch64
+# s390x) with Debian's cross compilers, runs the unit tests and the check
+# suite under qemu-user, and prints a host report per target. Exits non-zero
+# when a case failed; prints SKIP and exits 0 when the toolchains are missing
+# and cannot be installed (not root, no apt-get, or installing them would
+# change packages the host already has).
+#
+# Nothing of the target is installed on the host: the cross compilers and
+# qemu are host packages, and the target's own libraries (the ACL library;
+# GoogleTest, built from /usr/src/googletest) go into a sysroot in the build
+# tree, build/cross/TARGET/sysroot. The ACL package is fetched with apt-get
+# download through a private apt state in build/cross/apt (its own package
+# lists, for the target architecture only) and unpacked with dpkg-deb -x; no
+# foreign architecture is added to dpkg, so the host's C library cannot be
+# pulled along to a new version.
+. "$(dirname "$0")/common.sh"
+targets=${*:-aarch64 s390x}
+root=$(pwd)
+top=$root/build/cross
+
+skip() { echo "cross: SKIP: $*"; exit 0; }
+
+triple_of() { echo "$1-linux-gnu"; }
+# Debian's name of the architecture.
+debarch_of() { case $1 in aarch64) echo arm64 ;; *) echo "$1" ;; esac; }
+
+# The host packages: cross compilers and qemu-user. Installed only when
+# apt-get would add them without upgrading or removing anything installed.
+need=
+for t in $targets; do
+  case $t in aarch64 | s390x) ;; *) die "cross: unknown target $t (known: aarch64 s390x)" ;; esac
+  command -v "$(triple_of "$t")-g++" >/dev/null 2>&1 || need="$need g++-$(triple_of "$t")"
+  command -v "qemu-$t" >/dev/null 2>&1 || need="$need qemu-user"
+done
+[ -e /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
+command -v dpkg-deb >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1 ||
+  skip "no apt-get/dpkg-deb to fetch the targets' ACL library (a Debian host is needed)"
+if [ -n "$need" ]; then
+  need=$(printf '%s\n' $need | sort -u | tr '\n' ' ')
+  [ "$(id -u)" = 0 ] || skip "missing $need(as root: apt-get install $need)"
+  export DEBIAN_FRONTEND=noninteractive
+  apt_opts="-o DPkg::Lock::Timeout=900 -y -q --no-install-recommends"
+  { apt-get update -q && apt-get install -s $apt_opts $need; } </dev/null >/tmp/portkit-cross-apt.log 2>&1 ||
+    skip "apt-get cannot install $need(log: /tmp/portkit-cross-apt.log)"
+  # "Inst pkg [old-version] ..." is an upgrade; "Remv" a removal.
+  changed=$(grep -E '^(Inst [^ ]+ \[|Remv )' /tmp/portkit-cross-apt.log | cut -d' ' -f2 | tr '\n' ' ')
+  [ -z "$changed" ] ||
+    skip "installing $need would upgrade or remove installed packages ($changed); install them yourself when that is wanted"
+  echo "cross: installing $need"
+  apt-get install $apt_opts $need </dev/null >>/tmp/portkit-cross-apt.log 2>&1 ||
+    skip "apt-get could not install $need(log: /tmp/portkit-cross-apt.log)"
+fi
+
+# apt-get with package lists of its own, for one foreign architecture.
+private_apt() { # private_apt DEBARCH ARGS...
+  pa_arch=$1 pa_state=$top/apt/$1; shift
+  apt-get -q -o Dir::State::Lists="$pa_state/lists" -o Dir::Cache="$pa_state/cache" \
+    -o Dir::State::status=/dev/null -o APT::Architectures::="$pa_arch" -o APT::Architecture="$pa_arch" \
+    -o APT::Sandbox::User="$(id -un)" "$@"
+}
+
+# sysroot TARGET: the target's ACL library and GoogleTest, once per tree.
+sysroot() {
+  t=$1 triple=$(triple_of "$1") arch=$(debarch_of "$1")
+  sys=$top/$t/sysroot
+  if [ ! -e "$sys/usr/lib/$triple/libacl.so.1" ]; then
+    state=$top/apt/$arch
+    mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/debs" || return 1
+    log=$top/$t/acl.log
+    { private_apt "$arch" update && (cd "$state/debs" && private_apt "$arch" download "libacl1:$arch" "libacl1-dev:$arch"); } \
+      </dev/null >"$log" 2>&1 || { tail -n 20 "$log" >&2; echo "cross: $t: cannot fetch libacl1-dev:$arch (log: $log)" >&2; return 1; }
+    for deb in "$state"/debs/libacl1_*_"$arch".deb "$state"/debs/libacl1-dev_*_"$arch".deb; do
+      dpkg-deb -x "$deb" "$sys" || return 1
+    done
+  fi
+  if [ ! -e "$sys/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    b=$top/$t/googletest
+    log=$top/$t/googletest.log
+    { cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" \
+        -DCMAKE_INSTALL_PREFIX="$sys/usr" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_GMOCK=OFF &&
+        cmake --build "$b" -j "$(njobs)" && cmake --install "$b"; } >"$log" 2>&1 ||
+      { tail -n 30 "$log" >&2; echo "cross: $t: building GoogleTest failed (log: $log)" >&2; return 1; }
+  fi
+}
+
+# unit_summary DIR TARGET: the unit tests' line, from CTest's JUnit file
+# (the checks have the host report).
+unit_summary() {
+  python3 - "$1/cross-ctest.xml" "$2" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+counts = {"passed": 0, "failed": 0, "skipped": 0}
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    if case.get("name", "").startswith("check-"):
+        continue
+    status = case.get("status", "run")
+    counts["skipped" if status in ("notrun", "disabled") else "failed" if status == "fail" else "passed"] += 1
+print(f"unit tests ({sys.argv[2]}): {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped")
+EOF
+}
+
+# one TARGET: build and run; the host report at the end.
+one() {
+  t=$1 triple=$(triple_of "$1")
+  dir=$top/$t/release sys=$top/$t/sysroot
+  say "cross: $t"
+  mkdir -p "$dir"
+  sysroot "$t" || return 1
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" -DPORTKIT_CROSS_SYSROOT="$sys" \
+    -DPORTKIT_WERROR=ON -DPORTKIT_TESTS=ON -DPORTKIT_BENCH=OFF -DPORTKIT_EXAMPLES=OFF \
+    -DPORTKIT_INSTALL=OFF -DGTest_DIR="$sys/usr/lib/cmake/GTest" \
+    -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$triple/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" \
+    >"$dir/configure.log" 2>&1 ||
+    { show_failure "$dir/configure.log" 'CMake Error'; echo "cross: $t: configuring failed (log: $dir/configure.log)" >&2; return 1; }
+  run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" ||
+    { show_failure "$dir/build.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build.log)" >&2; return 1; }
+  # Unit tests and checks in one parallel run; the large-memory tests stay
+  # with the host's stage.
+  ctest --test-dir "$dir" -L '^(unit|check)$' -j "$(njobs)" --output-on-failure --timeout 600 \
+    --output-junit "$dir/cross-ctest.xml" >"$dir/cross-ctest.log" 2>&1
+  ctest_rc=$?
+  [ "$ctest_rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$dir/cross-ctest.log" | head -n 200 >&2
+  unit_summary "$dir" "$t"
+  python3 scripts/report.py "$dir" "portkit host report ($t under $(command -v "qemu-$t"), release)"
+  report_rc=$?
+  [ "$ctest_rc" = 0 ] && [ "$report_rc" = 0 ]
+}
+
+failed=
+for t in $targets; do
+  one "$t" || failed="$failed $t"
+done
+[ -z "$failed" ] || die "cross: failed on$failed"
