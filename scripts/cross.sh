@@ -100,15 +100,30 @@ print(f"unit tests ({sys.argv[2]}): {counts['passed']} passed, {counts['failed']
 EOF
 }
 
+# qemu_root TARGET: the root qemu-user runs the target's programs in: the
+# cross C library, and the C library's C.UTF-8 locale in the target's byte
+# order (the host's copy, which qemu would otherwise hand out, is in the
+# host's: s390x is big-endian).
+qemu_root() {
+  t=$1 triple=$(triple_of "$1") q=$top/$1/qemu-root
+  [ -e "$q/usr/lib/locale/C.utf8/LC_CTYPE" ] && return 0
+  case $t in s390x) order=--big-endian ;; *) order=--little-endian ;; esac
+  mkdir -p "$q/usr/lib/locale" && ln -sfn "/usr/$triple/lib" "$q/lib" || return 1
+  localedef "$order" -i C -f UTF-8 "$q/usr/lib/locale/C.utf8" >"$top/$t/qemu-root.log" 2>&1
+  [ -e "$q/usr/lib/locale/C.utf8/LC_CTYPE" ] ||
+    { cat "$top/$t/qemu-root.log" >&2; echo "cross: $t: localedef could not build C.UTF-8" >&2; return 1; }
+}
+
 # one TARGET: build and run; the host report at the end.
 one() {
   t=$1 triple=$(triple_of "$1")
   dir=$top/$t/release sys=$top/$t/sysroot
   say "cross: $t"
   mkdir -p "$dir"
-  sysroot "$t" || return 1
+  sysroot "$t" && qemu_root "$t" || return 1
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" -DPORTKIT_CROSS_SYSROOT="$sys" \
+    -DPORTKIT_CROSS_QEMU_ROOT="$top/$t/qemu-root" \
     -DPORTKIT_WERROR=ON -DPORTKIT_TESTS=ON -DPORTKIT_BENCH=OFF -DPORTKIT_EXAMPLES=OFF \
     -DPORTKIT_INSTALL=OFF -DGTest_DIR="$sys/usr/lib/cmake/GTest" \
     -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$triple/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" \
