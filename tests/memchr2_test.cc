@@ -130,6 +130,30 @@ TEST(Memchr2, HighBytesAndConversions) {
   }
 }
 
+// Within one aligned word, the match the word loop reports is the first in
+// memory, whichever end of the word that is in the target's byte order:
+// two matches in one word; and a match right after a byte one above it,
+// whose borrow in the word test flags that earlier byte as well (on a
+// big-endian machine the earlier byte is the more significant one).
+TEST(Memchr2, FirstMatchInAWordInEitherByteOrder) {
+  struct word_case {
+    const char *bytes; // 8 bytes
+    size_t first;
+  };
+  const word_case cases[] = {
+      {"xxaxxbxx", 2}, {"axxxxxxb", 0}, {"xxxxxxba", 6}, {"xxxxx`ax", 6}, {"``````ab", 6},
+  };
+  for (const Impl &f : implementations()) {
+    SCOPED_TRACE(f.name);
+    alignas(16) unsigned char block[16];
+    for (const word_case &c : cases) {
+      memset(block, 'x', sizeof block);
+      memcpy(block, c.bytes, 8);
+      EXPECT_EQ(f.find(block, 'a', 'b', sizeof block), block + c.first) << c.bytes;
+    }
+  }
+}
+
 TEST(Memchr2, EqualBytesActAsMemchr) {
   GuardedPage g;
   memset(g.page_start(), 'x', g.page());
