@@ -17,11 +17,24 @@ constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHighs = 0x8080808080808080u;
 
 // Nonzero exactly when some byte of W is 0. The lowest set bit marks the
-// first zero byte (little-endian): borrows only run towards higher bytes.
+// least significant zero byte: borrows only run towards more significant
+// bytes, where they may flag a byte that is not zero.
 constexpr uint64_t zero_bytes(uint64_t w) { return (w - kOnes) & ~w & kHighs; }
 
 static_assert(zero_bytes(0x1122330044556677u) == 0x0000008000000000u);
 static_assert(zero_bytes(0x0101010101010101u) == 0);
+
+// The 8 bytes at P as a word whose least significant byte is the first in
+// memory, whatever the byte order, so that zero_bytes' lowest flag is the
+// first match and a false flag can only follow it.
+inline uint64_t load_first_low(const unsigned char *p) {
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
 
 void *at(const unsigned char *p) { return const_cast<unsigned char *>(p); }
 
@@ -61,8 +74,7 @@ void *words(const void *block, unsigned char u1, unsigned char u2, size_t n) {
     if (*p == u1 || *p == u2) return at(p);
   const uint64_t r1 = kOnes * u1, r2 = kOnes * u2;
   for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    memcpy(&w, p, sizeof w);
+    const uint64_t w = load_first_low(p);
     const uint64_t hits = zero_bytes(w ^ r1) | zero_bytes(w ^ r2);
     if (hits != 0) return at(p + __builtin_ctzll(hits) / 8);
   }
