@@ -1,7 +1,7 @@
-// rpl_isnanl where long double is IEEE binary128 (aarch64, s390x): a NaN is
-// the all-ones exponent with any non-zero fraction, read from the bits in
-// the target's byte order. The x87 encodings are tested with the special
-// values (printf-special_test.cc).
+// rpl_isnanl reads bits and raises nothing; where long double is IEEE
+// binary128 (aarch64, s390x), a NaN is the all-ones exponent with any
+// non-zero fraction, read from the bits in the target's byte order. The x87
+// encodings are tested with the special values (printf-special_test.cc).
 #include <portkit/isnanl.h>
 #include <portkit/internal/x87.h>
 
@@ -13,8 +13,8 @@
 namespace {
 
 #if PORTKIT_LONG_DOUBLE_X87
-TEST(IsnanlBinary128, NotThisTarget) {
-  GTEST_SKIP() << "long double is the x87 format here (see printf-special_test.cc)";
+long double signalling_nan() {
+  return portkit::x87::compose({portkit::x87::kIntegerBit | 1, 0x7FFF, false});
 }
 #else
 namespace b128 = portkit::binary128;
@@ -22,6 +22,8 @@ namespace b128 = portkit::binary128;
 long double raw_value(uint16_t exponent, uint64_t high, uint64_t low, bool negative = false) {
   return b128::compose({high, low, exponent, negative});
 }
+
+long double signalling_nan() { return raw_value(0x7FFF, 0, 1); }
 
 TEST(IsnanlBinary128, Classification) {
   const uint64_t top = uint64_t{1} << 47; // the quiet bit
@@ -67,13 +69,15 @@ TEST(IsnanlBinary128, FieldsOfKnownValues) {
   EXPECT_EQ(b128::compose(two), -2.0L);
 }
 
-// Reading the bits raises nothing, even for a signalling NaN.
-TEST(IsnanlBinary128, SignallingNanRaisesNothing) {
-  volatile long double snan = raw_value(0x7FFF, 0, 1);
+#endif
+
+// Reading the bits raises nothing, even for a signalling NaN, which any
+// floating-point comparison would raise FE_INVALID for.
+TEST(Isnanl, SignallingNanRaisesNothing) {
+  volatile long double snan = signalling_nan();
   feclearexcept(FE_ALL_EXCEPT);
   EXPECT_EQ(rpl_isnanl(snan), 1);
   EXPECT_EQ(fetestexcept(FE_INVALID), 0);
 }
-#endif
 
 } // namespace
