@@ -6,6 +6,8 @@
 #                  unprivileged user
 #   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
+#   make cross     release for aarch64 and s390x, checks and unit tests under
+#                  qemu-user; a host report per target (CROSS_TARGETS=...)
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
 #   make install   library, headers, CMake package, .pc under PREFIX
 #                  (default /usr/local; DESTDIR honoured)
@@ -17,7 +19,7 @@ SHELL := /bin/sh
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz docs install uninstall valgrind format clean help
+.PHONY: check test bench fuzz cross docs install uninstall valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -33,6 +35,10 @@ bench:
 fuzz:
 	@sh scripts/deps.sh
 	@sh scripts/fuzz.sh $(FUZZ_RUNS)
+
+cross:
+	@sh scripts/deps.sh
+	@sh scripts/cross.sh $(CROSS_TARGETS)
 
 docs:
 	@sh scripts/docs.sh
@@ -56,7 +62,7 @@ clean:
 	rm -rf build
 
 help:
-	@sed -n '2,15s/^# //p' Makefile
+	@sed -n '2,17s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz docs install uninstall valgrind format clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test bench fuzz cross docs install uninstall valgrind format clean help)" >&2; exit 2
