@@ -25,22 +25,14 @@ long double raw_value(uint16_t exponent, uint64_t high, uint64_t low, bool negat
 
 long double signalling_nan() { return raw_value(0x7FFF, 0, 1); }
 
+// The values every format has are in printf-special_test.cc; these are the
+// encodings, bit by bit.
 TEST(IsnanlBinary128, Classification) {
   const uint64_t top = uint64_t{1} << 47; // the quiet bit
   const struct {
     long double x;
     int nan;
   } cases[] = {
-      {0.0L, 0},
-      {-0.0L, 0},
-      {1.0L, 0},
-      {LDBL_MAX, 0},
-      {-LDBL_MAX, 0},
-      {LDBL_TRUE_MIN, 0},
-      {HUGE_VALL, 0},
-      {-HUGE_VALL, 0},
-      {static_cast<long double>(NAN), 1},
-      {-static_cast<long double>(NAN), 1},
       {raw_value(0x7FFF, 0, 0), 0},       // +infinity
       {raw_value(0x7FFF, 0, 0, true), 0}, // -infinity
       {raw_value(0x7FFF, 0, 1), 1},       // signalling, lowest fraction bit only
@@ -67,6 +59,7 @@ TEST(IsnanlBinary128, FieldsOfKnownValues) {
   EXPECT_EQ(tiny.fraction_high, 0u);
   EXPECT_EQ(tiny.fraction_low, 1u);
   EXPECT_EQ(b128::compose(two), -2.0L);
+  EXPECT_EQ(raw_value(0x7FFE, b128::kFractionHighMask, ~uint64_t{0}), LDBL_MAX);
 }
 
 #endif
