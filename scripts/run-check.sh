@@ -103,7 +103,8 @@ fi
 judged_err=$err
 if [ -n "$emulator" ] && [ -n "$expect_stderr" ]; then
   judged_err=$results/stderr.judged
-  grep -v -x 'qemu: uncaught target signal 6 (Aborted) - core dumped' "$err" >"$judged_err"
+  # Its last line, where qemu writes it as the program dies.
+  sed '${/^qemu: uncaught target signal 6 (Aborted) - core dumped$/d;}' "$err" >"$judged_err"
 fi
 if [ -n "$expect_stderr" ] && ! cmp -s "$expect_stderr" "$judged_err"; then
   diff "$expect_stderr" "$judged_err" >&2
