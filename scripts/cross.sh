@@ -15,6 +15,7 @@
 # foreign architecture is added to dpkg, so the host's C library cannot be
 # pulled along to a new version.
 . "$(dirname "$0")/common.sh"
+cd "$(dirname "$0")/.." || exit 1
 targets=${*:-aarch64 s390x}
 root=$(pwd)
 top=$root/build/cross
@@ -69,7 +70,7 @@ sysroot() {
     mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/debs" || return 1
     log=$top/$t/acl.log
     { private_apt "$arch" update && (cd "$state/debs" && private_apt "$arch" download "libacl1:$arch" "libacl1-dev:$arch"); } \
-      </dev/null >"$log" 2>&1 || { tail -n 20 "$log" >&2; echo "cross: $t: cannot fetch libacl1-dev:$arch (log: $log)" >&2; return 1; }
+      </dev/null >"$log" 2>&1 || { tail -n 5 "$log"; skip "apt-get cannot fetch libacl1-dev:$arch for $t (log: $log)"; }
     for deb in "$state"/debs/libacl1_*_"$arch".deb "$state"/debs/libacl1-dev_*_"$arch".deb; do
       dpkg-deb -x "$deb" "$sys" || return 1
     done
@@ -129,7 +130,8 @@ one() {
     -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$triple/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" \
     >"$dir/configure.log" 2>&1 ||
     { show_failure "$dir/configure.log" 'CMake Error'; echo "cross: $t: configuring failed (log: $dir/configure.log)" >&2; return 1; }
-  run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" ||
+  # Only what runs: the check programs and the unit tests.
+  run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $unit_targets ||
     { show_failure "$dir/build.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build.log)" >&2; return 1; }
   # Unit tests and checks in one parallel run; the large-memory tests stay
   # with the host's stage.
@@ -143,6 +145,7 @@ one() {
   [ "$ctest_rc" = 0 ] && [ "$report_rc" = 0 ]
 }
 
+unit_targets=$(cd tests && ls ./*_test.cc | sed 's|^\./||; s|\.cc$||')
 failed=
 for t in $targets; do
   one "$t" || failed="$failed $t"
