@@ -86,18 +86,35 @@ sysroot() {
   fi
 }
 
-# unit_summary DIR TARGET: the unit tests' line, from CTest's JUnit file
-# (the checks have the host report).
-unit_summary() {
-  python3 - "$1/cross-ctest.xml" "$2" <<'EOF'
-import sys, xml.etree.ElementTree as ET
+# units DIR EMULATOR TARGET: every unit-test binary of DIR under EMULATOR,
+# a binary at a time (one start of the emulator for each, not one for each
+# of its tests, as CTest would: that is most of the time they take under
+# qemu), in parallel; then their line, from the binaries' XML reports.
+units() {
+  find "$1/tests" -maxdepth 1 -type f -name '*_test' | sort |
+    PORTKIT_TEST_EMULATOR=$2 xargs -P "$(njobs)" -n 1 sh -c '
+      cd "$(dirname "$1")" && name=$(basename "$1") && rm -f "$name.cross.xml" &&
+      timeout 600 $PORTKIT_TEST_EMULATOR "./$name" --gtest_output="xml:$name.cross.xml" \
+        >"$name.cross.log" 2>&1 || { echo "cross: $name failed:"; tail -n 40 "$name.cross.log"; } >&2' sh
+  python3 - "$1/tests" "$3" <<'EOF'
+import glob, os, sys, xml.etree.ElementTree as ET
 counts = {"passed": 0, "failed": 0, "skipped": 0}
-for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
-    if case.get("name", "").startswith("check-"):
+for binary in sorted(glob.glob(os.path.join(sys.argv[1], "*_test"))):
+    try:
+        cases = list(ET.parse(binary + ".cross.xml").getroot().iter("testcase"))
+    except (OSError, ET.ParseError):
+        counts["failed"] += 1  # died before its report: counted once
         continue
-    status = case.get("status", "run")
-    counts["skipped" if status in ("notrun", "disabled") else "failed" if status == "fail" else "passed"] += 1
-print(f"unit tests ({sys.argv[2]}): {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped")
+    for case in cases:
+        if case.find("failure") is not None:
+            counts["failed"] += 1
+        elif case.get("result") == "skipped" or case.find("skipped") is not None:
+            counts["skipped"] += 1
+        else:
+            counts["passed"] += 1
+print(f"unit tests ({sys.argv[2]}): {counts['passed']} passed, {counts['failed']} failed, "
+      f"{counts['skipped']} skipped")
+sys.exit(1 if counts["failed"] else 0)
 EOF
 }
 
@@ -133,16 +150,19 @@ one() {
   # Only what runs: the check programs and the unit tests.
   run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $unit_targets ||
     { show_failure "$dir/build.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build.log)" >&2; return 1; }
-  # Unit tests and checks in one parallel run; the large-memory tests stay
-  # with the host's stage.
-  ctest --test-dir "$dir" -L '^(unit|check)$' -j "$(njobs)" --output-on-failure --timeout 600 \
-    --output-junit "$dir/cross-ctest.xml" >"$dir/cross-ctest.log" 2>&1
-  ctest_rc=$?
-  [ "$ctest_rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$dir/cross-ctest.log" | head -n 200 >&2
-  unit_summary "$dir" "$t"
+  # The checks through CTest and the unit tests beside them; the
+  # large-memory tests stay with the host's stage.
+  ctest --test-dir "$dir" -L '^check$' -j "$(njobs)" --output-on-failure --timeout 600 \
+    >"$dir/cross-checks.log" 2>&1 &
+  checks_pid=$!
+  units "$dir" "qemu-$t -L $top/$t/qemu-root" "$t"
+  units_rc=$?
+  wait "$checks_pid"
+  checks_rc=$?
+  [ "$checks_rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$dir/cross-checks.log" | head -n 200 >&2
   python3 scripts/report.py "$dir" "portkit host report ($t under $(command -v "qemu-$t"), release)"
   report_rc=$?
-  [ "$ctest_rc" = 0 ] && [ "$report_rc" = 0 ]
+  [ "$units_rc" = 0 ] && [ "$checks_rc" = 0 ] && [ "$report_rc" = 0 ]
 }
 
 unit_targets=$(cd tests && ls ./*_test.cc | sed 's|^\./||; s|\.cc$||')
