@@ -46,6 +46,14 @@ inline std::string abort_noise() {
                                : "";
 }
 
+// The death-test style for a test that wants "threadsafe": there the child
+// starts the test binary again, which under an emulator is a foreign binary
+// that cannot be executed, and the child's abort at that would pass for the
+// death expected. Under an emulator the child forks instead ("fast").
+inline const char *threadsafe_death_test_style() {
+  return emulator() != nullptr ? "fast" : "threadsafe";
+}
+
 // A pattern for an empty standard error, but for that line.
 inline std::string silent_stderr() {
   std::string re = "^";
