@@ -3,30 +3,39 @@
 #   make test      check + unit/C API/install/shared-library tests, fuzz runs,
 #                  ASan and TSan suites, an unusual environment, the format
 #                  gate, API reference, and as root the checks again as an
-#                  unprivileged user
+#                  unprivileged user; STAGES="asan tsan" runs only those
+#                  stages (after what they need), STAGES=list lists them
+#   make unit SUB=hash  one subsystem's unit tests, C API programs and checks
 #   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
 #   make cross     release for aarch64 and s390x, checks and unit tests under
 #                  qemu-user; a host report per target (CROSS_TARGETS=...)
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
-#   make install   library, headers, CMake package, .pc under PREFIX
-#                  (default /usr/local; DESTDIR honoured)
+#   make install   static and shared library, headers, CMake package, .pc,
+#                  man pages under PREFIX (default /usr/local; DESTDIR
+#                  honoured; LIBRARY=static or shared for one of them)
 #   make uninstall remove what the last make install installed
+#   make deb       Debian packages (development and shared library) in build/deb
 #   make valgrind  checks, unit tests and C API programs under memcheck
 #   make format    apply .clang-format to every C and C++ source
 #   make clean     remove build/
 SHELL := /bin/sh
+STAGES ?=
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test bench fuzz cross docs install uninstall valgrind format clean help
+.PHONY: check test unit bench fuzz cross docs install uninstall deb valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
 
 test:
+	@[ "$(STAGES)" = list ] || sh scripts/deps.sh test
+	@sh scripts/test.sh $(STAGES)
+
+unit:
 	@sh scripts/deps.sh test
-	@sh scripts/test.sh
+	@sh scripts/unit.sh "$(SUB)"
 
 bench:
 	@sh scripts/deps.sh bench
@@ -45,10 +54,13 @@ docs:
 
 install:
 	@sh scripts/deps.sh
-	@DESTDIR="$(DESTDIR)" sh scripts/install.sh "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" LIBRARY="$(LIBRARY)" sh scripts/install.sh "$(PREFIX)"
 
 uninstall:
 	@sh scripts/uninstall.sh
+
+deb:
+	@sh scripts/deb.sh
 
 # Not part of test: see scripts/valgrind.sh for what Valgrind cannot run.
 valgrind:
@@ -62,7 +74,7 @@ clean:
 	rm -rf build
 
 help:
-	@sed -n '2,17s/^# //p' Makefile
+	@sed -n '2,/^SHELL/s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test bench fuzz cross docs install uninstall valgrind format clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test unit bench fuzz cross docs install uninstall deb valgrind format clean help)" >&2; exit 2

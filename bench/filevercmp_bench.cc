@@ -60,7 +60,11 @@ template <int (*Cmp)(const char *, const char *)> void sort_names(benchmark::Sta
   state.SetItemsProcessed(state.iterations() * int64_t(base.size()));
 }
 
-BENCHMARK(sort_names<filevercmp>)->Name("sort100k/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_names<strverscmp>)->Name("sort100k/strverscmp")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_names<filevercmp>)
+    ->Name("sort100k: sort 100,000 package-style file names/portkit")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_names<strverscmp>)
+    ->Name("sort100k: sort 100,000 package-style file names/strverscmp")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

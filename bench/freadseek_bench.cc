@@ -48,7 +48,9 @@ void theirs(benchmark::State &state) {
   });
 }
 
-BENCHMARK(ours)->Name("pipe64MiB/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(theirs)->Name("pipe64MiB/fread loop")->Unit(benchmark::kMillisecond);
+BENCHMARK(ours)->Name("pipe64MiB: skip 64 MiB of a pipe/portkit")->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)
+    ->Name("pipe64MiB: skip 64 MiB of a pipe/fread loop")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -70,7 +70,11 @@ void theirs(benchmark::State &state) {
   run(state, [](char **l, size_t *s, FILE *fp) { return getdelim(l, s, '\n', fp); });
 }
 
-BENCHMARK(ours)->Name("lines100MB/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(theirs)->Name("lines100MB/getdelim")->Unit(benchmark::kMillisecond);
+BENCHMARK(ours)
+    ->Name("lines100MB: every line of a 100 MB file, lines of 0 to 2000 bytes/portkit")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)
+    ->Name("lines100MB: every line of a 100 MB file, lines of 0 to 2000 bytes/getdelim")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

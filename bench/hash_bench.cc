@@ -1,9 +1,9 @@
 // The hash table against std::unordered_set on identical inputs: a million
 // distinct pointers with the default hasher (the peer hashes them the same
-// way), a quarter million strings with hash_string and strcmp (the peer uses the same
-// polynomial and strcmp), and the device-inode set against a set of pairs,
-// also in bytes per member. Where the build found it, absl::flat_hash_set
-// runs the same cases as a second peer, with absl's own hash.
+// way), random ones and, labelled so, consecutive ones, a quarter million strings with hash_string
+// and strcmp (the peer uses the same polynomial and strcmp), and the device-inode set against a set
+// of pairs, also in bytes per member. Where the build found it, absl::flat_hash_set runs the same
+// cases as a second peer, with absl's own hash.
 #include <portkit/di-set.h>
 #include <portkit/hash.h>
 
@@ -33,28 +33,54 @@ constexpr size_t kStringCount = 250000;
 
 // ---- Inputs ----
 
-// KCOUNT distinct pointers in shuffled order, and as many others that are
-// never inserted.
-// Lookups ask for the hits in another order than they were inserted in, so
-// that no side gains from its nodes lying in memory in insertion order.
+// KCOUNT distinct pointers and as many others that are never inserted.
+// HITS is the insertion order; lookups ask for the hits in that order and
+// in another one (SHUFFLED): a node-based peer whose nodes lie in memory in
+// insertion order gains from the first, neither from the second.
 struct pointer_inputs {
-  std::vector<uint64_t> storage = std::vector<uint64_t>(2 * kCount);
-  std::vector<const void *> hits, hits_reordered, misses;
-  pointer_inputs() {
-    for (size_t i = 0; i < kCount; ++i) {
-      hits.push_back(&storage[2 * i]);
-      misses.push_back(&storage[2 * i + 1]);
-    }
-    std::mt19937_64 gen(1);
-    std::shuffle(hits.begin(), hits.end(), gen);
-    std::shuffle(misses.begin(), misses.end(), gen);
-    hits_reordered = hits;
-    std::shuffle(hits_reordered.begin(), hits_reordered.end(), gen);
-  }
+  std::vector<const void *> hits, shuffled, misses;
 };
 
+// Random 16-byte-aligned addresses in a 128 TiB range, as the heap and
+// mappings of a large program give them: after the table's rotation and
+// prime modulus, chains of one, two and more entries, as in real use.
 const pointer_inputs &pointers() {
-  static const pointer_inputs inputs;
+  static const pointer_inputs inputs = [] {
+    pointer_inputs in;
+    std::mt19937_64 gen(1);
+    std::unordered_set<uint64_t> seen;
+    while (in.misses.size() < kCount) {
+      const uint64_t v = (gen() & ((uint64_t{1} << 47) - 1)) & ~uint64_t{15};
+      if (v == 0 || !seen.insert(v).second) continue;
+      auto &side = in.hits.size() < kCount ? in.hits : in.misses;
+      side.push_back(reinterpret_cast<const void *>(static_cast<uintptr_t>(v)));
+    }
+    in.shuffled = in.hits;
+    std::shuffle(in.shuffled.begin(), in.shuffled.end(), gen);
+    return in;
+  }();
+  return inputs;
+}
+
+// Consecutive addresses 16 bytes apart, hits and misses interleaved,
+// inserted in shuffled order and asked for in another: the rotation and the
+// prime modulus give every such key a bucket of its own, a best case that
+// random keys never see.
+const pointer_inputs &consecutive() {
+  static std::vector<uint64_t> storage(2 * kCount);
+  static const pointer_inputs inputs = [] {
+    pointer_inputs in;
+    for (size_t i = 0; i < kCount; ++i) {
+      in.hits.push_back(&storage[2 * i]);
+      in.misses.push_back(&storage[2 * i + 1]);
+    }
+    std::mt19937_64 gen(1);
+    std::shuffle(in.hits.begin(), in.hits.end(), gen);
+    std::shuffle(in.misses.begin(), in.misses.end(), gen);
+    in.shuffled = in.hits;
+    std::shuffle(in.shuffled.begin(), in.shuffled.end(), gen);
+    return in;
+  }();
   return inputs;
 }
 
@@ -62,7 +88,7 @@ const pointer_inputs &pointers() {
 // others.
 struct string_inputs {
   std::vector<std::string> storage;
-  std::vector<const char *> hits, hits_reordered, misses;
+  std::vector<const char *> hits, shuffled, misses;
   string_inputs() {
     std::mt19937_64 gen(2);
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789._-";
@@ -76,8 +102,8 @@ struct string_inputs {
       hits.push_back(storage[2 * i].c_str());
       misses.push_back(storage[2 * i + 1].c_str());
     }
-    hits_reordered = hits;
-    std::shuffle(hits_reordered.begin(), hits_reordered.end(), gen);
+    shuffled = hits;
+    std::shuffle(shuffled.begin(), shuffled.end(), gen);
   }
 };
 
@@ -187,27 +213,38 @@ template <class Set, class Inputs> void set_insert(benchmark::State &state, cons
   state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
+// Which keys a lookup case asks for.
+enum class which_keys { hits_inserted, hits_shuffled, misses };
+
+template <class Inputs> const auto &keys_of(const Inputs &in, which_keys a) {
+  return a == which_keys::hits_inserted   ? in.hits
+         : a == which_keys::hits_shuffled ? in.shuffled
+                                          : in.misses;
+}
+
 template <class Inputs, class Make>
-void table_lookup(benchmark::State &state, const Inputs &in, Make make, bool hits) {
+void table_lookup(benchmark::State &state, const Inputs &in, Make make, which_keys a) {
   hash_table *t = make();
   fill(t, in.hits);
-  const auto &keys = hits ? in.hits_reordered : in.misses;
+  const auto &keys = keys_of(in, a);
   for (auto _ : state) {
     const size_t found = count_found(t, keys);
-    if (found != (hits ? in.hits.size() : 0)) state.SkipWithError("wrong answers");
+    if (found != (a != which_keys::misses ? in.hits.size() : 0))
+      state.SkipWithError("wrong answers");
   }
   hash_free(t);
   state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
 template <class Set, class Inputs>
-void set_lookup(benchmark::State &state, const Inputs &in, bool hits) {
+void set_lookup(benchmark::State &state, const Inputs &in, which_keys a) {
   Set s;
   set_fill(s, in.hits);
-  const auto &keys = hits ? in.hits_reordered : in.misses;
+  const auto &keys = keys_of(in, a);
   for (auto _ : state) {
     const size_t found = set_count_found(s, keys);
-    if (found != (hits ? in.hits.size() : 0)) state.SkipWithError("wrong answers");
+    if (found != (a != which_keys::misses ? in.hits.size() : 0))
+      state.SkipWithError("wrong answers");
   }
   state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
@@ -245,31 +282,59 @@ template <class Set, class Inputs> void set_delete(benchmark::State &state, cons
 
 // The cases, in the order they run; each runs on every side in turn.
 constexpr const char *kCases[] = {
-    "pointer_insert", "pointer_lookup_hit", "pointer_lookup_miss", "pointer_delete",
-    "string_insert",  "string_lookup_hit",  "string_lookup_miss",  "string_delete",
+    "pointer_insert: 1M random 16-byte-aligned pointers",
+    "pointer_lookup_hit_inserted: 1M stored random pointers, in insertion order",
+    "pointer_lookup_hit_shuffled: 1M stored random pointers, shuffled",
+    "pointer_lookup_miss: 1M random pointers never stored",
+    "pointer_delete: 1M stored random pointers",
+    "consecutive_pointer_insert: 1M addresses 16 bytes apart, shuffled",
+    "consecutive_pointer_lookup_hit: 1M stored consecutive addresses, in another order",
+    "consecutive_pointer_lookup_miss: 1M consecutive addresses never stored",
+    "string_insert: 250k distinct strings",
+    "string_lookup_hit: 250k stored strings",
+    "string_lookup_miss: 250k strings never stored",
+    "string_delete: 250k stored strings",
 };
 using bench_fn = void (*)(benchmark::State &);
 
 constexpr bench_fn kTable[] = {
     [](benchmark::State &s) { table_insert(s, pointers(), pointer_table); },
-    [](benchmark::State &s) { table_lookup(s, pointers(), pointer_table, true); },
-    [](benchmark::State &s) { table_lookup(s, pointers(), pointer_table, false); },
+    [](benchmark::State &s) {
+      table_lookup(s, pointers(), pointer_table, which_keys::hits_inserted);
+    },
+    [](benchmark::State &s) {
+      table_lookup(s, pointers(), pointer_table, which_keys::hits_shuffled);
+    },
+    [](benchmark::State &s) { table_lookup(s, pointers(), pointer_table, which_keys::misses); },
     [](benchmark::State &s) { table_delete(s, pointers(), pointer_table); },
+    [](benchmark::State &s) { table_insert(s, consecutive(), pointer_table); },
+    [](benchmark::State &s) {
+      table_lookup(s, consecutive(), pointer_table, which_keys::hits_shuffled);
+    },
+    [](benchmark::State &s) { table_lookup(s, consecutive(), pointer_table, which_keys::misses); },
     [](benchmark::State &s) { table_insert(s, strings(), string_table); },
-    [](benchmark::State &s) { table_lookup(s, strings(), string_table, true); },
-    [](benchmark::State &s) { table_lookup(s, strings(), string_table, false); },
+    [](benchmark::State &s) {
+      table_lookup(s, strings(), string_table, which_keys::hits_shuffled);
+    },
+    [](benchmark::State &s) { table_lookup(s, strings(), string_table, which_keys::misses); },
     [](benchmark::State &s) { table_delete(s, strings(), string_table); },
 };
 
 template <class PointerSet, class StringSet>
 constexpr bench_fn kSet[] = {
     [](benchmark::State &s) { set_insert<PointerSet>(s, pointers()); },
-    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), true); },
-    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), false); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), which_keys::hits_inserted); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), which_keys::hits_shuffled); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), which_keys::misses); },
     [](benchmark::State &s) { set_delete<PointerSet>(s, pointers()); },
+    [](benchmark::State &s) { set_insert<PointerSet>(s, consecutive()); },
+    [](benchmark::State &s) {
+      set_lookup<PointerSet>(s, consecutive(), which_keys::hits_shuffled);
+    },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, consecutive(), which_keys::misses); },
     [](benchmark::State &s) { set_insert<StringSet>(s, strings()); },
-    [](benchmark::State &s) { set_lookup<StringSet>(s, strings(), true); },
-    [](benchmark::State &s) { set_lookup<StringSet>(s, strings(), false); },
+    [](benchmark::State &s) { set_lookup<StringSet>(s, strings(), which_keys::hits_shuffled); },
+    [](benchmark::State &s) { set_lookup<StringSet>(s, strings(), which_keys::misses); },
     [](benchmark::State &s) { set_delete<StringSet>(s, strings()); },
 };
 
@@ -397,7 +462,7 @@ template <class PairSet> void pair_set_lookup_bench(benchmark::State &state) {
 
 const bool registered = [] {
   for (size_t i = 0; i < std::size(kCases); ++i) {
-    const bool pointer = std::string_view(kCases[i]).starts_with("pointer");
+    const bool pointer = !std::string_view(kCases[i]).starts_with("string");
     register_case(kCases[i], "portkit", kTable[i]);
     register_case(kCases[i], pointer ? kPointerPeer : kStringPeer,
                   kSet<pointer_set, string_set>[i]);
@@ -405,15 +470,20 @@ const bool registered = [] {
     register_case(kCases[i], kFlatPeer, kSet<flat_pointer_set, flat_string_set>[i]);
 #endif
   }
-  register_case("di_set_insert", "portkit", di_set_insert_bench);
-  register_case("di_set_insert", kPairPeer, pair_set_insert_bench<pair_set>);
+  register_case("di_set_insert: 1M (device, inode) pairs on 4 devices", "portkit",
+                di_set_insert_bench);
+  register_case("di_set_insert: 1M (device, inode) pairs on 4 devices", kPairPeer,
+                pair_set_insert_bench<pair_set>);
 #if PORTKIT_BENCH_HAVE_ABSL
-  register_case("di_set_insert", kFlatPeer, pair_set_insert_bench<flat_pair_set>);
+  register_case("di_set_insert: 1M (device, inode) pairs on 4 devices", kFlatPeer,
+                pair_set_insert_bench<flat_pair_set>);
 #endif
-  register_case("di_set_lookup", "portkit", di_set_lookup_bench);
-  register_case("di_set_lookup", kPairPeer, pair_set_lookup_bench<pair_set>);
+  register_case("di_set_lookup: 1M stored (device, inode) pairs", "portkit", di_set_lookup_bench);
+  register_case("di_set_lookup: 1M stored (device, inode) pairs", kPairPeer,
+                pair_set_lookup_bench<pair_set>);
 #if PORTKIT_BENCH_HAVE_ABSL
-  register_case("di_set_lookup", kFlatPeer, pair_set_lookup_bench<flat_pair_set>);
+  register_case("di_set_lookup: 1M stored (device, inode) pairs", kFlatPeer,
+                pair_set_lookup_bench<flat_pair_set>);
 #endif
   return true;
 }();

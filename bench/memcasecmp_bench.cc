@@ -34,9 +34,9 @@ template <size_t N> void peer(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * int64_t(N));
 }
 
-BENCHMARK(portkit<16>)->Name("bytes16/portkit");
-BENCHMARK(peer<16>)->Name("bytes16/strncasecmp");
-BENCHMARK(portkit<4096>)->Name("bytes4096/portkit");
-BENCHMARK(peer<4096>)->Name("bytes4096/strncasecmp");
+BENCHMARK(portkit<16>)->Name("bytes16: 16 ASCII bytes, equal up to case/portkit");
+BENCHMARK(peer<16>)->Name("bytes16: 16 ASCII bytes, equal up to case/strncasecmp");
+BENCHMARK(portkit<4096>)->Name("bytes4096: 4096 ASCII bytes, equal up to case/portkit");
+BENCHMARK(peer<4096>)->Name("bytes4096: 4096 ASCII bytes, equal up to case/strncasecmp");
 
 } // namespace

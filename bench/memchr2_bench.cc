@@ -47,10 +47,14 @@ void libc(benchmark::State &s, size_t n) {
 
 // Each case pairs "case/portkit" with "case/PEER", PEER the peer's name.
 #define PAIRS(label, n)                                                                            \
-  BENCHMARK_CAPTURE(ours, naive_##label, n)->Name("naive-" #label "/portkit");                     \
-  BENCHMARK_CAPTURE(naive, label, n)->Name("naive-" #label "/two-byte loop");                      \
-  BENCHMARK_CAPTURE(ours, memchr_##label, n)->Name("memchr-" #label "/portkit");                   \
-  BENCHMARK_CAPTURE(libc, label, n)->Name("memchr-" #label "/memchr")
+  BENCHMARK_CAPTURE(ours, naive_##label, n)                                                        \
+      ->Name("naive-" #label ": a " #label " block holding neither byte/portkit");                 \
+  BENCHMARK_CAPTURE(naive, label, n)                                                               \
+      ->Name("naive-" #label ": a " #label " block holding neither byte/two-byte loop");           \
+  BENCHMARK_CAPTURE(ours, memchr_##label, n)                                                       \
+      ->Name("memchr-" #label ": a " #label " block holding neither byte/portkit");                \
+  BENCHMARK_CAPTURE(libc, label, n)                                                                \
+      ->Name("memchr-" #label ": a " #label " block holding neither byte/memchr")
 
 PAIRS(1KiB, size_t{1} << 10);
 PAIRS(64KiB, size_t{64} << 10);

@@ -18,7 +18,7 @@ void isaac_words(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * ISAAC_WORDS);
 }
-BENCHMARK(isaac_words)->Name("words256/portkit");
+BENCHMARK(isaac_words)->Name("words256: 256 64-bit words per call/portkit");
 
 void mt_words(benchmark::State &state) {
   std::mt19937_64 gen(0);
@@ -29,6 +29,6 @@ void mt_words(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * ISAAC_WORDS);
 }
-BENCHMARK(mt_words)->Name("words256/std::mt19937_64");
+BENCHMARK(mt_words)->Name("words256: 256 64-bit words per call/std::mt19937_64");
 
 } // namespace

@@ -70,7 +70,9 @@ void theirs(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BigFile::kBytes));
 }
 
-BENCHMARK(ours)->Name("file256MB/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(theirs)->Name("file256MB/read loop")->Unit(benchmark::kMillisecond);
+BENCHMARK(ours)->Name("file256MB: a 256 MB regular file/portkit")->Unit(benchmark::kMillisecond);
+BENCHMARK(theirs)
+    ->Name("file256MB: a 256 MB regular file/read loop")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -67,12 +67,12 @@ void theirs(benchmark::State &state, Pair p) {
   }
 }
 
-BENCHMARK_CAPTURE(ours, ymdhms, kYmdHms)->Name("ymdhms/portkit");
-BENCHMARK_CAPTURE(theirs, ymdhms, kYmdHms)->Name("ymdhms/strftime");
-BENCHMARK_CAPTURE(ours, date, kDate)->Name("date/portkit");
-BENCHMARK_CAPTURE(theirs, date, kDate)->Name("date/strftime");
-BENCHMARK_CAPTURE(ours, iso_ns, kIsoNs)->Name("iso_ns/portkit");
-BENCHMARK_CAPTURE(theirs, iso_ns, kIsoNs)->Name("iso_ns/strftime");
+BENCHMARK_CAPTURE(ours, ymdhms, kYmdHms)->Name("ymdhms: \"%Y-%m-%d %H:%M:%S\"/portkit");
+BENCHMARK_CAPTURE(theirs, ymdhms, kYmdHms)->Name("ymdhms: \"%Y-%m-%d %H:%M:%S\"/strftime");
+BENCHMARK_CAPTURE(ours, date, kDate)->Name("date: \"%a %b %e %T %Z %Y\" in EST5EDT/portkit");
+BENCHMARK_CAPTURE(theirs, date, kDate)->Name("date: \"%a %b %e %T %Z %Y\" in EST5EDT/strftime");
+BENCHMARK_CAPTURE(ours, iso_ns, kIsoNs)->Name("iso_ns: \"%F %T.%N %z\"/portkit");
+BENCHMARK_CAPTURE(theirs, iso_ns, kIsoNs)->Name("iso_ns: \"%F %T.%N %z\"/strftime");
 
 void posixtime12(benchmark::State &state) {
   sample(); // the time zone
@@ -86,6 +86,6 @@ void posixtime12(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(posixtime12)->Name("posixtime12");
+BENCHMARK(posixtime12)->Name("posixtime12: 12-digit time stamps");
 
 } // namespace

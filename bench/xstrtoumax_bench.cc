@@ -76,9 +76,17 @@ void decimal_peer(benchmark::State &state) { run_peer(state, false); }
 void suffix_k_portkit(benchmark::State &state) { run_portkit(state, true); }
 void suffix_k_peer(benchmark::State &state) { run_peer(state, true); }
 
-BENCHMARK(decimal_portkit)->Name("decimal/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(decimal_peer)->Name("decimal/strtoumax")->Unit(benchmark::kMillisecond);
-BENCHMARK(suffix_k_portkit)->Name("suffix-k/portkit")->Unit(benchmark::kMillisecond);
-BENCHMARK(suffix_k_peer)->Name("suffix-k/strtoumax")->Unit(benchmark::kMillisecond);
+BENCHMARK(decimal_portkit)
+    ->Name("decimal: 1M decimal strings of 1 to 19 digits/portkit")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(decimal_peer)
+    ->Name("decimal: 1M decimal strings of 1 to 19 digits/strtoumax")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(suffix_k_portkit)
+    ->Name("suffix-k: 1M such strings with a trailing k/portkit")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(suffix_k_peer)
+    ->Name("suffix-k: 1M such strings with a trailing k/strtoumax")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

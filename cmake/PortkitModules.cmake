@@ -158,15 +158,38 @@ endfunction()
 # names) keeps the modules it names, everything they depend on, and the
 # foundation: the interface, the check harness and the random-number
 # subsystem that the harness's own checks use.
+if(PORTKIT_DEV_FILTER)
+  # CMake's own regular expressions: a malformed one would otherwise stop
+  # configuration at the first match below, with a message that names this
+  # file and not the setting.
+  execute_process(COMMAND ${CMAKE_COMMAND} -DREGEX=${PORTKIT_DEV_FILTER}
+                          -P ${CMAKE_CURRENT_LIST_DIR}/PortkitRegexCheck.cmake
+                  RESULT_VARIABLE _portkit_rc OUTPUT_VARIABLE _portkit_err ERROR_VARIABLE _portkit_err)
+  if(NOT _portkit_rc EQUAL 0)
+    # CMake's reason, as "RegularExpression::compile(): Unmatched parentheses."
+    string(REGEX MATCH "compile\\(\\): ([^\n]*)" _portkit_err "${_portkit_err}")
+    set(_portkit_err "${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "portkit: PORTKIT_DEV_FILTER '${PORTKIT_DEV_FILTER}' is no regular expression "
+      "CMake accepts (${_portkit_err}); set it with -DPORTKIT_DEV_FILTER='^(hash|ino-map)[._]' or clear "
+      "it with -DPORTKIT_DEV_FILTER=")
+  endif()
+endif()
 set(_portkit_kept)
 set(_portkit_queue)
 foreach(name IN LISTS PORTKIT_MODULES)
   get_property(group GLOBAL PROPERTY PORTKIT_GROUP_OF_${name})
-  if(NOT PORTKIT_DEV_FILTER OR group MATCHES "^(interface|harness|random)$"
-     OR "${name}.cc" MATCHES "${PORTKIT_DEV_FILTER}" OR "${name}.h" MATCHES "${PORTKIT_DEV_FILTER}")
+  if(PORTKIT_DEV_FILTER AND ("${name}.cc" MATCHES "${PORTKIT_DEV_FILTER}" OR "${name}.h" MATCHES "${PORTKIT_DEV_FILTER}"))
+    list(APPEND _portkit_queue ${name})
+    set(_portkit_named TRUE)
+  elseif(NOT PORTKIT_DEV_FILTER OR group MATCHES "^(interface|harness|random)$")
     list(APPEND _portkit_queue ${name})
   endif()
 endforeach()
+if(PORTKIT_DEV_FILTER AND NOT _portkit_named)
+  message(WARNING "portkit: PORTKIT_DEV_FILTER '${PORTKIT_DEV_FILTER}' matches the file name of no module "
+    "(it is matched against names such as hash.cc, hash.h, hash_test.cc): only the foundation and the "
+    "files it matches outside lib/ are built")
+endif()
 while(_portkit_queue)
   list(POP_FRONT _portkit_queue name)
   if(name IN_LIST _portkit_kept)
@@ -182,10 +205,16 @@ foreach(name IN LISTS _portkit_kept)
     list(APPEND PORTKIT_KEPT_MODULES ${name})
   endif()
 endforeach()
+if(PORTKIT_DEV_FILTER)
+  string(REPLACE ";" " " _portkit_shown "${PORTKIT_KEPT_MODULES}")
+  message(STATUS "portkit: PORTKIT_DEV_FILTER '${PORTKIT_DEV_FILTER}' keeps the modules ${_portkit_shown}")
+endif()
 
 # Files outside lib/ (tests, checks, benchmarks, fuzzers) are kept when
 # their name matches the filter or starts with the name of a kept module,
-# of a foundation subsystem or of one of its tests.
+# of a foundation subsystem or of one of its tests, and (for a program's
+# sources) everything they include of the library is kept: a program that
+# reaches a module left out would not link.
 set(_portkit_foundation ${PORTKIT_KEPT_MODULES} interface harness random)
 foreach(key interface harness random)
   get_property(tests GLOBAL PROPERTY PORTKIT_SUBSYSTEM_TESTS_${key})
@@ -194,13 +223,64 @@ endforeach()
 list(JOIN _portkit_foundation "|" _portkit_foundation)
 set(PORTKIT_FOUNDATION "^(${_portkit_foundation})[._]")
 
+# portkit_needs_kept(VAR FILE...): sets VAR to whether every module that the
+# FILEs include is kept: directly, through the modules and internal headers
+# those include, or through a header beside the file (tests/fread-sources.h).
+function(portkit_needs_kept var)
+  set(files ${ARGN})
+  set(seen)
+  set(needed)
+  while(files)
+    list(POP_FRONT files file)
+    if(file IN_LIST seen OR NOT EXISTS ${file})
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    get_filename_component(dir ${file} DIRECTORY)
+    _portkit_includes(names ${file})
+    foreach(name IN LISTS names)
+      if(name IN_LIST PORTKIT_MODULES OR name IN_LIST PORTKIT_INTERNALS)
+        list(APPEND needed ${name})
+      elseif(NOT dir STREQUAL PORTKIT_LIB_DIR AND EXISTS ${dir}/${name}.h)
+        list(APPEND files ${dir}/${name}.h)
+      endif()
+    endforeach()
+  endwhile()
+  set(done)
+  while(needed)
+    list(POP_FRONT needed name)
+    if(name IN_LIST done)
+      continue()
+    endif()
+    list(APPEND done ${name})
+    if(name IN_LIST PORTKIT_MODULES AND NOT name IN_LIST PORTKIT_KEPT_MODULES)
+      set(${var} FALSE PARENT_SCOPE)
+      return()
+    endif()
+    get_property(deps GLOBAL PROPERTY PORTKIT_DEPENDS_${name})
+    list(APPEND needed ${deps})
+  endwhile()
+  set(${var} TRUE PARENT_SCOPE)
+endfunction()
+
+# portkit_filter(VAR): drops from the list VAR the files the development
+# filter leaves out (see above); .c and .cc files are programs' sources.
 function(portkit_filter var)
   if(PORTKIT_DEV_FILTER)
     set(kept)
     foreach(path IN LISTS ${var})
       get_filename_component(base ${path} NAME)
       if(base MATCHES "${PORTKIT_DEV_FILTER}" OR base MATCHES "${PORTKIT_FOUNDATION}")
-        list(APPEND kept ${path})
+        set(links TRUE)
+        if(base MATCHES "\\.cc?$")
+          portkit_needs_kept(links ${path})
+        endif()
+        if(links)
+          list(APPEND kept ${path})
+        else()
+          file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${path})
+          message(STATUS "portkit: PORTKIT_DEV_FILTER leaves out ${shown}: it uses modules the filter leaves out")
+        endif()
       endif()
     endforeach()
     set(${var} ${kept} PARENT_SCOPE)

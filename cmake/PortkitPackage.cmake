@@ -8,7 +8,15 @@ install(FILES ${PORTKIT_PUBLIC_HEADERS} ${PORTKIT_GENERATED_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/portkit)
 
 include(CMakePackageConfigHelpers)
-install(EXPORT portkitTargets NAMESPACE portkit:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
+# A static and a shared install may share a prefix (make install puts both
+# there): each has its own targets file, and portkitConfig.cmake picks one.
+if(BUILD_SHARED_LIBS)
+  set(_portkit_kind shared)
+else()
+  set(_portkit_kind static)
+endif()
+install(EXPORT portkitTargets NAMESPACE portkit:: FILE portkit-${_portkit_kind}-targets.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/portkitConfig.cmake.in
   ${PROJECT_BINARY_DIR}/portkitConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
@@ -20,7 +28,11 @@ install(FILES ${PROJECT_BINARY_DIR}/portkitConfig.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
 
 # pkg-config: libacl through its own .pc when it has one, so its flags come
-# from there; threads only when the platform needs a flag for them.
+# from there; threads only when the platform needs a flag for them. The
+# runtime the archive needs (lib/CMakeLists.txt) is private to a shared
+# library, which records it itself; for a static one it goes into Libs as
+# well, since a plain `pkg-config --libs` is how most programs link, and a
+# static install has nothing else to link.
 set(PORTKIT_PC_REQUIRES_PRIVATE "")
 set(PORTKIT_PC_LIBS_PRIVATE "")
 find_package(PkgConfig QUIET)
@@ -35,6 +47,16 @@ if(_portkit_acl_has_pc)
   set(PORTKIT_PC_REQUIRES_PRIVATE "Requires.private: libacl\n")
 else()
   string(APPEND PORTKIT_PC_LIBS_PRIVATE " -lacl")
+endif()
+set(_portkit_runtime_flags "")
+foreach(lib IN LISTS PORTKIT_RUNTIME_LIBRARIES)
+  string(APPEND _portkit_runtime_flags " -l${lib}")
+endforeach()
+if(BUILD_SHARED_LIBS)
+  string(APPEND PORTKIT_PC_LIBS_PRIVATE "${_portkit_runtime_flags}")
+  set(PORTKIT_PC_LIBS_RUNTIME "")
+else()
+  set(PORTKIT_PC_LIBS_RUNTIME "${_portkit_runtime_flags}")
 endif()
 if(CMAKE_THREAD_LIBS_INIT)
   string(APPEND PORTKIT_PC_LIBS_PRIVATE " ${CMAKE_THREAD_LIBS_INIT}")
@@ -61,19 +83,5 @@ install(CODE "
 ")
 install(FILES ${PROJECT_BINARY_DIR}/portkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# cpack -G DEB (from the build directory): the library, headers, .pc and
-# CMake package in one .deb, installed under /usr.
-set(CPACK_PACKAGE_NAME portkit)
-set(CPACK_PACKAGE_VENDOR "portkit contributors")
-set(CPACK_PACKAGE_CONTACT "portkit contributors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Portability and utility library for POSIX hosts")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libacl1-dev")
-set(CPACK_GENERATOR DEB)
-include(CPack)
+# The licence, where a user of the installed files looks for it.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -6,7 +6,13 @@
 // takes, then four bytes per directive. Every directive names its
 // arguments by position, so the argument list is always the same thirteen
 // values; a trailing part names each position once more, so no position is
-// left out.
+// left out. In the sequential shape (a header bit) the format has no
+// positions: the thirteen values in order, each directive with flags,
+// width and precision from the input, literal text and "%%" between them,
+// which the engine takes in one pass up to the first directive it hands
+// to the C library, and then starts again; positions after them, naming
+// the same arguments, make it start again there too, and a "%n" before
+// them must store the count of the bytes before it.
 #include <portkit/isnanl.h>
 #include <portkit/vasnprintf.h>
 
@@ -166,6 +172,28 @@ bool directive(std::string &fmt, std::string &ref, reader &in, const conversions
   }
 }
 
+// The sequential shape: directive K takes position K, in order, with no
+// '*' (which would take an argument of its own). glibc's sequential path
+// is the reference, for the whole format at once.
+std::string sequential(reader &in, const conversions &conv) {
+  std::string fmt;
+  for (int k = 1; k <= 13; ++k) {
+    const uint8_t what = in.byte(), flags = in.byte(), width = in.byte(), precision = in.byte();
+    if (what & 1) fmt += "lit ";
+    if (what & 2) fmt += "%%";
+    fmt += '%';
+    for (int b = 0; b < 7; ++b)
+      if (flags & (1 << b)) fmt += kFlagChars[b];
+    if (width & 0x40) fmt += std::to_string(width & 0x3F);
+    if (precision & 0x40)
+      fmt += "." + std::to_string(precision % 40);
+    else if (precision & 0x20)
+      fmt += ".";
+    fmt += conv.of[k];
+  }
+  return fmt;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -200,20 +228,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   conv.choose(in);
   std::string fmt, ref;
   bool ref_ok = true;
-  for (int k = 0; k < 12 && in.n >= 4; ++k) ref_ok &= directive(fmt, ref, in, conv, a);
-  fmt += '|';
-  ref += '|';
-  for (int k = 1; k <= 13; ++k) {
-    fmt += '%' + std::to_string(k) + '$' + conv.of[k];
-    ref_ok &= reference_value(ref, '%' + conv.of[k], a, k);
+  int count = -1, count_wanted = -1;
+  if (const uint8_t shape = in.byte(); shape & 1) {
+    fmt = sequential(in, conv);
+    ref_ok = append_glibc(ref, fmt, a.small[0], a.small[1], a.i[0], a.i[1], a.l[0], a.l[1], a.ll,
+                          a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+    if (shape & 0x80) { // a count (the fourteenth argument) before the positions
+      fmt += "%n";
+      count_wanted = static_cast<int>(ref.size());
+    }
+    if (shape & 2) { // positions after the sequential directives, on the same slots
+      fmt += '|';
+      ref += '|';
+      for (int k = 13; k >= 1; k -= 1 + (shape >> 2) % 3) {
+        fmt += '%' + std::to_string(k) + '$' + conv.of[k];
+        ref_ok &= reference_value(ref, '%' + conv.of[k], a, k);
+      }
+    }
+  } else {
+    for (int k = 0; k < 12 && in.n >= 4; ++k) ref_ok &= directive(fmt, ref, in, conv, a);
+    fmt += '|';
+    ref += '|';
+    for (int k = 1; k <= 13; ++k) {
+      fmt += '%' + std::to_string(k) + '$' + conv.of[k];
+      ref_ok &= reference_value(ref, '%' + conv.of[k], a, k);
+    }
   }
 
   char buf[64];
   const size_t cap = mode >> 2; // 0..63: a caller buffer of that size
   size_t len = cap;
-  char *out =
-      printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1], a.i[0],
-                             a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld, a.s, a.ws, a.p);
+  char *out = printf_call::asnprintf(cap ? buf : nullptr, &len, fmt.c_str(), a.small[0], a.small[1],
+                                     a.i[0], a.i[1], a.l[0], a.l[1], a.ll, a.d[0], a.d[1], a.ld,
+                                     a.s, a.ws, a.p, &count);
   const int err = errno;
 
   // Long double NaNs, infinities and zeros have this library's own text.
@@ -228,6 +275,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ref_ok && (len != ref.size() || memcmp(out, ref.data(), len) != 0)) {
       fprintf(stderr, "format %s\nours  [%.*s]\nglibc [%s]\n", fmt.c_str(), static_cast<int>(len),
               out, ref.c_str());
+      abort();
+    }
+    if (ref_ok && count != count_wanted) {
+      fprintf(stderr, "format %s\ncount %d, wanted %d\n", fmt.c_str(), count, count_wanted);
       abort();
     }
   }

@@ -12,14 +12,15 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns the contents of the link NAME NUL-terminated in malloc'ed memory
-   the caller frees, or NULL with errno. SIZE is the expected length
-   without the NUL (for instance st_size from lstat): a right guess up to
-   1024 costs one allocation and one readlink; larger guesses start at 1025
-   bytes, so a bogus one cannot cause a huge allocation; the buffer doubles
-   until the contents fit. The result is not shrunk. Errors: readlink's
-   (ENOENT, EINVAL for a name that is not a link, ...), malloc's ENOMEM, and
-   ENOMEM when the contents would not fit in SSIZE_MAX bytes. */
+/** Reads the contents of the link NAME, starting from the size hint SIZE. SIZE is the expected
+   length without the NUL (for instance st_size from lstat): a right guess up to 1024 costs one
+   allocation and one readlink; larger guesses start at 1025 bytes, so a bogus one cannot cause
+   a huge allocation; the buffer doubles until the contents fit. The result is not shrunk.
+   @return the contents, NUL-terminated, or null on failure.
+   @frees the caller frees the result with free; nothing is left allocated on failure.
+   @errno readlink's (ENOENT, EINVAL for a name that is not a link, ...), malloc's ENOMEM, and
+   ENOMEM when the contents would not fit in SSIZE_MAX bytes.
+   @threads safe: keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlink_with_size(const char *name, size_t size);
 
 PORTKIT_END_DECLS

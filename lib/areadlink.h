@@ -9,9 +9,11 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns the contents of the link NAME (relative to the current directory)
-   NUL-terminated in malloc'ed memory the caller frees, or NULL with errno
-   (ENOENT, EINVAL for a name that is not a link, ENOMEM, ...). */
+/** Reads the contents of the link NAME (relative to the current directory).
+   @return the contents, NUL-terminated, or null on failure.
+   @frees the caller frees the result with free; nothing is left allocated on failure.
+   @errno readlink's (ENOENT, EINVAL for a name that is not a link, ...), or ENOMEM.
+   @threads safe: keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlink(const char *name);
 
 PORTKIT_END_DECLS

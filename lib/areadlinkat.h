@@ -10,10 +10,12 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns the contents of the link NAME, relative to directory FD (or
-   AT_FDCWD), NUL-terminated in malloc'ed memory the caller frees, or NULL
-   with errno (EBADF for a bad FD with a relative NAME, ENOENT, EINVAL for a
-   name that is not a link, ENOMEM, ...). */
+/** Reads the contents of the link NAME, relative to the directory FD (or AT_FDCWD).
+   @return the contents, NUL-terminated, or null on failure.
+   @frees the caller frees the result with free; nothing is left allocated on failure.
+   @errno readlinkat's (EBADF for a bad FD with a relative NAME, ENOENT, EINVAL for a name that
+   is not a link, ...), or ENOMEM.
+   @threads safe: keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlinkat(int fd, const char *name);
 
 PORTKIT_END_DECLS

@@ -25,30 +25,48 @@ enum argv_iter_err {
    strings or the stream. */
 struct argv_iter_record;
 
-/** A new iterator over the null-terminated array ARGV (not copied: it must
-   outlive the iterator), or null with errno ENOMEM. */
+/** Creates an iterator over the null-terminated array ARGV (not copied: it must outlive the
+   iterator).
+   @return the iterator, or null on failure.
+   @frees the caller frees the iterator with argv_iter_free; ARGV stays the caller's.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 struct argv_iter_record *argv_iter_init_argv(char **argv);
 
-/** A new iterator over the NUL-terminated items of STREAM, read as they are
-   asked for (only the current one is held in memory), or null with errno
-   ENOMEM. The stream stays the caller's. */
+/** Creates an iterator over the NUL-terminated items of STREAM, read as they are asked for
+   (only the current one is held in memory).
+   @return the iterator, or null on failure.
+   @frees the caller frees the iterator with argv_iter_free; the stream stays the caller's.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 struct argv_iter_record *argv_iter_init_stream(FILE *stream);
 
-/** Returns the next item and stores ARGV_ITER_OK in *ERR. For an array the
-   item is the array's own element; for a stream it is the iterator's
-   buffer (the bytes up to the next NUL, or up to end of file for a last item
-   without one), valid until the next call or argv_iter_free. At the end
-   returns null with ARGV_ITER_EOF, again on every later call; when reading
-   fails (a read error, or no memory for the item) returns null with
-   ARGV_ITER_READ_ERROR and errno set. */
+/** Fetches the next item and stores ARGV_ITER_OK in *ERR. For an array the item is the array's
+   own element; for a stream it is the bytes up to the next NUL, or up to end of file for a
+   last item without one.
+   @return the item; at the end null with ARGV_ITER_EOF in *ERR, again on every later call;
+   when reading fails (a read error, or no memory for the item) null with ARGV_ITER_READ_ERROR.
+   @frees a stream's item is the iterator's buffer, valid until the next call or
+   argv_iter_free; an array's is the caller's.
+   @errno with ARGV_ITER_READ_ERROR, the read's or ENOMEM.
+   @threads safe on distinct iterators; an iterator is used by one thread at a time. */
 char *argv_iter(struct argv_iter_record *ai, enum argv_iter_err *err);
 
-/** The number of items returned so far. */
+/** Counts the items returned so far.
+   @return the count.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct iterators; an iterator is used by one thread at a time. */
 size_t argv_iter_n_args(const struct argv_iter_record *ai);
 
-/** Frees the iterator and its item buffer; the stream stays open. */
+/** Frees the iterator and its item buffer; the stream stays open.
+   @par Returns
+   nothing.
+   @frees frees AI and its buffer; never the array, its strings or the stream.
+   @errno untouched.
+   @threads safe on distinct iterators; an iterator is used by one thread at a time. */
 void argv_iter_free(struct argv_iter_record *ai);
 
 PORTKIT_END_DECLS

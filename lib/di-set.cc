@@ -1,6 +1,6 @@
 #include "di-set.h"
 #include "internal/errno-saver.h"
-#include "internal/hash-seam.h"
+#include "internal/hash-buckets.h"
 
 #include <errno.h>
 #include <stdint.h>

@@ -32,23 +32,37 @@ typedef struct di_set {
   di_ent *probe;            /**< a spare entry, or null; caches the last device */
 } di_set;
 
-/** Creates an empty set. Returns it, to be freed with di_set_free, or null
-   with errno ENOMEM. */
+/** Creates an empty set of (device, inode) pairs.
+   @return the set, or null on failure.
+   @frees the caller frees the set with di_set_free.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 di_set *di_set_alloc(void);
 
-/** Frees the set and everything it holds. */
+/** Frees the set and everything it holds.
+   @par Returns
+   nothing.
+   @frees frees SET and all it holds.
+   @errno untouched.
+   @threads safe on distinct sets; a set is used by one thread at a time. */
 void di_set_free(di_set *set);
 
-/** Adds (DEV, INO). Returns 1 when it was added, 0 when it was a member
-   already, -1 with errno ENOMEM when memory is exhausted (the pair is then
-   not a member, and every pair that was one still is). */
+/** Adds the pair (DEV, INO) to the set.
+   @return 1 when it was added, 0 when it was a member already, -1 on failure (the pair is then
+   not a member, and every pair that was one still is).
+   @frees the set owns what it allocates for the pair.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe on distinct sets; a set is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 int di_set_insert(di_set *set, dev_t dev, ino_t ino);
 
-/** Returns 1 when (DEV, INO) is a member, 0 when it is not, -1 with errno
-   ENOMEM when memory is exhausted. Not read-only: the set may record DEV
-   (with no inode numbers) and fold INO on the way. */
+/** Tells whether (DEV, INO) is a member. Not read-only: the set may record DEV (with no inode
+   numbers) and fold INO on the way.
+   @return 1 when it is a member, 0 when it is not, -1 on failure.
+   @frees the set owns what it allocates on the way.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe on distinct sets; a set is used by one thread at a time. */
 int di_set_lookup(di_set *set, dev_t dev, ino_t ino);
 
 PORTKIT_END_DECLS

@@ -11,10 +11,12 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns a new descriptor, 3 or higher, for the open file of FD; the caller
-   owns it. FD itself stays open. The duplicate does not carry the
-   close-on-exec flag. -1 with errno (as F_DUPFD: EBADF, EMFILE ...) on
-   failure. */
+/** Duplicates FD onto a descriptor of 3 or higher. FD itself stays open. The duplicate does not
+   carry the close-on-exec flag.
+   @return the new descriptor, or -1 on failure.
+   @frees the caller owns the new descriptor and closes it.
+   @errno as F_DUPFD's (EBADF, EMFILE, ...).
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 int dup_safer(int fd);
 

@@ -15,16 +15,23 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Advises the system that descriptor FD will be accessed as ADVICE says over
-   LEN bytes from OFFSET (LEN 0: to the end of the file). Advice is only a
-   hint: every failure (a descriptor that is not open, a pipe, advice the
-   platform rejects) is ignored, nothing is reported and errno is left as it
-   was. */
+/** Advises the system that descriptor FD will be accessed as ADVICE says over LEN bytes from
+   OFFSET (LEN 0: to the end of the file). Advice is only a hint: every failure (a descriptor
+   that is not open, a pipe, advice the platform rejects) is ignored.
+   @par Returns
+   nothing; failures are not reported.
+   @frees nothing is allocated.
+   @errno left as it was.
+   @threads safe: keeps no state. */
 void fdadvise(int fd, off_t offset, off_t len, int advice);
 
-/** As fdadvise over the whole file under STREAM. A null STREAM, or one with
-   no descriptor (a memory stream), is accepted and ignored; errno is left as
-   it was. */
+/** As fdadvise over the whole file under STREAM. A null STREAM, or one with no descriptor (a
+   memory stream), is accepted and ignored.
+   @par Returns
+   nothing; failures are not reported.
+   @frees nothing is allocated.
+   @errno left as it was.
+   @threads safe: keeps no state. */
 void fadvise(FILE *stream, int advice);
 
 PORTKIT_END_DECLS

@@ -13,11 +13,15 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Closes and frees STREAM in every case, as fclose does. A stream with a
-   seekable descriptor is flushed with rpl_fflush first (so a shared
-   descriptor's position matches what was read); input streams on pipes and
-   terminals are not. Returns 0, or EOF with errno set; a failed flush wins
-   over the close: its errno is reported and the result is EOF. */
+/** Closes and frees STREAM in every case, as fclose does. A stream with a seekable descriptor
+   is flushed with rpl_fflush first (so a shared descriptor's position matches what was read);
+   input streams on pipes and terminals are not.
+   @return 0, or EOF on failure; a failed flush makes the result EOF even when the close
+   worked.
+   @frees STREAM is freed, whatever the result.
+   @errno the flush's when it failed, else the close's.
+   @threads STREAM's fields are read and changed without its lock: no other thread may use
+   STREAM meanwhile. */
 int rpl_fclose(FILE *stream);
 
 PORTKIT_END_DECLS

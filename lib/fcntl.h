@@ -17,17 +17,17 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As fcntl(FD, ACTION, ...): every command but F_DUPFD_CLOEXEC is passed
-   through with its one optional argument (an int or a pointer), and its
-   result and errno are the platform's.
+/** As fcntl(FD, ACTION, ...): every command but F_DUPFD_CLOEXEC is passed through with its one
+   optional argument (an int or a pointer).
 
-   F_DUPFD_CLOEXEC takes an int target and returns a new close-on-exec
-   descriptor that is at least the target, or -1 with errno. Where the kernel
-   rejects the command (EINVAL), it is emulated with F_DUPFD plus F_SETFD;
-   if setting the flag fails the new descriptor is closed and the failing
-   call's errno is reported. Whether the command works is learnt once per
-   process and kept in a relaxed atomic: concurrent first callers reach the
-   same answer, and a learnt rejection is final. */
+   F_DUPFD_CLOEXEC takes an int target and makes a new close-on-exec descriptor that is at
+   least the target. Where the kernel rejects the command (EINVAL), it is emulated with F_DUPFD
+   plus F_SETFD; if setting the flag fails the new descriptor is closed.
+   @return the platform's result; for F_DUPFD_CLOEXEC the new descriptor, or -1 on failure.
+   @frees the caller owns a descriptor it returns.
+   @errno the platform's; for an emulated F_DUPFD_CLOEXEC, the failing call's.
+   @threads safe: whether the command works is learnt once per process and kept in a relaxed
+   atomic; concurrent first callers reach the same answer, and a learnt rejection is final. */
 int rpl_fcntl(int fd, int action, ...);
 
 PORTKIT_END_DECLS

@@ -10,10 +10,13 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns FD unchanged, without touching errno, when it is negative or above
-   2. For FD in 0..2: returns a duplicate of it that is 3 or higher, with
-   FD's close-on-exec flag, and closes FD; if the duplication fails, FD is
-   closed all the same and the result is -1 with the duplication's errno. */
+/** Moves the descriptor FD off 0, 1 and 2. A negative FD or one above 2 is returned unchanged,
+   errno untouched. For FD in 0..2 a duplicate of 3 or higher is made, with FD's close-on-exec
+   flag, and FD is closed, even when the duplication fails.
+   @return FD, its duplicate, or -1 when the duplication failed.
+   @frees the caller owns the descriptor returned; FD is closed when it was moved.
+   @errno the duplication's (EMFILE, ...).
+   @threads safe: keeps no state (the standard descriptors are the process's, as for dup). */
 PORTKIT_WARN_UNUSED_RESULT
 int fd_safer(int fd);
 

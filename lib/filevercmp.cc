@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <optional>
+
 namespace {
 
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -179,39 +181,43 @@ private:
 bool is_dot(const unsigned char *s) { return s[0] == '.' && s[1] == '\0'; }
 bool is_dotdot(const unsigned char *s) { return s[0] == '.' && s[1] == '.' && s[2] == '\0'; }
 
+// Most names are decided without their suffixes: the result of the walk
+// over the whole names from FROM, when each side's suffix provably begins
+// after the last byte that walk looked at, for then the walk over the
+// prefixes would have seen the same bytes and decided the same way (and the
+// prefixes differ, so the whole-name rule does not apply); empty when that
+// cannot be shown. The bytes of S1 and S2 before DIFF are the same.
+std::optional<int> decided_before_suffixes(const unsigned char *s1, const unsigned char *s2,
+                                           size_t start, size_t diff, size_t from) {
+  size_t i = from, j = from;
+  bool by_digits = false;
+  int result;
+  if (from == diff && !is_digit(s1[diff]) && !is_digit(s2[diff])) {
+    // Two different non-digits (or one and the end) outside a number:
+    // their weights differ and decide.
+    result = (s1[diff] != '\0' ? kTables.weight[s1[diff]] : 0) -
+             (s2[diff] != '\0' ? kTables.weight[s2[diff]] : 0);
+  } else {
+    result = verrevcmp(s1, to_nul{}, s2, to_nul{}, i, j, by_digits);
+  }
+  // The last byte of each side that counted: the one at the stop, unless
+  // that is the terminator or a non-digit that ended a deciding digit run
+  // (a suffix beginning there would have ended the run too). It lies at or
+  // after START, the names being neither empty nor ".".
+  const size_t last1 = s1[i] == '\0' || (by_digits && !is_digit(s1[i])) ? i - 1 : i;
+  const size_t last2 = s2[j] == '\0' || (by_digits && !is_digit(s2[j])) ? j - 1 : j;
+  suffix_proof proof(start, diff);
+  if (!proof.after(s1, last1) || !proof.after(s2, last2)) return std::nullopt;
+  return result != 0 ? result : s1[diff] - s2[diff];
+}
+
 // Everything after the first difference that the fast way below leaves
 // open. The bytes of S1 and S2 before DIFF are the same, and FROM is where
 // the version walk may begin.
 [[gnu::noinline]] int compare_rest(const unsigned char *s1, const unsigned char *s2, size_t start,
                                    size_t diff, size_t from) {
-  const int bytewise = s1[diff] - s2[diff];
-
-  // Most names are decided without their suffixes: walk the whole names
-  // and keep the result when each side's suffix provably begins after the
-  // last byte the walk looked at, for then the walk over the prefixes
-  // would have seen the same bytes and decided the same way (and the
-  // prefixes differ, so the whole-name rule below does not apply).
-  {
-    size_t i = from, j = from;
-    bool by_digits = false;
-    int result;
-    if (from == diff && !is_digit(s1[diff]) && !is_digit(s2[diff])) {
-      // Two different non-digits (or one and the end) outside a number:
-      // their weights differ and decide.
-      result = (s1[diff] != '\0' ? kTables.weight[s1[diff]] : 0) -
-               (s2[diff] != '\0' ? kTables.weight[s2[diff]] : 0);
-    } else {
-      result = verrevcmp(s1, to_nul{}, s2, to_nul{}, i, j, by_digits);
-    }
-    // The last byte of each side that counted: the one at the stop, unless
-    // that is the terminator or a non-digit that ended a deciding digit
-    // run (a suffix beginning there would have ended the run too). It lies
-    // at or after START, the names being neither empty nor ".".
-    const size_t last1 = s1[i] == '\0' || (by_digits && !is_digit(s1[i])) ? i - 1 : i;
-    const size_t last2 = s2[j] == '\0' || (by_digits && !is_digit(s2[j])) ? j - 1 : j;
-    suffix_proof proof(start, diff);
-    if (proof.after(s1, last1) && proof.after(s2, last2)) return result != 0 ? result : bytewise;
-  }
+  if (const std::optional<int> result = decided_before_suffixes(s1, s2, start, diff, from))
+    return *result;
 
   const size_t end1 = diff + strlen(reinterpret_cast<const char *>(s1 + diff));
   const size_t end2 = diff + strlen(reinterpret_cast<const char *>(s2 + diff));
@@ -233,7 +239,7 @@ bool is_dotdot(const unsigned char *s) { return s[0] == '.' && s[1] == '.' && s[
   size_t i = from, j = from;
   bool by_digits;
   const int result = verrevcmp(s1, up_to{len1}, s2, up_to{len2}, i, j, by_digits);
-  return result != 0 ? result : bytewise;
+  return result != 0 ? result : s1[diff] - s2[diff];
 }
 
 // The comparison of two names from START, where both are neither empty

@@ -15,10 +15,13 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Compares the NUL-terminated names A and B. Returns a negative value when A
-   sorts before B, a positive one when it sorts after, and 0 only when the
-   two strings are identical: the order is total. Only the sign means
-   anything. errno is left alone. */
+/** Compares the NUL-terminated names A and B in version order. The order is total: only
+   identical strings compare equal. Only the sign of the result means anything.
+   @return a negative value when A sorts before B, a positive one when it sorts after, 0 when
+   the two are identical.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 int filevercmp(const char *a, const char *b);
 
 PORTKIT_END_DECLS

@@ -13,11 +13,14 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As fopen(FILE, MODE); when the stream landed on descriptor 0, 1 or 2 it is
-   closed and reopened with fdopen(MODE) on a duplicate that is 3 or higher
-   (close-on-exec when the original was). Returns a stream the caller closes
-   with fclose, or NULL with the errno of the first failing step; no stream
-   or descriptor is left open on failure. */
+/** As fopen(FILE, MODE); when the stream landed on descriptor 0, 1 or 2 it is closed and
+   reopened with fdopen(MODE) on a duplicate that is 3 or higher (close-on-exec when the
+   original was).
+   @return the stream, or null on failure.
+   @frees the caller closes the stream with fclose; no stream or descriptor is left open on
+   failure.
+   @errno that of the first failing step.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 FILE *fopen_safer(const char *file, const char *mode);
 

@@ -13,10 +13,14 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns the number of bytes STREAM has buffered for reading and not yet
-   consumed: the bytes given back with ungetc plus the rest of the main
-   buffer. Returns 0 while the stream holds unwritten output. Constant time;
-   reads the stream object only (no lock, no system call, errno untouched). */
+/** Counts the bytes STREAM has buffered for reading and not yet consumed: the bytes given back
+   with ungetc plus the rest of the main buffer. Constant time; reads the stream object only
+   (no system call).
+   @return that count; 0 while the stream holds unwritten output. It cannot fail.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads STREAM's fields are read and changed without its lock: no other thread may use
+   STREAM meanwhile. */
 size_t freadahead(FILE *stream);
 
 PORTKIT_END_DECLS

@@ -13,13 +13,15 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns a pointer to the next bytes STREAM has buffered for reading and
-   stores their count (at least 1) in *SIZEP. The memory belongs to the
-   stream and stays valid until the next operation on it; consume k <= *SIZEP
-   of the bytes with freadseek (STREAM, k). While the stream reads bytes given
-   back with ungetc, only those are handed out. Returns null, leaving *SIZEP
-   unwritten, when nothing is buffered or the stream holds unwritten output.
-   Constant time; no lock, errno untouched. */
+/** Hands out the next bytes STREAM has buffered for reading, without copying, and stores their
+   count (at least 1) in *SIZEP. Consume k <= *SIZEP of them with freadseek (STREAM, k). While
+   the stream reads bytes given back with ungetc, only those are handed out. Constant time.
+   @return a pointer to the bytes, or null, leaving *SIZEP unwritten, when nothing is buffered
+   or the stream holds unwritten output.
+   @frees the bytes belong to the stream and stay valid until the next operation on it.
+   @errno untouched.
+   @threads STREAM's fields are read and changed without its lock: no other thread may use
+   STREAM meanwhile. */
 const char *freadptr(FILE *stream, size_t *sizep);
 
 PORTKIT_END_DECLS

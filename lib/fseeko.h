@@ -14,12 +14,15 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As fseeko(STREAM, OFFSET, WHENCE). When nothing is buffered for reading or
-   writing, the stream has no push-back area and it has a descriptor (memory
-   streams go through fseeko), seeks the descriptor with
-   lseek, clears the end-of-file indicator and updates the stream's cached
-   offset (the error indicator is left alone). Returns 0, or -1 with errno
-   set; a failed lseek leaves the stream untouched. Not locked. */
+/** As fseeko(STREAM, OFFSET, WHENCE). When nothing is buffered for reading or writing, the
+   stream has no push-back area and it has a descriptor (memory streams go through fseeko),
+   seeks the descriptor with lseek, clears the end-of-file indicator and updates the stream's
+   cached offset (the error indicator is left alone).
+   @return 0, or -1 on failure; a failed lseek leaves the stream untouched.
+   @frees nothing is allocated.
+   @errno lseek's or fseeko's.
+   @threads STREAM's fields are read and changed without its lock: no other thread may use
+   STREAM meanwhile. */
 int rpl_fseeko(FILE *stream, off_t offset, int whence);
 
 PORTKIT_END_DECLS

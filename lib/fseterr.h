@@ -12,9 +12,13 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Sets FP's error indicator, the one that ferror reports and clearerr
-   clears, and changes nothing else in the stream. Takes no lock; cannot
-   fail; errno untouched. */
+/** Sets FP's error indicator, the one that ferror reports and clearerr clears, and changes
+   nothing else in the stream.
+   @par Returns
+   nothing; it cannot fail.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads FP's fields are changed without its lock: no other thread may use FP meanwhile. */
 void fseterr(FILE *fp);
 
 PORTKIT_END_DECLS

@@ -32,6 +32,47 @@ size_t grown_size(size_t size, size_t used, size_t need, size_t offset, size_t n
   return grown;
 }
 
+// The next run of input: the stream's buffered bytes up to and including
+// the first delimiter (all of them when none is among them, or there is
+// no delimiter); with nothing buffered, one byte read singly.
+struct run {
+  const char *bytes;
+  size_t size;
+  bool buffered;  // in the stream's buffer: freadseek consumes it
+  bool delimited; // ends with a delimiter
+  char one;       // the byte read singly
+};
+
+// Fills R with the next run of STREAM; false at end of file or on a read
+// error. DELIM1 and DELIM2 as getndelim2 has settled them (EOF: none).
+bool next_run(FILE *stream, int delim1, int delim2, run &r) {
+  size_t n;
+  r.bytes = freadptr(stream, &n);
+  if (r.bytes != nullptr) {
+    r.size = n;
+    r.buffered = true;
+    r.delimited = false;
+    if (delim1 != EOF) {
+      // One delimiter (the usual line reader) goes straight to memchr.
+      const void *hit =
+          delim1 == delim2 ? memchr(r.bytes, delim1, n) : memchr2(r.bytes, delim1, delim2, n);
+      if (hit != nullptr) {
+        r.size = static_cast<size_t>(static_cast<const char *>(hit) - r.bytes) + 1;
+        r.delimited = true;
+      }
+    }
+    return true;
+  }
+  const int c = portkit::stream::read_byte(stream);
+  if (c == EOF) return false;
+  r.one = static_cast<char>(c);
+  r.bytes = &r.one;
+  r.size = 1;
+  r.buffered = false;
+  r.delimited = c == delim1 || c == delim2;
+  return true;
+}
+
 } // namespace
 
 ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax, int delim1,
@@ -63,36 +104,13 @@ ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
   }
 
   size_t used = offset; // the write position
-  for (bool found = false; !found;) {
-    size_t run, n;
-    bool buffered = true;
-    const char *bytes = freadptr(stream, &n);
-    char one;
-    if (bytes != nullptr) {
-      run = n;
-      if (delim1 != EOF) {
-        // One delimiter (the usual line reader) goes straight to memchr.
-        const void *hit =
-            delim1 == delim2 ? memchr(bytes, delim1, n) : memchr2(bytes, delim1, delim2, n);
-        if (hit != nullptr) {
-          run = static_cast<size_t>(static_cast<const char *>(hit) - bytes) + 1;
-          found = true;
-        }
-      }
-    } else {
-      const int c = portkit::stream::read_byte(stream);
-      if (c == EOF) {
-        if (used == 0) return report(-1);
-        break;
-      }
-      one = static_cast<char>(c);
-      bytes = &one;
-      run = 1;
-      buffered = false;
-      found = c == delim1 || c == delim2;
+  for (run r{}; !r.delimited;) {
+    if (!next_run(stream, delim1, delim2, r)) {
+      if (used == 0) return report(-1);
+      break;
     }
 
-    const size_t need = run + 1; // the NUL too
+    const size_t need = r.size + 1; // the NUL too
     if (size - used < need && size < nmax) {
       const size_t grown = grown_size(size, used, need, offset, nmax);
       if (grown == 0) {
@@ -108,12 +126,12 @@ ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax,
     // One byte of room stays free for the NUL; what does not fit is dropped.
     const size_t room = size - used;
     if (room > 1) {
-      const size_t k = run < room - 1 ? run : room - 1;
-      memcpy(buf + used, bytes, k);
+      const size_t k = r.size < room - 1 ? r.size : room - 1;
+      memcpy(buf + used, r.bytes, k);
       used += k;
     }
     // The whole run is consumed, stored or not.
-    if (buffered && freadseek(stream, run) != 0) return report(-1);
+    if (r.buffered && freadseek(stream, r.size) != 0) return report(-1);
   }
 
   // With no room at all (OFFSET at the end of a buffer that was to grow,

@@ -1,6 +1,37 @@
+// How this file is built. Three layers, each on the one before:
+// - Bucket arithmetic (namespace hash_impl, shared with di-set and the tests
+//   through internal/hash-buckets.h): bucket counts from size candidates and
+//   tuning, primality, and the division-free index of the hashers the table
+//   knows (its default and value_hasher).
+// - Cells: an entry's bucket (bucket_for, or default_keys for the default
+//   callbacks, which needs no call), taking and releasing overflow cells,
+//   find_entry (the one search of insertion and deletion, and the rule that
+//   pointers compare before the comparator), and transfer_entries (the move
+//   of a rehash, with its prefetching walk).
+// - The public functions: growth and shrinking are decided in
+//   hash_insert_if_absent and hash_delete (needs_growth, needs_shrink,
+//   check_tuning), the counts are kept there and in transfer_entries, and
+//   hash_rehash alone allocates bucket arrays and undoes a failed move.
+//
+// Invariants, true whenever no function of this file is running, and
+// checked, every one, by broken_invariant:
+// - bucket_end is bucket + n_buckets; n_buckets is a prime from 11 to
+//   kMaxBuckets; tuning is not null.
+// - A bucket is in use exactly when its data is non-null; an empty bucket
+//   has a null next. The cells after a bucket cell (its overflow cells) all
+//   hold an entry.
+// - Every entry lies in the bucket its hasher gives for it, and no two
+//   entries of a chain are equal under the comparator (equal entries hash
+//   alike, so no two of the table are).
+// - n_buckets_used counts the buckets in use, n_entries all entries.
+// - Every cell of free_cells holds null, and is in no chain.
+// - The index reciprocal is current: the table block's reciprocal is
+//   reciprocal(n_buckets), made for reciprocal_of == n_buckets. Set where
+//   n_buckets changes (hash_initialize, hash_rehash); a caller who writes
+//   n_buckets himself makes it stale, and bucket_index then divides.
 #include "hash.h"
 #include "internal/errno-saver.h"
-#include "internal/hash-seam.h"
+#include "internal/hash-buckets.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -276,18 +307,51 @@ size_t chain_length(const hash_entry *bucket) {
 
 // ---- Find ----
 
+// How a search finds an entry's bucket and tells a match. The general way
+// serves any hasher and comparator; the default way is what the general
+// way amounts to with the default callbacks, without the calls: the same
+// index, and a match is pointer equality alone.
+struct general_keys {
+  static hash_entry *bucket(const hash_table *table, const void *entry) {
+    return bucket_for(table, entry);
+  }
+  static bool match(const hash_table *table, const void *entry, const void *stored) {
+    return matches(table, entry, stored);
+  }
+};
+
+struct default_keys {
+  // Below N_BUCKETS by construction, so no range test. A plain division
+  // measured faster here than the reciprocal (on x86-64, for hits and
+  // misses alike), and it is fewer instructions.
+  static hash_entry *bucket(const hash_table *table, const void *entry) {
+    return table->bucket + rotated(entry) % table->n_buckets;
+  }
+  static bool match(const hash_table *, const void *entry, const void *stored) {
+    return entry == stored;
+  }
+};
+
+bool has_default_callbacks(const hash_table *table) {
+  return table->hasher == raw_hasher && table->comparator == raw_comparator;
+}
+
+// What find_entry does with the entry it finds.
+enum class on_found { keep, unlink };
+
 // The stored entry equal to ENTRY, or null; *BUCKET_HEAD is ENTRY's bucket
-// in every case. With DELETE_IT, a found entry is also unlinked: an overflow
-// cell goes to the free list, and when the bucket cell itself held the
-// entry, the first overflow cell moves up into it.
-void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head, bool delete_it) {
-  hash_entry *bucket = bucket_for(table, entry);
+// in every case. With on_found::unlink, a found entry is also unlinked: an
+// overflow cell goes to the free list, and when the bucket cell itself held
+// the entry, the first overflow cell moves up into it.
+template <class Keys>
+void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head, on_found mode) {
+  hash_entry *bucket = Keys::bucket(table, entry);
   *bucket_head = bucket;
   if (bucket->data == nullptr) return nullptr;
 
-  if (matches(table, entry, bucket->data)) {
+  if (Keys::match(table, entry, bucket->data)) {
     void *found = bucket->data;
-    if (delete_it) {
+    if (mode == on_found::unlink) {
       if (hash_entry *next = bucket->next) {
         *bucket = *next;
         release_cell(table, next);
@@ -300,9 +364,9 @@ void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head,
 
   for (hash_entry *cursor = bucket; cursor->next != nullptr; cursor = cursor->next) {
     hash_entry *cell = cursor->next;
-    if (matches(table, entry, cell->data)) {
+    if (Keys::match(table, entry, cell->data)) {
       void *found = cell->data;
-      if (delete_it) {
+      if (mode == on_found::unlink) {
         cursor->next = cell->next;
         release_cell(table, cell);
       }
@@ -312,13 +376,43 @@ void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head,
   return nullptr;
 }
 
+// The general search out of line, so that the default one, inlined into
+// its callers, saves no registers for a call it never makes.
+[[gnu::noinline]] void *find_entry_general(hash_table *table, const void *entry,
+                                           hash_entry **bucket_head, on_found mode) {
+  return find_entry<general_keys>(table, entry, bucket_head, mode);
+}
+
+inline void *find_entry(hash_table *table, const void *entry, hash_entry **bucket_head,
+                        on_found mode) {
+  if (has_default_callbacks(table)) [[likely]]
+    return find_entry<default_keys>(table, entry, bucket_head, mode);
+  return find_entry_general(table, entry, bucket_head, mode);
+}
+
+template <class Keys> void *lookup(const hash_table *table, const void *entry) {
+  const hash_entry *bucket = Keys::bucket(table, entry);
+  if (bucket->data == nullptr) return nullptr;
+  for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
+    if (Keys::match(table, entry, cursor->data)) return cursor->data;
+  return nullptr;
+}
+
+[[gnu::noinline]] void *lookup_general(const hash_table *table, const void *entry) {
+  return lookup<general_keys>(table, entry);
+}
+
 // ---- Transfer ----
+
+// What a transfer moves: only the overflow cells (which needs no memory), or
+// every entry.
+enum class moving { overflow_cells, all_entries };
 
 // One step of a transfer: an overflow cell to move, or a source bucket whose
 // overflow cells have all been moved and whose own entry moves next.
 struct pending_move {
   hash_entry *cell;   // the overflow cell, or the source bucket cell
-  void *data;         // its entry; null for a bucket step in safe mode
+  void *data;         // its entry; null for a bucket step that moves nothing
   hash_entry *target; // the entry's bucket in the destination, once computed
   bool overflow;
 };
@@ -334,8 +428,8 @@ struct pending_move {
 // and the destination, so queued steps stay right.
 class move_walk {
 public:
-  move_walk(hash_table *dst, const hash_table *src, bool safe)
-      : dst_(dst), src_(src), safe_(safe), next_bucket_(src->bucket),
+  move_walk(hash_table *dst, const hash_table *src, moving what)
+      : dst_(dst), src_(src), what_(what), next_bucket_(src->bucket),
         // Neither hasher the table knows reads the entry.
         prefetch_entries_(dst->hasher != raw_hasher &&
                           dst->hasher != portkit::hash_impl::value_hasher) {}
@@ -383,8 +477,9 @@ private:
       m = {cursor_, cursor_->data, nullptr, true};
       cursor_ = cursor_->next;
     } else {
-      // Safe mode leaves the bucket cells' entries where they are.
-      m = {bucket_, safe_ ? nullptr : bucket_->data, nullptr, false};
+      // Moving only the overflow cells leaves the bucket cells' entries
+      // where they are.
+      m = {bucket_, what_ == moving::overflow_cells ? nullptr : bucket_->data, nullptr, false};
       bucket_ = nullptr;
     }
     if (prefetch_entries_ && m.data != nullptr) __builtin_prefetch(m.data);
@@ -393,7 +488,7 @@ private:
 
   hash_table *dst_;
   const hash_table *src_;
-  bool safe_;
+  moving what_;
   hash_entry *next_bucket_;
   bool prefetch_entries_;
   hash_entry *bucket_ = nullptr; // the source bucket being walked
@@ -434,21 +529,23 @@ bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, has
   return true;
 }
 
-// Moves the entries of SRC into DST, bucket by bucket. In SAFE mode only the
-// overflow cells move, which needs no memory: a cell either joins a chain of
-// DST or, when its entry lands in an empty bucket cell, goes to DST's free
-// list. Otherwise the bucket cells' entries move too, and one that lands in
-// a bucket in use needs a cell; false when none can be had, with SRC and DST
-// together still holding every entry.
-bool transfer_entries(hash_table *dst, hash_table *src, bool safe) {
-  move_walk walk(dst, src, safe);
+// Moves the entries of SRC into DST, bucket by bucket. With
+// moving::overflow_cells only the overflow cells move, which needs no
+// memory: a cell either joins a chain of DST or, when its entry lands in an
+// empty bucket cell, goes to DST's free list. With moving::all_entries the
+// bucket cells' entries move too, and one that lands in a bucket in use
+// needs a cell; false when none can be had, with SRC and DST together still
+// holding every entry.
+bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
+  move_walk walk(dst, src, what);
   while (const pending_move *m = walk.next()) {
     if (m->overflow) {
       move_cell(dst, m->cell, m->target);
       continue;
     }
     m->cell->next = nullptr; // its overflow cells are gone
-    if (!safe && !move_bucket_entry(dst, src, m->cell, m->target)) return false;
+    if (what == moving::all_entries && !move_bucket_entry(dst, src, m->cell, m->target))
+      return false;
   }
   return true;
 }
@@ -468,6 +565,45 @@ void drop_free_cells(hash_table *table) {
 
 } // namespace
 
+// ---- The invariants ----
+
+const char *portkit::hash_impl::broken_invariant(const hash_table *table) {
+  const size_t n = table->n_buckets;
+  if (n < 11 || n > kMaxBuckets || !is_prime(n)) return "n_buckets is a prime from 11 up";
+  if (table->bucket_end != table->bucket + n) return "bucket_end is bucket + n_buckets";
+  if (table->tuning == nullptr) return "tuning is not null";
+  const table_block *block = block_of(table);
+  if (block->reciprocal_of != n || block->reciprocal != reciprocal(n))
+    return "the index reciprocal is current";
+
+  size_t used = 0, entries = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) {
+      if (bucket->next != nullptr) return "an empty bucket has a null next";
+      continue;
+    }
+    ++used;
+    const auto index = static_cast<size_t>(bucket - table->bucket);
+    for (const hash_entry *cell = bucket; cell != nullptr; cell = cell->next) {
+      if (cell->data == nullptr) return "an overflow cell holds an entry";
+      ++entries;
+      if (table->hasher(cell->data, n) != index) return "an entry lies in its hasher's bucket";
+      for (const hash_entry *later = cell->next; later != nullptr; later = later->next)
+        if (later->data == cell->data || table->comparator(cell->data, later->data))
+          return "no two entries of a chain are equal";
+    }
+  }
+  if (used != table->n_buckets_used) return "n_buckets_used counts the buckets in use";
+  if (entries != table->n_entries) return "n_entries counts the entries";
+  // A cell both free and in a chain would hold null and an entry at once,
+  // unless it were a bucket cell.
+  for (const hash_entry *cell = table->free_cells; cell != nullptr; cell = cell->next) {
+    if (cell->data != nullptr) return "a free cell holds null";
+    if (cell >= table->bucket && cell < table->bucket_end) return "a free cell is in no chain";
+  }
+  return nullptr;
+}
+
 // ---- Creation, destruction, tuning ----
 
 void hash_reset_tuning(hash_tuning *tuning) { *tuning = default_tuning; }
@@ -480,21 +616,21 @@ hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_ha
 
   table->tuning = tuning != nullptr ? tuning : &default_tuning;
   if (!check_tuning(table)) {
-    free(table);
+    free(block);
     errno = EINVAL;
     return nullptr;
   }
 
   table->n_buckets = compute_bucket_size(candidate, table->tuning);
   if (table->n_buckets == 0) {
-    free(table);
+    free(block);
     errno = ENOMEM;
     return nullptr;
   }
 
   table->bucket = new_bucket_array(table->n_buckets);
   if (table->bucket == nullptr) {
-    free(table);
+    free(block);
     errno = ENOMEM;
     return nullptr;
   }
@@ -538,24 +674,22 @@ void hash_free(hash_table *table) {
     free_chain(bucket->next);
   free_chain(table->free_cells);
   free(table->bucket);
-  free(table);
+  free(block_of(table));
 }
 
 // ---- Lookup and change ----
 
 void *hash_lookup(const hash_table *table, const void *entry) {
-  const hash_entry *bucket = bucket_for(table, entry);
-  if (bucket->data == nullptr) return nullptr;
-  for (const hash_entry *cursor = bucket; cursor != nullptr; cursor = cursor->next)
-    if (matches(table, entry, cursor->data)) return cursor->data;
-  return nullptr;
+  if (has_default_callbacks(table)) [[likely]]
+    return lookup<default_keys>(table, entry);
+  return lookup_general(table, entry);
 }
 
 int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent) {
   if (entry == nullptr) abort();
 
   hash_entry *bucket;
-  if (void *found = find_entry(table, entry, &bucket, false)) {
+  if (void *found = find_entry(table, entry, &bucket, on_found::keep)) {
     if (matched_ent != nullptr) *matched_ent = found;
     return 0;
   }
@@ -570,7 +704,7 @@ int hash_insert_if_absent(hash_table *table, const void *entry, const void **mat
         return -1;
       }
       if (!hash_rehash(table, static_cast<size_t>(candidate))) return -1;
-      if (find_entry(table, entry, &bucket, false) != nullptr) abort();
+      if (find_entry(table, entry, &bucket, on_found::keep) != nullptr) abort();
     }
   }
 
@@ -606,7 +740,7 @@ void *hash_insert(hash_table *table, const void *entry) {
 
 void *hash_delete(hash_table *table, const void *entry) {
   hash_entry *bucket;
-  void *data = find_entry(table, entry, &bucket, true);
+  void *data = find_entry(table, entry, &bucket, on_found::unlink);
   if (data == nullptr) return nullptr;
 
   --table->n_entries;
@@ -644,7 +778,7 @@ bool hash_rehash(hash_table *table, size_t candidate) {
   staging.n_entries = 0;
   set_reciprocal(&staging);
 
-  if (transfer_entries(&staging, table, false)) {
+  if (transfer_entries(&staging, table, moving::all_entries)) {
     free(table->bucket);
     table->bucket = staging.bucket;
     table->bucket_end = staging.bucket_end;
@@ -660,7 +794,8 @@ bool hash_rehash(hash_table *table, size_t candidate) {
   // so neither move can run out of memory.
   const portkit::errno_saver keep;
   table->free_cells = staging.free_cells;
-  if (!transfer_entries(table, &staging, true) || !transfer_entries(table, &staging, false))
+  if (!transfer_entries(table, &staging, moving::overflow_cells) ||
+      !transfer_entries(table, &staging, moving::all_entries))
     abort();
   free(new_bucket);
   return false;

@@ -76,83 +76,151 @@ typedef struct hash_table {
 
 /* ---- Creation, destruction, tuning ---- */
 
-/** Fills TUNING with the defaults: shrink threshold 0.0, shrink factor 1.0,
-   growth threshold 0.8, growth factor 1.414, sizes count entries. */
+/** Fills TUNING with the defaults: shrink threshold 0.0, shrink factor 1.0, growth threshold
+   0.8, growth factor 1.414, sizes count entries.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct records. */
 void hash_reset_tuning(hash_tuning *tuning);
 
-/** Creates an empty table sized for CANDIDATE (entries, or buckets when the
-   tuning says so). A null TUNING means the defaults, a null HASHER hashes
-   the pointer value, a null COMPARATOR compares pointer values;
-   ENTRY_RELEASE may be null. Returns the table, to be freed with hash_free,
-   or null: EINVAL for an invalid tuning record, ENOMEM when memory is
-   exhausted or no bucket count can represent CANDIDATE. */
+/** Creates an empty table sized for CANDIDATE (entries, or buckets when the tuning says so). A
+   null TUNING means the defaults, a null HASHER hashes the pointer value, a null COMPARATOR
+   compares pointer values; ENTRY_RELEASE may be null.
+   @return the table, or null on failure.
+   @frees the caller frees the table with hash_free; the tuning record stays the caller's and
+   must outlive the table.
+   @errno EINVAL for an invalid tuning record; ENOMEM when memory is exhausted or no bucket
+   count can represent CANDIDATE.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_hasher hasher,
                             hash_comparator comparator, hash_data_freer entry_release);
 
-/** Applies the release function (when there is one) to every entry, then
-   frees the table and all its cells. */
+/** Applies the release function (when there is one) to every entry, then frees the table and
+   all its cells.
+   @par Returns
+   nothing.
+   @frees frees TABLE; the entries are released only through the release function.
+   @errno untouched.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 void hash_free(hash_table *table);
 
-/** Applies the release function (when there is one) to every entry and
-   empties the table; the bucket count stays and the cells are kept for
-   reuse. */
+/** Applies the release function (when there is one) to every entry and empties the table; the
+   bucket count stays and the cells are kept for reuse.
+   @par Returns
+   nothing.
+   @frees the entries are released only through the release function.
+   @errno untouched.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 void hash_clear(hash_table *table);
 
 /* ---- Lookup and change ---- */
 
-/** Returns the stored entry equal to ENTRY, or null. */
+/** Looks up the stored entry equal to ENTRY.
+   @return the stored entry, or null when there is none.
+   @frees the entry stays the caller's.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 void *hash_lookup(const hash_table *table, const void *entry);
 
-/** Inserts ENTRY (non-null, else abort) unless an equal entry is stored.
-   Returns 1 when inserted; 0 when an equal entry was stored, which is then
-   written to *MATCHED_ENT when MATCHED_ENT is non-null; -1 with errno ENOMEM
-   when memory is exhausted, the table's contents unchanged. May grow the
-   table first. */
+/** Inserts ENTRY (non-null, else abort) unless an equal entry is stored. May grow the table
+   first.
+   @return 1 when inserted; 0 when an equal entry was stored, which is then written to
+   *MATCHED_ENT when MATCHED_ENT is non-null; -1 on failure, the table's contents unchanged.
+   @frees the table stores the pointer; the entry stays the caller's.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent);
 
-/** The same operation as hash_insert_if_absent under another name. */
+/** The same operation as hash_insert_if_absent under another name.
+   @return as hash_insert_if_absent.
+   @frees as hash_insert_if_absent.
+   @errno as hash_insert_if_absent.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 int hash_insert0(hash_table *table, const void *entry, const void **matched_ent);
 
-/** Inserts ENTRY (non-null, else abort). Returns ENTRY when it was inserted,
-   the stored equal entry when there was one, or null with errno ENOMEM when
-   memory is exhausted (the table's contents unchanged). */
+/** Inserts ENTRY (non-null, else abort) unless an equal entry is stored. May grow the table
+   first.
+   @return ENTRY when it was inserted, the stored equal entry when there was one, or null on
+   failure (the table's contents unchanged).
+   @frees the table stores the pointer; the entry stays the caller's.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 void *hash_insert(hash_table *table, const void *entry);
 
-/** Removes the stored entry equal to ENTRY and returns it (the table does not
-   release it), or returns null when there is none. May shrink the table,
-   when its tuning asks for it; a shrink that fails is silent. */
+/** Removes the stored entry equal to ENTRY. May shrink the table, when its tuning asks for it;
+   a shrink that fails is silent.
+   @return the removed entry, or null when there is none.
+   @frees the table does not release the entry: it is the caller's again.
+   @errno untouched.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 void *hash_delete(hash_table *table, const void *entry);
 
-/** Moves every entry into a new bucket array sized for CANDIDATE (as in
-   hash_initialize). Returns true when the table now has that bucket count
-   (also when it had it already, without allocating), false with errno
-   ENOMEM and the table as it was when memory is exhausted or no bucket count
-   can represent CANDIDATE. */
+/** Moves every entry into a new bucket array sized for CANDIDATE (as in hash_initialize). A
+   table that has that bucket count already is left as it is, without allocating.
+   @return true when the table now has that bucket count; false on failure, the table as it
+   was.
+   @frees the old bucket array is freed; the entries stay the caller's.
+   @errno ENOMEM when memory is exhausted or no bucket count can represent CANDIDATE.
+   @threads safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 bool hash_rehash(hash_table *table, size_t candidate);
 
 /* ---- Inspection and iteration: none changes the table or allocates ---- */
 
-/** The number of buckets of the array. */
+/** Counts the buckets of the array.
+   @return the count.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 size_t hash_get_n_buckets(const hash_table *table);
-/** The number of buckets in use (holding at least one entry). */
+/** Counts the buckets in use (holding at least one entry).
+   @return the count.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 size_t hash_get_n_buckets_used(const hash_table *table);
-/** The number of entries stored. */
+/** Counts the entries stored.
+   @return the count.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 size_t hash_get_n_entries(const hash_table *table);
 
-/** The length of the longest chain (a bucket in use counts 1); 0 when empty. */
+/** Measures the longest chain (a bucket in use counts 1).
+   @return its length; 0 when the table is empty.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 size_t hash_get_max_bucket_length(const hash_table *table);
 
-/** True when a walk over all buckets finds exactly the recorded number of
-   buckets in use and of entries. */
+/** Checks the table's records against its contents.
+   @return true when a walk over all buckets finds exactly the recorded number of buckets in
+   use and of entries.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 bool hash_table_ok(const hash_table *table);
 
-/** Writes four lines to STREAM: entries, buckets, buckets used with their
-   percentage, and the longest chain. */
+/** Writes four lines to STREAM: entries, buckets, buckets used with their percentage, and the
+   longest chain.
+   @par Returns
+   nothing; a write error is left in STREAM's error indicator.
+   @frees nothing is allocated.
+   @errno as the writes leave it.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 void hash_print_statistics(const hash_table *table, FILE *stream);
 
 /* Iteration order: buckets in array order; within a bucket, the bucket
@@ -167,27 +235,49 @@ void hash_print_statistics(const hash_table *table, FILE *stream);
    again after it. A deleted entry handed to hash_get_next is not found, and
    the walk resumes at the next bucket, skipping the rest of its chain. */
 
-/** The first entry in iteration order, or null for an empty table. */
+/** Starts a walk: the first entry in iteration order.
+   @return that entry, or null for an empty table.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 void *hash_get_first(const hash_table *table);
 
-/** The entry after ENTRY in iteration order, or null after the last. ENTRY
-   is matched by pointer; when the pointer is not stored, the result is the
-   first entry of the buckets after ENTRY's bucket. */
+/** Continues a walk: the entry after ENTRY in iteration order. ENTRY is matched by pointer;
+   when the pointer is not stored, the result is the first entry of the buckets after ENTRY's
+   bucket.
+   @return that entry, or null after the last.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 void *hash_get_next(const hash_table *table, const void *entry);
 
-/** Copies up to BUFFER_SIZE entries into BUFFER in iteration order; returns
-   how many it copied. Nothing past BUFFER_SIZE slots is written. */
+/** Copies up to BUFFER_SIZE entries into BUFFER in iteration order. Nothing past BUFFER_SIZE
+   slots is written.
+   @return how many entries it copied.
+   @frees BUFFER is the caller's; the entries too.
+   @errno untouched.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 size_t hash_get_entries(const hash_table *table, void **buffer, size_t buffer_size);
 
-/** Calls PROCESSOR(entry, PROCESSOR_DATA) for each entry in iteration order,
-   stopping at the first false result. Returns the number of true results
-   before it, or the number of entries when none was false. PROCESSOR must
-   not change the table. */
+/** Calls PROCESSOR(entry, PROCESSOR_DATA) for each entry in iteration order, stopping at the
+   first false result. PROCESSOR must not change the table.
+   @return the number of true results before the first false one, or the number of entries when
+   none was false.
+   @frees nothing is allocated.
+   @errno as PROCESSOR leaves it.
+   @threads safe on distinct tables; reads TABLE only, so several threads may call the
+   inspection functions on one table while none changes it. */
 size_t hash_do_for_each(const hash_table *table, hash_processor processor, void *processor_data);
 
-/** A hasher for NUL-terminated strings: value = (value * 31 + byte) mod
-   N_BUCKETS over the bytes read as unsigned, from 0. Returns an index below
-   N_BUCKETS (N_BUCKETS must be non-zero). */
+/** A hasher for NUL-terminated strings: value = (value * 31 + byte) mod N_BUCKETS over the
+   bytes read as unsigned, from 0. N_BUCKETS must be non-zero.
+   @return an index below N_BUCKETS.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 size_t hash_string(const char *string, size_t n_buckets);
 
 PORTKIT_END_DECLS

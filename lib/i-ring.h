@@ -27,17 +27,34 @@ typedef struct i_ring {
   bool empty;             /**< whether no value is held */
 } i_ring;
 
-/** Makes RING empty, every slot DEFAULT_VALUE. */
+/** Makes RING empty, every slot DEFAULT_VALUE.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct rings; a ring is used by one thread at a time. */
 void i_ring_init(i_ring *ring, int default_value);
 
-/** True when RING holds no value. */
+/** Tells whether RING holds no value.
+   @return true when it holds none.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct rings; a ring is used by one thread at a time. */
 bool i_ring_empty(const i_ring *ring);
 
-/** Pushes VALUE. Returns the value it overwrote: the oldest value when the
-   ring was full, else the default value. Never fails. */
+/** Pushes VALUE.
+   @return the value it overwrote: the oldest value when the ring was full, else the default
+   value. It cannot fail.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct rings; a ring is used by one thread at a time. */
 int i_ring_push(i_ring *ring, int value);
 
-/** Removes and returns the newest value. Popping an empty ring aborts. */
+/** Removes the newest value. Popping an empty ring aborts.
+   @return the value removed.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct rings; a ring is used by one thread at a time. */
 int i_ring_pop(i_ring *ring);
 
 PORTKIT_END_DECLS

@@ -34,18 +34,29 @@ typedef struct ino_map {
   ino_map_ent *probe; /**< a spare entry, or null; caches the last known answer */
 } ino_map;
 
-/** Creates an empty map that hands out START first. Returns the map, to be
-   freed with ino_map_free, or null with errno ENOMEM. */
+/** Creates an empty map that hands out START first.
+   @return the map, or null on failure.
+   @frees the caller frees the map with ino_map_free.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 ino_map *ino_map_alloc(size_t start);
 
-/** Frees the map with all its entries. */
+/** Frees the map with all its entries.
+   @par Returns
+   nothing.
+   @frees frees MAP and its entries.
+   @errno untouched.
+   @threads safe on distinct maps; a map is used by one thread at a time. */
 void ino_map_free(ino_map *map);
 
-/** Returns the number for INO: the one it got before, or the next number when
-   INO is new. Returns INO_MAP_INSERT_FAILURE with errno ENOMEM when memory
-   is exhausted; then no number is handed out and the map is as it was.
-   Numbers are not checked for wrap-around. */
+/** Numbers the inode number INO: the number it got before, or the next number when INO is new.
+   Numbers are not checked for wrap-around.
+   @return the number, or INO_MAP_INSERT_FAILURE on failure; then no number is handed out and
+   the map is as it was.
+   @frees the map owns what it allocates for INO.
+   @errno ENOMEM when memory is exhausted.
+   @threads safe on distinct maps; a map is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 size_t ino_map_insert(ino_map *map, ino_t ino);
 

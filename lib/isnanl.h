@@ -9,13 +9,15 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns 1 when X is a NaN, else 0. Besides quiet and signalling NaNs,
-   every encoding the FPU treats as invalid counts as NaN: pseudo-denormals
-   (exponent 0, integer bit set), unnormals (ordinary exponent, integer bit
-   clear), and pseudo-infinities and pseudo-NaNs (exponent all ones, integer
-   bit clear). Only the two canonical infinities are non-NaN with the
-   exponent all ones. Performs no floating-point operation on X, so it
-   raises no exception. Never fails; errno untouched. */
+/** Tells whether X is a NaN. Besides quiet and signalling NaNs, every encoding the FPU treats
+   as invalid counts as NaN: pseudo-denormals (exponent 0, integer bit set), unnormals
+   (ordinary exponent, integer bit clear), and pseudo-infinities and pseudo-NaNs (exponent all
+   ones, integer bit clear). Only the two canonical infinities are non-NaN with the exponent
+   all ones. Performs no floating-point operation on X, so it raises no exception.
+   @return 1 when X is a NaN, else 0; it cannot fail.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 int rpl_isnanl(long double x);
 
 PORTKIT_END_DECLS

@@ -38,20 +38,33 @@ typedef struct mbchar {
    not members). */
 extern const uint32_t is_basic_table[8];
 
-/** Whether C is in the basic character set. */
+/** Tells whether C is in the basic character set (is_basic_table).
+   @return true when it is.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 static inline bool is_basic(char c) {
   const unsigned char u = (unsigned char)c;
   return (is_basic_table[u >> 5] >> (u & 31)) & 1;
 }
 
-/** The columns WC takes: wcwidth when that is not negative, else 0 for a
-   control character and 1 for any other. */
+/** Counts the columns WC takes: wcwidth when that is not negative, else 0 for a control
+   character and 1 for any other.
+   @return the columns.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: follows the calling thread's LC_CTYPE locale. */
 int mb_width_aux(wint_t wc);
 
-/** Copies the character SRC into DST. When SRC's bytes are in its own buffer
-   (then at most MBCHAR_BUF_SIZE of them) they are copied into DST's and DST
-   points there; otherwise DST shares SRC's pointer. The byte count and the
-   validity flag are copied, and wc too for a valid character. */
+/** Copies the character SRC into DST. When SRC's bytes are in its own buffer (then at most
+   MBCHAR_BUF_SIZE of them) they are copied into DST's and DST points there; otherwise DST
+   shares SRC's pointer. The byte count and the validity flag are copied, and wc too for a
+   valid character.
+   @par Returns
+   nothing.
+   @frees DST may point into the string SRC points into, which must then outlive it.
+   @errno untouched.
+   @threads safe on distinct records. */
 void mb_copy(mbchar_t *dst, const mbchar_t *src);
 
 PORTKIT_END_DECLS

@@ -15,7 +15,7 @@ namespace {
 constexpr wchar_t kReplacement = 0xFFFD;
 
 // Owns a malloc'd block for the length of one call, so every way out of
-// mbsalign frees both copies.
+// mbsalign frees the wide and the narrow copy.
 template <class T> class heap_ptr {
 public:
   heap_ptr() = default;
@@ -77,108 +77,119 @@ void pad(char **dest, const char *end, size_t count) {
   for (; count > 0 && *dest < end; --count) *(*dest)++ = ' ';
 }
 
+// The text mbsalign lays out: the source or a narrow copy of its display
+// form, its length in bytes and the columns it takes.
+struct text_form {
+  const char *text;
+  size_t bytes;
+  size_t columns;
+};
+
+// The display form of FORM's text (the source, FORM its bytes) in a
+// multibyte locale: undisplayable characters replaced by U+FFFD and, when
+// wider than WIDTH columns, cut at a character boundary, in NARROW when
+// it differs from the source. False (errno set) when the source is not
+// valid text or memory ran out and FLAGS allow no fallback; with
+// ALIGN_BYTE_FALLBACK, FORM is left as far as it got and is laid out as
+// bytes.
+bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narrow) {
+  const bool fallback = (flags & ALIGN_BYTE_FALLBACK) != 0;
+  const char *src = form.text;
+  const size_t n_chars = mbstowcs(nullptr, src, 0);
+  if (n_chars == static_cast<size_t>(-1)) return fallback;
+  heap_ptr<wchar_t> wide;
+  if (wide.allocate(n_chars + 1) == nullptr) return fallback;
+  if (mbstowcs(wide.get(), src, n_chars + 1) == 0) return true;
+  wide.get()[n_chars] = L'\0';
+
+  const bool replaced = replace_undisplayable(wide.get());
+  form.columns = columns(wide.get());
+  if (!replaced && form.columns <= width) return true;
+
+  size_t copy_size = form.bytes + 1;
+  if (replaced) {
+    // U+FFFD may have no form in this locale's encoding.
+    copy_size = wcstombs(nullptr, wide.get(), 0);
+    if (copy_size == static_cast<size_t>(-1)) {
+      errno = EILSEQ;
+      form.columns = form.bytes;
+      return fallback;
+    }
+    ++copy_size;
+  }
+  if (narrow.allocate(copy_size) == nullptr) return fallback;
+  form.columns = truncate_to(wide.get(), width);
+  // Bounded by what was allocated, whatever the conversion gives.
+  form.bytes = wcstombs(narrow.get(), wide.get(), copy_size);
+  if (form.bytes == static_cast<size_t>(-1)) {
+    // Only U+FFFD can be new here, and it converted above.
+    form.bytes = 0;
+  }
+  form.text = narrow.get();
+  return true;
+}
+
+// Lays FORM out in *WIDTH columns by ALIGN and FLAGS into DEST (DEST_SIZE
+// bytes, terminated unless 0); a text still too wide is cut to *WIDTH
+// bytes. Stores the text's columns in *WIDTH and returns the size of the
+// complete result, or SIZE_MAX (ENOMEM) when that does not fit size_t.
+size_t lay_out(text_form form, char *dest, size_t dest_size, size_t *width, int align, int flags) {
+  if (form.columns > *width) {
+    form.columns = *width;
+    form.bytes = *width;
+  }
+
+  const size_t spaces = *width > form.columns ? *width - form.columns : 0;
+  size_t lead, trail;
+  switch (align) {
+  case ALIGN_TO_LEFT:
+    lead = 0;
+    trail = spaces;
+    break;
+  case ALIGN_TO_RIGHT:
+    lead = spaces;
+    trail = 0;
+    break;
+  default:
+    lead = spaces / 2 + spaces % 2;
+    trail = spaces / 2;
+    break;
+  }
+  if (flags & ALIGN_NO_LEADING_SPACES) lead = 0;
+  if (flags & ALIGN_NO_TRAILING_SPACES) trail = 0;
+
+  // The complete size must stay below SIZE_MAX, the failure value.
+  const size_t total = portkit::add_sat(portkit::add_sat(form.bytes, lead), trail);
+  if (total == SIZE_MAX) {
+    errno = ENOMEM;
+    return SIZE_MAX;
+  }
+  *width = form.columns;
+
+  if (dest_size != 0) {
+    const char *end = dest + dest_size - 1;
+    pad(&dest, end, lead);
+    const size_t room = static_cast<size_t>(end - dest);
+    const size_t copied = form.bytes < room ? form.bytes : room;
+    memcpy(dest, form.text, copied);
+    dest += copied;
+    pad(&dest, end, trail);
+    *dest = '\0';
+  }
+  return total;
+}
+
 } // namespace
 
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width, int align,
                 int flags) {
   const size_t src_size = strlen(src);
-  const char *text = src;
-  size_t n_cols = src_size;
-  size_t n_bytes = src_size;
-  heap_ptr<wchar_t> wide;
-  heap_ptr<char> narrow;
-  const bool fallback = (flags & ALIGN_BYTE_FALLBACK) != 0;
-
-  if ((flags & ALIGN_BYTES_ONLY) == 0 && MB_CUR_MAX > 1) {
-    const size_t n_chars = mbstowcs(nullptr, src, 0);
-    if (n_chars == static_cast<size_t>(-1)) {
-      if (!fallback) return SIZE_MAX;
-      goto bytes;
-    }
-    if (wide.allocate(n_chars + 1) == nullptr) {
-      if (!fallback) return SIZE_MAX;
-      goto bytes;
-    }
-    if (mbstowcs(wide.get(), src, n_chars + 1) == 0) goto bytes;
-    wide.get()[n_chars] = L'\0';
-
-    const bool replaced = replace_undisplayable(wide.get());
-    n_cols = columns(wide.get());
-
-    if (replaced || n_cols > *width) {
-      size_t copy_size = src_size + 1;
-      if (replaced) {
-        // U+FFFD may have no form in this locale's encoding.
-        copy_size = wcstombs(nullptr, wide.get(), 0);
-        if (copy_size == static_cast<size_t>(-1)) {
-          errno = EILSEQ;
-          if (!fallback) return SIZE_MAX;
-          n_cols = src_size;
-          goto bytes;
-        }
-        ++copy_size;
-      }
-      if (narrow.allocate(copy_size) == nullptr) {
-        if (!fallback) return SIZE_MAX;
-        goto bytes;
-      }
-      n_cols = truncate_to(wide.get(), *width);
-      // Bounded by what was allocated, whatever the conversion gives.
-      n_bytes = wcstombs(narrow.get(), wide.get(), copy_size);
-      if (n_bytes == static_cast<size_t>(-1)) {
-        // Only U+FFFD can be new here, and it converted above.
-        n_bytes = 0;
-      }
-      text = narrow.get();
-    }
-  }
-
-bytes:
-  if (n_cols > *width) {
-    n_cols = *width;
-    n_bytes = *width;
-  }
-
-  {
-    const size_t spaces = *width > n_cols ? *width - n_cols : 0;
-    size_t lead, trail;
-    switch (align) {
-    case ALIGN_TO_LEFT:
-      lead = 0;
-      trail = spaces;
-      break;
-    case ALIGN_TO_RIGHT:
-      lead = spaces;
-      trail = 0;
-      break;
-    default:
-      lead = spaces / 2 + spaces % 2;
-      trail = spaces / 2;
-      break;
-    }
-    if (flags & ALIGN_NO_LEADING_SPACES) lead = 0;
-    if (flags & ALIGN_NO_TRAILING_SPACES) trail = 0;
-
-    // The complete size must stay below SIZE_MAX, the failure value.
-    const size_t total = portkit::add_sat(portkit::add_sat(n_bytes, lead), trail);
-    if (total == SIZE_MAX) {
-      errno = ENOMEM;
-      return SIZE_MAX;
-    }
-    *width = n_cols;
-
-    if (dest_size != 0) {
-      const char *end = dest + dest_size - 1;
-      pad(&dest, end, lead);
-      const size_t room = static_cast<size_t>(end - dest);
-      const size_t copied = n_bytes < room ? n_bytes : room;
-      memcpy(dest, text, copied);
-      dest += copied;
-      pad(&dest, end, trail);
-      *dest = '\0';
-    }
-    return total;
-  }
+  text_form form{src, src_size, src_size};
+  heap_ptr<char> narrow; // the display form's text, when it is not the source
+  if ((flags & ALIGN_BYTES_ONLY) == 0 && MB_CUR_MAX > 1 &&
+      !display_form(form, *width, flags, narrow))
+    return SIZE_MAX;
+  return lay_out(form, dest, dest_size, width, align, flags);
 }
 
 char *ambsalign(const char *src, size_t *width, int align, int flags) {

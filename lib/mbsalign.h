@@ -36,28 +36,27 @@ enum {
   ALIGN_NO_TRAILING_SPACES = 0x0008
 };
 
-/** Aligns the NUL-terminated SRC in *WIDTH columns by ALIGN and FLAGS and
-   writes as much of the result as fits into DEST, of DEST_SIZE bytes; when
-   DEST_SIZE is not 0 the result is always NUL-terminated, even when it had
-   to be cut (possibly inside a multibyte character). DEST may be null when
-   DEST_SIZE is 0.
-
-   On return *WIDTH holds the columns the (possibly truncated) text takes,
-   spaces not counted. Returns the length in bytes of the complete result,
-   terminating NUL not counted, whatever DEST_SIZE was: a result below
-   DEST_SIZE was written whole.
-
-   Returns SIZE_MAX on failure, with DEST and *WIDTH untouched: errno is
-   EILSEQ when SRC is not valid in the locale's encoding (or a character
-   must be replaced and the encoding has no U+FFFD), ENOMEM when memory ran
-   out or the complete result would be SIZE_MAX bytes or more. With
-   ALIGN_BYTE_FALLBACK all but the last case are handled as bytes instead. */
+/** Aligns the NUL-terminated SRC in *WIDTH columns by ALIGN and FLAGS and writes as much of the
+   result as fits into DEST, of DEST_SIZE bytes; when DEST_SIZE is not 0 the result is always
+   NUL-terminated, even when it had to be cut (possibly inside a multibyte character). DEST may
+   be null when DEST_SIZE is 0. On return *WIDTH holds the columns the (possibly truncated)
+   text takes, spaces not counted.
+   @return the length in bytes of the complete result, terminating NUL not counted, whatever
+   DEST_SIZE was (a result below DEST_SIZE was written whole); SIZE_MAX on failure, with DEST
+   and *WIDTH untouched.
+   @frees nothing survives the call; DEST is the caller's.
+   @errno EILSEQ when SRC is not valid in the locale's encoding (or a character must be
+   replaced and the encoding has no U+FFFD), ENOMEM when memory ran out or the complete result
+   would be SIZE_MAX bytes or more. With ALIGN_BYTE_FALLBACK all but the last case are handled
+   as bytes instead.
+   @threads safe: follows the calling thread's LC_CTYPE locale. */
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width, int align, int flags);
 
-/** As mbsalign, into a newly allocated buffer of the right size, which the
-   caller frees with free. Returns null on failure with errno set as
-   mbsalign sets it (ENOMEM too when the buffer cannot be grown); *WIDTH is
-   then unspecified. */
+/** As mbsalign, into a newly allocated buffer of the right size.
+   @return the buffer, or null on failure; *WIDTH is then unspecified.
+   @frees the caller frees the buffer with free; nothing is left allocated on failure.
+   @errno as mbsalign sets it, and ENOMEM when the buffer cannot be grown.
+   @threads safe: follows the calling thread's LC_CTYPE locale. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *ambsalign(const char *src, size_t *width, int align,
                                                           int flags);
 

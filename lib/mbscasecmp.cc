@@ -11,6 +11,7 @@
 #include <wctype.h>
 
 #include "internal/errno-saver.h"
+#include "internal/locale-cache.h"
 #include "mbuiter.h"
 
 #if PORTKIT_X86_VECTORS
@@ -24,7 +25,8 @@ namespace {
 // The locale's tables, looked up once per call rather than once per byte.
 class byte_folder {
 public:
-  byte_folder() : class_(*__ctype_b_loc()), lower_(*__ctype_tolower_loc()) {}
+  byte_folder() : byte_folder(*__ctype_b_loc(), *__ctype_tolower_loc()) {}
+  byte_folder(const unsigned short *cls, const int32_t *lower) : class_(cls), lower_(lower) {}
   // Without a branch: case in text is as good as random.
   unsigned char operator()(unsigned char c) const {
     const unsigned upper = -static_cast<unsigned>((class_[c] & _ISupper) != 0);
@@ -121,39 +123,73 @@ int full_walk(const char *s1, const char *s2) {
 
 namespace {
 
+namespace cache = portkit::locale_cache;
+
 // ---- What the fast paths know of the current locale ----
 //
-// Taken from the locale's own answers (its tables, towlower), never assumed,
-// and kept per thread from call to call, keyed by the address of the data
-// they came from. They are taken only while the thread is on the global
-// locale: data that setlocale installs is never freed, so no other data can
-// come to lie at an address seen then, and a key that matches later means
-// that same data, whatever locale the thread is on by then. Data first met
-// under a locale of the thread's own (uselocale) may be freed by freelocale
-// and its address reused by newlocale; it is not kept, and the call takes
-// the defining walks, which ask the locale afresh.
-struct locale_facts {
-  // Single-byte locales, keyed by the character-class and tolower tables.
-  const void *byte_class = nullptr;
-  const void *byte_lower = nullptr;
-  // Each ASCII letter's two cases fold alike, and no byte but NUL folds to
-  // NUL: then bytes equal or differing only in a letter's case fold alike.
-  bool byte_pairs = false;
-  unsigned char byte_fold[256] = {}; // each byte as the walk folds it
+// Learnt from the locale's own answers (its tables, towlower), never
+// assumed, and kept as internal/locale-cache.h says. In FOLD, each
+// byte's value to compare by: in both kinds a byte that ends the scan
+// (where the two strings' values are equal and positive the scan goes on),
+// so that one loop over the first bytes serves both.
 
-  // Multibyte locales, keyed by the character-type data in force.
-  const void *wide_data = nullptr;
-  size_t mb_cur_max = 0;
-  bool utf8 = false;        // every byte below 128 is a character of its own
-  bool plain_ascii = false; // towlower maps A-Z to a-z and keeps other ASCII
+// Multibyte locales, and whether the locale is one: the global locale's
+// character-type data, keyed by its tolower table, as MB_CUR_MAX, towlower
+// and the iterators read it.
+struct wide_facts {
+  bool single_byte = false; // MB_CUR_MAX is 1: see byte_facts
+  bool vectors = false;     // UTF-8, and towlower maps A-Z to a-z and keeps other ASCII
   wint_t lower[128] = {};   // towlower of each byte below 128
+  // towlower of a byte that is a character of its own, the same in every
+  // state (every byte below 128 in UTF-8, elsewhere the basic characters);
+  // -1 for NUL and the bytes that must be decoded.
+  int32_t fold[256] = {};
 };
 
-constinit thread_local locale_facts facts;
+// Single-byte locales: the thread's class and tolower tables as tolower
+// reads them, keyed by the tolower table (the two are set together, from
+// one locale's data).
+struct byte_facts {
+  // Each ASCII letter's two cases fold alike, and no byte but NUL folds to
+  // NUL: then bytes equal or differing only in a letter's case fold alike.
+  bool vectors = false;
+  int32_t fold[256] = {}; // each byte as the walk folds it
+};
 
-bool on_global_locale() { return uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE; }
+PORTKIT_HOT_THREAD_VARIABLE cache::cache<wide_facts> wide;
+PORTKIT_HOT_THREAD_VARIABLE cache::cache<byte_facts> bytes;
 
-// ---- Sixteen or thirty-two bytes at a time ----
+inline const void *wide_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
+
+void learn_wide(wide_facts &f) {
+  f.single_byte = MB_CUR_MAX == 1;
+  bool plain = true;
+  for (wint_t c = 0; c < 128; ++c) {
+    f.lower[c] = towlower(c);
+    plain &= f.lower[c] == (c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  f.vectors = utf8 && plain;
+  for (int b = 0; b < 256; ++b) {
+    const bool own = utf8 ? b < 128 : is_basic(static_cast<char>(b));
+    const auto lower = own ? static_cast<int32_t>(f.lower[b]) : -1;
+    f.fold[b] = b != 0 && lower > 0 ? lower : -1;
+  }
+}
+
+[[gnu::noinline]] const byte_facts *learn_bytes(const int32_t *key) {
+  return bytes.learn_thread(key, [](byte_facts &f) {
+    const cache::table_slots &s = cache::slots();
+    const byte_folder fold(*s.cls, *s.lower);
+    bool pairs = true;
+    for (int c = 0; c < 256; ++c) f.fold[c] = fold(static_cast<unsigned char>(c));
+    for (int c = 'A'; c <= 'Z'; ++c) pairs &= f.fold[c] == f.fold[c + 32];
+    for (int c = 1; c < 256; ++c) pairs &= f.fold[c] != 0;
+    f.vectors = pairs;
+  });
+}
+
+// ---- Sixteen or thirty-two bytes at a time (x86) ----
 
 // Whether WIDTH bytes from P lie in P's page. A read there may pass the
 // string's terminator, but never into a page that may be unmapped.
@@ -211,49 +247,22 @@ stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
 
 using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
 
-// ---- Single-byte locales ----
+// ---- Past the first bytes: single-byte locales ----
 
-[[gnu::noinline]] int single_byte_walk(const unsigned char *p1, const unsigned char *p2) {
-  return single_byte(p1, p2);
-}
-
-// The thread's class and tolower tables, as the byte walk reads them. The C
-// library keeps them in variables of the thread whose addresses are the
-// thread's for good, so the addresses are asked for once.
-constinit thread_local const unsigned short **class_slot = nullptr;
-constinit thread_local const int32_t **lower_slot = nullptr;
-
-// Takes the single-byte facts of the tables CLS and LOW; false when they
-// cannot be kept (see above).
-[[gnu::noinline]] bool learn_byte_facts(const unsigned short *cls, const int32_t *low) {
-  if (!on_global_locale()) return false;
-  {
-    const byte_folder f;
-    bool pairs = true;
-    for (int c = 0; c < 256; ++c) facts.byte_fold[c] = f(static_cast<unsigned char>(c));
-    for (int c = 'A'; c <= 'Z'; ++c) pairs &= facts.byte_fold[c] == facts.byte_fold[c + 32];
-    for (int c = 1; c < 256; ++c) pairs &= facts.byte_fold[c] != 0;
-    facts.byte_pairs = pairs;
-    facts.byte_class = cls;
-    facts.byte_lower = low;
-  }
-  return true;
+int single_byte_table(const int32_t *fold, const unsigned char *p1, const unsigned char *p2) {
+  int32_t c1, c2;
+  do {
+    c1 = fold[*p1++];
+    c2 = fold[*p2++];
+  } while (c1 == c2 && c1 != 0);
+  return c1 - c2;
 }
 
 template <size_t Width, stops_fn Stops>
-[[gnu::always_inline]] inline int single_byte_fast(const unsigned char *p1,
+[[gnu::always_inline]] inline int single_byte_rest(const byte_facts &f, const unsigned char *p1,
                                                    const unsigned char *p2) {
-  if (class_slot == nullptr) [[unlikely]] {
-    class_slot = __ctype_b_loc();
-    lower_slot = __ctype_tolower_loc();
-  }
-  const unsigned short *cls = *class_slot;
-  const int32_t *low = *lower_slot;
-  if ((facts.byte_class != cls || facts.byte_lower != low) && !learn_byte_facts(cls, low))
-    return single_byte_walk(p1, p2);
-  if (!facts.byte_pairs) return single_byte_walk(p1, p2);
-
-  const unsigned char *fold = facts.byte_fold;
+  const int32_t *fold = f.fold;
+  if (!f.vectors) return single_byte_table(fold, p1, p2);
   for (;;) {
     if (room<Width>(p1) && room<Width>(p2)) {
       const unsigned m = Stops(p1, p2, false);
@@ -266,46 +275,14 @@ template <size_t Width, stops_fn Stops>
       p1 += i;
       p2 += i;
     }
-    const unsigned char c1 = fold[*p1], c2 = fold[*p2];
-    if (c1 != c2 || c1 == '\0') return c1 - c2;
+    const int32_t c1 = fold[*p1], c2 = fold[*p2];
+    if (c1 != c2 || c1 == 0) return c1 - c2;
     ++p1;
     ++p2;
   }
 }
 
-// ---- Multibyte locales ----
-
-// The facts of the character-type data in force, or null when they cannot
-// be kept (see above).
-[[gnu::noinline]] const locale_facts *learn_wide_facts(const void *data) {
-  {
-    if (!on_global_locale()) return nullptr;
-    facts.mb_cur_max = MB_CUR_MAX;
-    bool plain = true;
-    for (wint_t c = 0; c < 128; ++c) {
-      facts.lower[c] = towlower(c);
-      plain &= facts.lower[c] == (c >= 'A' && c <= 'Z' ? c + 32 : c);
-    }
-    facts.plain_ascii = plain;
-    facts.utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    facts.wide_data = data;
-  }
-  return &facts;
-}
-
-inline const locale_facts *wide_facts() {
-  const void *data = nl_langinfo(_NL_CTYPE_TOLOWER);
-  if (facts.wide_data == data) [[likely]]
-    return &facts;
-  return learn_wide_facts(data);
-}
-
-// The characters the iterators would give without decoding or that decode
-// to their own byte: one byte each, the byte its own code. In UTF-8 that is
-// every byte below 128; elsewhere the basic characters.
-inline bool single(const locale_facts &f, unsigned char c) {
-  return f.utf8 ? c < 128 : is_basic(static_cast<char>(c));
-}
+// ---- Past the first bytes: multibyte locales ----
 
 // The defining walk from *P1 and *P2, where a character is to be decoded,
 // until both iterators are out of any conversion and at single characters
@@ -313,7 +290,7 @@ inline bool single(const locale_facts &f, unsigned char c) {
 // came to a result, in *RESULT. Kept out of line, so that the loop over
 // single characters stays small. The conversion sets errno on an invalid
 // sequence, which is no failure here: the caller's errno stays as it was.
-[[gnu::noinline]] bool decode_run(const locale_facts &f, const unsigned char **p1,
+[[gnu::noinline]] bool decode_run(const wide_facts &f, const unsigned char **p1,
                                   const unsigned char **p2, int *result) {
   const portkit::errno_saver keep_errno;
   const auto fold = [&f](wchar_t wc) {
@@ -347,8 +324,8 @@ inline bool single(const locale_facts &f, unsigned char c) {
     mbuiter_advance(&it2);
     const auto *q1 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it1));
     const auto *q2 = reinterpret_cast<const unsigned char *>(mbuiter_cur_ptr(&it2));
-    if (!it1.in_shift && !it2.in_shift && (*q1 == '\0' || single(f, *q1)) &&
-        (*q2 == '\0' || single(f, *q2))) {
+    if (!it1.in_shift && !it2.in_shift && (*q1 == '\0' || f.fold[*q1] > 0) &&
+        (*q2 == '\0' || f.fold[*q2] > 0)) {
       *p1 = q1;
       *p2 = q2;
       return true;
@@ -357,11 +334,9 @@ inline bool single(const locale_facts &f, unsigned char c) {
 }
 
 template <size_t Width, stops_fn Stops>
-[[gnu::always_inline]] inline int multibyte_fast(const locale_facts &f, const char *s1,
-                                                 const char *s2) {
-  const bool vectors = f.utf8 && f.plain_ascii;
-  const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
-  const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
+[[gnu::always_inline]] inline int wide_rest(const wide_facts &f, const unsigned char *p1,
+                                            const unsigned char *p2) {
+  const bool vectors = f.vectors;
   for (;;) {
     // Outside any conversion: single characters compare by the table.
     if (vectors && room<Width>(p1) && room<Width>(p2)) {
@@ -375,16 +350,15 @@ template <size_t Width, stops_fn Stops>
       p1 += i;
       p2 += i;
     }
-    const unsigned char b1 = *p1, b2 = *p2;
-    if (b1 == '\0') return b2 == '\0' ? 0 : -1;
-    if (b2 == '\0') return 1;
-    if (single(f, b1) && single(f, b2)) {
-      const int cmp = static_cast<int>(f.lower[b1]) - static_cast<int>(f.lower[b2]);
-      if (cmp != 0) return cmp;
+    const int32_t c1 = f.fold[*p1], c2 = f.fold[*p2];
+    if (c1 > 0 && c2 > 0) {
+      if (c1 != c2) return c1 - c2;
       ++p1;
       ++p2;
       continue;
     }
+    if (*p1 == '\0') return *p2 == '\0' ? 0 : -1;
+    if (*p2 == '\0') return 1;
     // Through copies: the loop's own positions then stay in registers.
     const unsigned char *q1 = p1, *q2 = p2;
     int result;
@@ -394,16 +368,101 @@ template <size_t Width, stops_fn Stops>
   }
 }
 
-template <size_t Width, stops_fn Stops>
-[[gnu::always_inline]] inline int fast_compare(const char *s1, const char *s2) {
-  const locale_facts *f = wide_facts();
-  if (f == nullptr)
+// The loops past the first bytes, out of line: the call that ends in the
+// first bytes never sets up a vector.
+#if PORTKIT_X86_VECTORS
+[[gnu::noinline]] int single_byte_sse2(const byte_facts &f, const unsigned char *p1,
+                                       const unsigned char *p2) {
+  return single_byte_rest<16, stops16>(f, p1, p2);
+}
+[[gnu::noinline]] __attribute__((target("avx2"))) int
+single_byte_avx2(const byte_facts &f, const unsigned char *p1, const unsigned char *p2) {
+  return single_byte_rest<32, stops32>(f, p1, p2);
+}
+[[gnu::noinline]] int wide_sse2(const wide_facts &f, const unsigned char *p1,
+                                const unsigned char *p2) {
+  return wide_rest<16, stops16>(f, p1, p2);
+}
+[[gnu::noinline]] __attribute__((target("avx2"))) int
+wide_avx2(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
+  return wide_rest<32, stops32>(f, p1, p2);
+}
+int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsigned char *p2) {
+  return portkit::have_avx2 ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
+}
+int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
+  return portkit::have_avx2 ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
+}
+#else
+[[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
+                                        const unsigned char *p2) {
+  return single_byte_rest<8, stops8>(f, p1, p2);
+}
+[[gnu::noinline]] int wide_words(const wide_facts &f, const unsigned char *p1,
+                                 const unsigned char *p2) {
+  return wide_rest<8, stops8>(f, p1, p2);
+}
+#endif
+
+// ---- The entry ----
+
+// The first bytes one at a time by FOLD, where most comparisons of short
+// strings end; REST goes on from the first byte that ends the scan without
+// a result, or after them. Where the scan stops on values that are not
+// both positive, a single-byte table (none below 0) has the walk's result
+// (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
+// decoded is met, which REST sees to.
+template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *)>
+[[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
+  constexpr int kFirst = 4;
+  const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
+  const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
+  for (int i = 0; i < kFirst; ++i) {
+    const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
+    if (c1 != c2 || c1 <= 0) {
+      if (c1 >= 0 && c2 >= 0) return c1 - c2;
+      return Rest(f, p1 + i, p2 + i);
+    }
+  }
+  return Rest(f, p1 + kFirst, p2 + kFirst);
+}
+
+using single_rest_fn = int (*)(const byte_facts &, const unsigned char *, const unsigned char *);
+using wide_rest_fn = int (*)(const wide_facts &, const unsigned char *, const unsigned char *);
+
+template <single_rest_fn SingleRest>
+[[gnu::noinline]] int learn_bytes_and_compare(const int32_t *key, const char *s1, const char *s2) {
+  const byte_facts *b = learn_bytes(key);
+  if (b == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
+  return first_bytes<byte_facts, SingleRest>(*b, s1, s2);
+}
+
+template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+[[gnu::always_inline]] inline int with_facts(const wide_facts &w, const char *s1, const char *s2) {
+  if (!w.single_byte) return first_bytes<wide_facts, WideRest>(w, s1, s2);
+  const int32_t *key = *cache::slots().lower;
+  if (!bytes.has(key)) [[unlikely]]
+    return learn_bytes_and_compare<SingleRest>(key, s1, s2);
+  return first_bytes<byte_facts, SingleRest>(bytes.facts(), s1, s2);
+}
+
+// The facts of the locale in force are learnt, or the call takes the
+// defining walks, which ask the locale afresh.
+template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+[[gnu::noinline]] int learn_and_compare(const void *key, const char *s1, const char *s2) {
+  const wide_facts *w = wide.learn_global(wide_key, learn_wide);
+  if (w == nullptr || !wide.has(key))
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);
-  if (f->mb_cur_max == 1)
-    return single_byte_fast<Width, Stops>(reinterpret_cast<const unsigned char *>(s1),
-                                          reinterpret_cast<const unsigned char *>(s2));
-  return multibyte_fast<Width, Stops>(*f, s1, s2);
+  return with_facts<SingleRest, WideRest>(*w, s1, s2);
+}
+
+template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+[[gnu::always_inline]] inline int compare(const char *s1, const char *s2) {
+  const void *key = wide_key();
+  if (!wide.has(key)) [[unlikely]]
+    return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
+  return with_facts<SingleRest, WideRest>(wide.facts(), s1, s2);
 }
 
 } // namespace
@@ -411,23 +470,26 @@ template <size_t Width, stops_fn Stops>
 namespace portkit::mbscasecmp_impl {
 
 #if PORTKIT_X86_VECTORS
-int fast_sse2(const char *s1, const char *s2) { return fast_compare<16, stops16>(s1, s2); }
+int fast_sse2(const char *s1, const char *s2) {
+  return compare<single_byte_sse2, wide_sse2>(s1, s2);
+}
 
-__attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
-  return fast_compare<32, stops32>(s1, s2);
+int fast_avx2(const char *s1, const char *s2) {
+  return compare<single_byte_avx2, wide_avx2>(s1, s2);
 }
 #else
-int fast_words(const char *s1, const char *s2) { return fast_compare<8, stops8>(s1, s2); }
+int fast_words(const char *s1, const char *s2) {
+  return compare<single_byte_words, wide_words>(s1, s2);
+}
 #endif
 
 } // namespace portkit::mbscasecmp_impl
 
 int mbscasecmp(const char *s1, const char *s2) {
-  namespace impl = portkit::mbscasecmp_impl;
   if (s1 == s2) return 0;
 #if PORTKIT_X86_VECTORS
-  return portkit::have_avx2 ? impl::fast_avx2(s1, s2) : impl::fast_sse2(s1, s2);
+  return compare<single_byte_either, wide_either>(s1, s2);
 #else
-  return impl::fast_words(s1, s2);
+  return compare<single_byte_words, wide_words>(s1, s2);
 #endif
 }

@@ -36,13 +36,23 @@ typedef struct mbuiter {
   mbchar_t cur;    /**< the current character; cur.ptr is the position */
 } mbuiter_t;
 
-/** Decodes the character at the current position into ITER->cur, unless that
-   was done already. Aborts through the C library's assertion failure if it
-   finds the iterator in a state that no valid use produces. */
+/** Decodes the character at the current position into ITER->cur, unless that was done already.
+   Aborts through the C library's assertion failure if it finds the iterator in a state that no
+   valid use produces.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
 void mbuiter_multi_next(mbuiter_t *iter);
 
-/** Starts ITER at the beginning of the string S, which must stay alive and
-   unchanged while ITER is used. */
+/** Starts ITER at the beginning of the string S, which must stay alive and unchanged while ITER
+   is used.
+   @par Returns
+   nothing.
+   @frees ITER is the caller's and holds no memory: nothing to free.
+   @errno untouched.
+   @threads safe on distinct iterators. */
 static inline void mbuiter_init(mbuiter_t *iter, const char *s) {
   iter->cur.ptr = s;
   iter->in_shift = false;
@@ -50,7 +60,12 @@ static inline void mbuiter_init(mbuiter_t *iter, const char *s) {
   iter->next_done = false;
 }
 
-/** mbuiter_multi_next with its fast path inline, for the loops below. */
+/** mbuiter_multi_next with its fast path inline, for the loops below.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
 static inline void mbuiter_next(mbuiter_t *iter) {
   if (iter->next_done) return;
   if (!iter->in_shift && is_basic(*iter->cur.ptr)) {
@@ -63,28 +78,45 @@ static inline void mbuiter_next(mbuiter_t *iter) {
   mbuiter_multi_next(iter);
 }
 
-/** Whether a character is available at the position, that is, the string
-   has not ended (an invalid character is available). */
+/** Tells whether a character is available at the position, that is, the string has not ended
+   (an invalid character is available).
+   @return true while one is.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
 static inline bool mbuiter_avail(mbuiter_t *iter) {
   mbuiter_next(iter);
   return !(iter->cur.wc_valid && iter->cur.wc == 0);
 }
 
-/** The character at the position; valid after mbuiter_avail returned true,
-   until the next mbuiter_advance. */
+/** The character at the position; valid after mbuiter_avail returned true, until the next
+   mbuiter_advance.
+   @return a pointer to ITER's current character.
+   @frees it points into ITER.
+   @errno untouched.
+   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
 static inline const mbchar_t *mbuiter_cur(mbuiter_t *iter) {
   mbuiter_next(iter);
   return &iter->cur;
 }
 
-/** Moves past the current character, which must be available. */
+/** Moves past the current character, which must be available.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
 static inline void mbuiter_advance(mbuiter_t *iter) {
   mbuiter_next(iter);
   iter->cur.ptr += iter->cur.bytes;
   iter->next_done = false;
 }
 
-/** The position: the first byte of the current character. */
+/** The position: the first byte of the current character.
+   @return a pointer into the string.
+   @frees it points into the caller's string.
+   @errno untouched.
+   @threads safe on distinct iterators. */
 static inline const char *mbuiter_cur_ptr(const mbuiter_t *iter) { return iter->cur.ptr; }
 
 PORTKIT_END_DECLS

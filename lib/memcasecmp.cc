@@ -1,4 +1,5 @@
 #include "memcasecmp.h"
+#include "internal/locale-cache.h"
 #include "internal/memcasecmp-seam.h"
 
 #include <ctype.h>
@@ -45,40 +46,41 @@ bool letter_cases_fold_alike(const int32_t *table) {
   return _mm_movemask_epi8(same) == 0xffff;
 }
 
-// letter_cases_fold_alike(TABLE), kept per thread for the last table asked
-// about. Kept only when the answer was found on the global locale: tables
-// that setlocale installs are never freed, so a table met again at that
-// address is that same table, whatever locale the thread is on by then. A
-// table of the thread's own locale (uselocale) may be freed and its address
-// reused, and is checked afresh in each call.
-struct known_table {
-  const int32_t *table = nullptr;
-  bool alike = false;
-};
-constinit thread_local known_table last_table;
+// letter_cases_fold_alike(TABLE), kept for the tables met on the global
+// locale, with each thread's last one at hand (see internal/locale-cache.h:
+// the answer is read from the table itself). A table of a locale of the
+// thread's own is checked afresh in each call.
+PORTKIT_HOT_THREAD_VARIABLE portkit::locale_cache::cache<bool> known;
 
-[[gnu::noinline]] bool letter_cases_fold_alike_checked(const int32_t *table) {
-  const bool alike = letter_cases_fold_alike(table);
-  if (uselocale(static_cast<locale_t>(nullptr)) == LC_GLOBAL_LOCALE) last_table = {table, alike};
-  return alike;
+[[gnu::noinline]] bool letter_cases_fold_alike_learnt(const int32_t *table) {
+  const bool *alike =
+      known.learn_thread(table, [table](bool &a) { a = letter_cases_fold_alike(table); });
+  return alike != nullptr ? *alike : letter_cases_fold_alike(table);
 }
 
 inline bool letter_cases_fold_alike_cached(const int32_t *table) {
-  if (last_table.table == table) [[likely]]
-    return last_table.alike;
-  return letter_cases_fold_alike_checked(table);
+  if (known.has(table)) [[likely]]
+    return known.facts();
+  return letter_cases_fold_alike_learnt(table);
 }
 
-// The thread's toupper table, as toupper reads it. The C library keeps it
-// in a variable of the thread whose address is the thread's for good, so
-// the address is asked for once.
-constinit thread_local const int32_t **toupper_slot = nullptr;
+#endif
 
-inline const int32_t *toupper_table() {
-  if (toupper_slot == nullptr) [[unlikely]]
-    toupper_slot = __ctype_toupper_loc();
-  return *toupper_slot;
+inline const int32_t *toupper_table() { return *portkit::locale_cache::slots().upper; }
+
+// The byte loop with the thread's toupper TABLE.
+inline int byte_loop_with(const int32_t *table, const void *vs1, const void *vs2, size_t n) {
+  const auto *s1 = static_cast<const unsigned char *>(vs1);
+  const auto *s2 = static_cast<const unsigned char *>(vs2);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char u1 = upper(table, s1[i]);
+    const unsigned char u2 = upper(table, s2[i]);
+    if (u1 != u2) return u1 - u2;
+  }
+  return 0;
 }
+
+#if PORTKIT_X86_VECTORS
 
 [[gnu::noinline]] int byte_loop_cold(const void *vs1, const void *vs2, size_t n) {
   return byte_loop(vs1, vs2, n);
@@ -91,6 +93,21 @@ inline uint32_t differ16(const unsigned char *p1, const unsigned char *p2) {
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
   const __m128i same = portkit::ascii_case::fold_alike(a, b);
   return ~static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xffffu;
+}
+
+// Whether the bytes at P1 and P2, and at Q1 and Q2, sixteen each, all fold
+// alike by the case of ASCII letters: the difference with the 0x20 bit
+// cleared where the first is a letter is zero throughout.
+inline bool residue16_zero(const unsigned char *p1, const unsigned char *p2,
+                           const unsigned char *q1, const unsigned char *q2) {
+  const auto residue = [](const unsigned char *x1, const unsigned char *x2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(x1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(x2));
+    const __m128i case_bit = _mm_and_si128(portkit::ascii_case::letters(a), _mm_set1_epi8(0x20));
+    return _mm_andnot_si128(case_bit, _mm_xor_si128(a, b));
+  };
+  const __m128i either = _mm_or_si128(residue(p1, p2), residue(q1, q2));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())) == 0xffff;
 }
 
 __attribute__((target("avx2"))) inline __m256i same32(const unsigned char *p1,
@@ -145,18 +162,31 @@ template <size_t Width, uint32_t (*Differ)(const unsigned char *, const unsigned
 } // namespace
 
 int byte_loop(const void *vs1, const void *vs2, size_t n) {
-  const auto *s1 = static_cast<const unsigned char *>(vs1);
-  const auto *s2 = static_cast<const unsigned char *>(vs2);
-  const int32_t *table = *__ctype_toupper_loc();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char u1 = upper(table, s1[i]);
-    const unsigned char u2 = upper(table, s2[i]);
-    if (u1 != u2) return u1 - u2;
-  }
-  return 0;
+  return byte_loop_with(toupper_table(), vs1, vs2, n);
 }
 
 #if PORTKIT_X86_VECTORS
+
+namespace {
+
+[[gnu::noinline]] int walk16(const unsigned char *p1, const unsigned char *p2, size_t n,
+                             const int32_t *table) {
+  return walk<16, differ16>(p1, p2, n, table, 0);
+}
+
+__attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const unsigned char *p2,
+                                              size_t n, const int32_t *table) {
+  // Two vectors at a time while they find nothing to look at.
+  size_t known = 0;
+  for (; n - known >= 64; known += 64) {
+    const __m256i either = _mm256_or_si256(residue32(p1 + known, p2 + known),
+                                           residue32(p1 + known + 32, p2 + known + 32));
+    if (!_mm256_testz_si256(either, either)) break;
+  }
+  return walk<32, differ32>(p1, p2, n, table, known);
+}
+
+} // namespace
 
 // Blocks shorter than one vector, and tables that fold some letter's two
 // cases apart, take the byte loop.
@@ -171,28 +201,70 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
   if (n < 32) return sse2(vs1, vs2, n);
   const int32_t *table = toupper_table();
   if (!letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
+  return avx2_walk(static_cast<const unsigned char *>(vs1), static_cast<const unsigned char *>(vs2),
+                   n, table);
+}
+
+namespace {
+
+// 16 to 32 bytes: two vectors, overlapping unless N is 32, settle the
+// common case of arrays that fold alike; any other goes to the walk.
+inline int up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
+                             const int32_t *table) {
+  if (!residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return walk16(p1, p2, n, table);
+  return 0;
+}
+
+// From the table's letter-case fact on, for arrays of 16 bytes and more.
+[[gnu::always_inline]] inline int vectors(const void *vs1, const void *vs2, size_t n,
+                                          const int32_t *table, bool alike) {
+  if (!alike) return byte_loop_cold(vs1, vs2, n);
   const auto *p1 = static_cast<const unsigned char *>(vs1);
   const auto *p2 = static_cast<const unsigned char *>(vs2);
-  // Two vectors at a time while they find nothing to look at.
-  size_t known = 0;
-  for (; n - known >= 64; known += 64) {
-    const __m256i either = _mm256_or_si256(residue32(p1 + known, p2 + known),
-                                           residue32(p1 + known + 32, p2 + known + 32));
-    if (!_mm256_testz_si256(either, either)) break;
-  }
-  return walk<32, differ32>(p1, p2, n, table, known);
+  if (n <= 32) return up_to_two_vectors(p1, p2, n, table);
+  return portkit::have_avx2 ? avx2_walk(p1, p2, n, table) : walk16(p1, p2, n, table);
 }
+
+// Out of line, so that the registers it needs are not saved for the
+// vectors.
+// The arguments are in the order of the other paths', which lets the
+// compiler leave them in their registers.
+[[gnu::noinline]] int short_byte_loop(const void *vs1, const void *vs2, size_t n,
+                                      const int32_t *table) {
+  return byte_loop_with(table, vs1, vs2, n);
+}
+
+// memcasecmp on a thread's first call or a table met anew.
+[[gnu::noinline]] int entry_learning(const void *vs1, const void *vs2, size_t n) {
+  if (n < 16) return byte_loop(vs1, vs2, n);
+  const int32_t *table = toupper_table();
+  return vectors(vs1, vs2, n, table, letter_cases_fold_alike_cached(table));
+}
+
+// memcasecmp: the byte loop below one vector, one or two vectors up to 32
+// bytes, then the widest walk the processor runs. Whatever is to be found
+// or learnt first is out of line, so that the common call saves nothing.
+[[gnu::always_inline]] inline int entry(const void *vs1, const void *vs2, size_t n) {
+  const int32_t *const *slot = portkit::locale_cache::slots_found().upper;
+  if (slot == nullptr) [[unlikely]]
+    return entry_learning(vs1, vs2, n);
+  const int32_t *table = *slot;
+  if (n < 16) return short_byte_loop(vs1, vs2, n, table);
+  if (!known.has(table)) [[unlikely]]
+    return entry_learning(vs1, vs2, n);
+  return vectors(vs1, vs2, n, table, known.facts());
+}
+
+} // namespace
 
 #endif
 
 } // namespace portkit::memcasecmp_impl
 
 int memcasecmp(const void *vs1, const void *vs2, size_t n) {
-  namespace impl = portkit::memcasecmp_impl;
-  if (n < 16) return impl::byte_loop(vs1, vs2, n);
 #if PORTKIT_X86_VECTORS
-  return portkit::have_avx2 && n >= 32 ? impl::avx2(vs1, vs2, n) : impl::sse2(vs1, vs2, n);
+  return portkit::memcasecmp_impl::entry(vs1, vs2, n);
 #else
-  return impl::byte_loop(vs1, vs2, n);
+  return portkit::memcasecmp_impl::byte_loop(vs1, vs2, n);
 #endif
 }

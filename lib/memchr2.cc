@@ -53,15 +53,80 @@ __m128i match16(const unsigned char *q, __m128i v1, __m128i v2, bool aligned) {
 
 unsigned mask16(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
 
-__attribute__((target("avx2"))) inline __m256i match32(const unsigned char *q, __m256i v1,
-                                                       __m256i v2, bool aligned) {
+// What the AVX2 loop looks for in a vector, as a mask of matching bytes.
+// Either of any two bytes: two comparisons.
+struct either_byte {
+  __m256i v1, v2;
+  __attribute__((target("avx2"))) either_byte(unsigned char u1, unsigned char u2)
+      : v1(_mm256_set1_epi8(static_cast<char>(u1))), v2(_mm256_set1_epi8(static_cast<char>(u2))) {}
+  __attribute__((target("avx2"))) __m256i operator()(__m256i x) const {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(x, v1), _mm256_cmpeq_epi8(x, v2));
+  }
+};
+
+// Either of two bytes below 0x80 with different low nibbles: one table
+// lookup by the byte's low nibble and one comparison. The table holds each
+// byte at its own low nibble and, at every other nibble K, K ^ 1, whose low
+// nibble is not K: no byte that looks it up equals it. A byte from 0x80 up
+// looks up 0 (the shuffle's rule), which it does not equal either.
+struct nibble_table {
+  __m256i table;
+  static __attribute__((target("avx2"))) __m256i make(unsigned char u1, unsigned char u2) {
+    const __m256i nibble = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
+                                            1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i b1 = _mm256_set1_epi8(static_cast<char>(u1));
+    const __m256i b2 = _mm256_set1_epi8(static_cast<char>(u2));
+    const __m256i low = _mm256_set1_epi8(15);
+    __m256i t = _mm256_xor_si256(nibble, _mm256_set1_epi8(1));
+    t = _mm256_blendv_epi8(t, b1, _mm256_cmpeq_epi8(nibble, _mm256_and_si256(b1, low)));
+    return _mm256_blendv_epi8(t, b2, _mm256_cmpeq_epi8(nibble, _mm256_and_si256(b2, low)));
+  }
+  __attribute__((target("avx2"))) nibble_table(unsigned char u1, unsigned char u2)
+      : table(make(u1, u2)) {}
+  __attribute__((target("avx2"))) __m256i operator()(__m256i x) const {
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, x), x);
+  }
+};
+
+template <class Match>
+__attribute__((target("avx2"))) inline __m256i match32(const unsigned char *q, const Match &match,
+                                                       bool aligned) {
   const auto *src = reinterpret_cast<const __m256i *>(q);
-  const __m256i x = aligned ? _mm256_load_si256(src) : _mm256_loadu_si256(src);
-  return _mm256_or_si256(_mm256_cmpeq_epi8(x, v1), _mm256_cmpeq_epi8(x, v2));
+  __m256i x = aligned ? _mm256_load_si256(src) : _mm256_loadu_si256(src);
+  // One load a vector: the compiler would fold the load into both uses,
+  // reading each vector twice, and with the table lookup the loop is then
+  // bound by its loads (measured: the table alone gains nothing).
+  __asm__("" : "+x"(x));
+  return match(x);
 }
 
 __attribute__((target("avx2"))) inline uint32_t mask32(__m256i m) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(m));
+}
+
+template <class Match>
+__attribute__((target("avx2"))) void *avx2_with(const unsigned char *p, const Match &match,
+                                                size_t n) {
+  const unsigned char *const end = p + n;
+  if (const uint32_t m = mask32(match32(p, match, false))) return at(p + __builtin_ctz(m));
+  const auto *q = reinterpret_cast<const unsigned char *>((reinterpret_cast<uintptr_t>(p) + 32) &
+                                                          ~uintptr_t{31});
+  for (; end - q >= 128; q += 128) {
+    const __m256i m0 = match32(q, match, true), m1 = match32(q + 32, match, true);
+    const __m256i m2 = match32(q + 64, match, true), m3 = match32(q + 96, match, true);
+    if (mask32(_mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3))) == 0) continue;
+    const uint64_t lo = mask32(m0) | uint64_t{mask32(m1)} << 32;
+    if (lo != 0) return at(q + __builtin_ctzll(lo));
+    const uint64_t hi = mask32(m2) | uint64_t{mask32(m3)} << 32;
+    return at(q + 64 + __builtin_ctzll(hi));
+  }
+  for (; end - q >= 32; q += 32)
+    if (const uint32_t m = mask32(match32(q, match, true))) return at(q + __builtin_ctz(m));
+  if (q < end) {
+    if (const uint32_t m = mask32(match32(end - 32, match, false)))
+      return at(end - 32 + __builtin_ctz(m));
+  }
+  return nullptr;
 }
 
 #endif
@@ -115,28 +180,18 @@ __attribute__((target("avx2"))) void *avx2(const void *block, unsigned char u1, 
                                            size_t n) {
   const auto *p = static_cast<const unsigned char *>(block);
   if (n < 32) return sse2(p, u1, u2, n);
-  const unsigned char *const end = p + n;
-  const __m256i v1 = _mm256_set1_epi8(static_cast<char>(u1));
-  const __m256i v2 = _mm256_set1_epi8(static_cast<char>(u2));
-  if (const uint32_t m = mask32(match32(p, v1, v2, false))) return at(p + __builtin_ctz(m));
-  const auto *q = reinterpret_cast<const unsigned char *>((reinterpret_cast<uintptr_t>(p) + 32) &
-                                                          ~uintptr_t{31});
-  for (; end - q >= 128; q += 128) {
-    const __m256i m0 = match32(q, v1, v2, true), m1 = match32(q + 32, v1, v2, true);
-    const __m256i m2 = match32(q + 64, v1, v2, true), m3 = match32(q + 96, v1, v2, true);
-    if (mask32(_mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3))) == 0) continue;
-    const uint64_t lo = mask32(m0) | uint64_t{mask32(m1)} << 32;
-    if (lo != 0) return at(q + __builtin_ctzll(lo));
-    const uint64_t hi = mask32(m2) | uint64_t{mask32(m3)} << 32;
-    return at(q + 64 + __builtin_ctzll(hi));
-  }
-  for (; end - q >= 32; q += 32)
-    if (const uint32_t m = mask32(match32(q, v1, v2, true))) return at(q + __builtin_ctz(m));
-  if (q < end) {
-    if (const uint32_t m = mask32(match32(end - 32, v1, v2, false)))
-      return at(end - 32 + __builtin_ctz(m));
-  }
-  return nullptr;
+  return avx2_with(p, either_byte(u1, u2), n);
+}
+
+bool nibbles_apply(unsigned char u1, unsigned char u2) {
+  return u1 < 0x80 && u2 < 0x80 && (u1 & 15) != (u2 & 15);
+}
+
+__attribute__((target("avx2"))) void *avx2_nibbles(const void *block, unsigned char u1,
+                                                   unsigned char u2, size_t n) {
+  const auto *p = static_cast<const unsigned char *>(block);
+  if (n < 32) return sse2(p, u1, u2, n);
+  return avx2_with(p, nibble_table(u1, u2), n);
 }
 
 #endif
@@ -149,7 +204,9 @@ void *memchr2(const void *block, int c1, int c2, size_t n) {
   const auto u2 = static_cast<unsigned char>(c2);
   if (u1 == u2) return const_cast<void *>(memchr(block, u1, n));
 #if PORTKIT_X86_VECTORS
-  return portkit::have_avx2 ? impl::avx2(block, u1, u2, n) : impl::sse2(block, u1, u2, n);
+  if (!portkit::have_avx2) return impl::sse2(block, u1, u2, n);
+  return impl::nibbles_apply(u1, u2) ? impl::avx2_nibbles(block, u1, u2, n)
+                                     : impl::avx2(block, u1, u2, n);
 #else
   return impl::words(block, u1, u2, n);
 #endif

@@ -12,9 +12,12 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns a pointer to the first byte of the N bytes at BLOCK that equals C1
-   or C2 (each converted to unsigned char), or null when none does or N is 0.
-   Reads no byte outside the block. With C1 and C2 equal, it is memchr. */
+/** Finds the first byte of the N bytes at BLOCK that equals C1 or C2 (each converted to
+   unsigned char). Reads no byte outside the block. With C1 and C2 equal, it is memchr.
+   @return a pointer to that byte, or null when none does or N is 0.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 void *memchr2(const void *block, int c1, int c2, size_t n);
 
 PORTKIT_END_DECLS

@@ -11,11 +11,14 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As openat(DIRFD, FILE, FLAGS, MODE), but a result in 0..2 is moved to 3 or
-   higher (fd_safer; O_CLOEXEC is kept). MODE (an int) is read only when
-   FLAGS hold O_CREAT or the whole of O_TMPFILE; otherwise 0 is passed. Returns a descriptor the
-   caller owns, or -1 with the errno of openat (or of the move, which then
-   leaves no descriptor open). */
+/** As openat(DIRFD, FILE, FLAGS, MODE), but a result in 0..2 is moved to 3 or higher (fd_safer;
+   O_CLOEXEC is kept). MODE (an int) is read only when FLAGS hold O_CREAT or the whole of
+   O_TMPFILE; otherwise 0 is passed.
+   @return a descriptor of 3 or higher, or -1 on failure.
+   @frees the caller owns the descriptor and closes it; a failed move leaves no descriptor
+   open.
+   @errno openat's, or the move's.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 int openat_safer(int dirfd, const char *file, int flags, ...);
 

@@ -13,11 +13,13 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As opendir(NAME); when the stream's descriptor is 0, 1 or 2, the stream is
-   replaced by one on a close-on-exec duplicate that is 3 or higher. Returns
-   a stream the caller closes with closedir (which closes its descriptor),
-   or NULL with the errno of the first failing step; nothing is left open on
-   failure. */
+/** As opendir(NAME); when the stream's descriptor is 0, 1 or 2, the stream is replaced by one
+   on a close-on-exec duplicate that is 3 or higher.
+   @return the directory stream, or null on failure.
+   @frees the caller closes the stream with closedir (which closes its descriptor); nothing is
+   left open on failure.
+   @errno that of the first failing step.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 DIR *opendir_safer(const char *name);
 

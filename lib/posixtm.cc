@@ -113,16 +113,21 @@ bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
 
   if (!same_time(norm, tm)) {
     if (tm.tm_sec != 60) return false;
-    // A leap second stands where second 59 of the same minute would; its
-    // value is the next minute's first second, which mktime gave.
+    // A leap second stands where second 59 of the same minute would, and
+    // is the second after it. mktime's own answer for :60 will not do: it
+    // adds the second to whichever :59 its previous call's offset picks,
+    // and in the last minute of a repeated hour the sum reads as the hour's
+    // first minute again, which the repeated-hour rule would then move back
+    // by the whole hour.
     char buf[16];
     memcpy(buf, s, n + 1);
     buf[n - 2] = '5';
     buf[n - 1] = '9';
-    time_t ignored;
-    if (!parse(&ignored, buf, syntax_bits)) return false;
+    time_t t59;
+    if (!parse(&t59, buf, syntax_bits) || __builtin_add_overflow(t59, 1, &t)) return false;
+  } else {
+    t = first_occurrence(t, norm);
   }
-  t = first_occurrence(t, norm);
   *p = t;
   return true;
 }

@@ -20,24 +20,22 @@ enum {
   TIMESTAMP_SHORT_YEAR_1900S = 0x10 /**< YY 00..68 is rejected, not 2000..2068 */
 };
 
-/** Parses the time stamp S under the option bits SYNTAX_BITS and, when it
-   names an existing local time, stores that calendar time in *P and returns
-   true. Otherwise returns false and leaves *P unchanged; errno is not part of
-   the contract.
+/** Parses the time stamp S under the option bits SYNTAX_BITS and, when it names an existing
+   local time, stores that calendar time in *P.
 
-   S has 8 (MMDDhhmm, in the current local year), 10 (with YY) or 12 (with
-   CCYY) ASCII digits, then, with TIMESTAMP_DOT_SECONDS, optionally '.' and two
-   digits of seconds. YY 69..99 means 1969..1999 and 00..68 means 2000..2068.
-   Seconds 60 are accepted where 59 would be and name the next minute's first
-   second. A time that the local zone skips (a daylight-saving gap) or that
-   does not exist on the calendar is rejected; one that it shows twice (the
-   hour repeated when daylight saving ends) names its first occurrence, the
-   earlier instant. With both year positions given,
-   leading year digits are checked but the current year is taken; with
+   S has 8 (MMDDhhmm, in the current local year), 10 (with YY) or 12 (with CCYY) ASCII digits,
+   then, with TIMESTAMP_DOT_SECONDS, optionally '.' and two digits of seconds. YY 69..99 means
+   1969..1999 and 00..68 means 2000..2068. Seconds 60 are accepted where 59 would be and name
+   the next minute's first second. A time that the local zone skips (a daylight-saving gap) or
+   that does not exist on the calendar is rejected; one that it shows twice (the hour repeated
+   when daylight saving ends) names its first occurrence, the earlier instant. With both year
+   positions given, leading year digits are checked but the current year is taken; with
    neither, only the 8-digit form is accepted.
-
-   Keeps no state; reads the time zone through tzset, mktime and localtime_r,
-   and is as thread-safe as they are. */
+   @return true when S was accepted; false otherwise, *P then unchanged.
+   @frees nothing is allocated.
+   @errno not part of the contract.
+   @threads keeps no state; reads the time zone through tzset, mktime and localtime_r, and is
+   as thread-safe as they are. */
 PORTKIT_WARN_UNUSED_RESULT
 bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
 

@@ -5,95 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "internal/printf-flags.h"
+#include "internal/printf-directive.h"
 #include "internal/printf-number.h"
 #include "internal/saturating.h"
 
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-using portkit::printf_flags::bit_of;
-
-// Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
-// and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
-// ptrdiff_t are as wide as long here).
-struct size_class {
-  unsigned bits = 0;
-  constexpr bool long_long() const { return bits > 15 || (bits & 4) != 0; }
-  constexpr bool long_() const { return bits > 7; }
-  constexpr bool char_() const { return (bits & 2) != 0; }
-  constexpr bool short_() const { return (bits & 1) != 0; }
-  // Returns false when C is not a size modifier.
-  bool take(char c) {
-    switch (c) {
-    case 'h': bits |= (bits & 1) == 0 ? 1u : 2u; return true;
-    case 'L': bits |= 4; return true;
-    case 'l':
-    case 'j':
-    case 'z':
-    case 'Z':
-    case 't':
-      // Saturate well below overflow; any count of 2 or more is long long.
-      if (bits < 64) bits += 8;
-      return true;
-    default: return false;
-    }
-  }
-};
-
-// Picks one of five kinds by size class, longest first.
-constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
-  return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
-}
-
-// Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
-constexpr int slot_kind(char conversion, size_class s) {
-  switch (conversion) {
-  case 'd':
-  case 'i': return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
-  case 'o':
-  case 'u':
-  case 'x':
-  case 'X':
-    return by_size(s, SLOT_UNSIGNED_LONG_LONG, SLOT_UNSIGNED_LONG, SLOT_UNSIGNED_CHAR,
-                   SLOT_UNSIGNED_SHORT, SLOT_UNSIGNED_INT);
-  case 'n':
-    return by_size(s, SLOT_COUNT_LONG_LONG, SLOT_COUNT_LONG, SLOT_COUNT_SIGNED_CHAR,
-                   SLOT_COUNT_SHORT, SLOT_COUNT_INT);
-  case 'e':
-  case 'E':
-  case 'f':
-  case 'F':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return s.long_long() ? SLOT_LONG_DOUBLE : SLOT_DOUBLE;
-  case 'c': return s.bits >= 8 ? SLOT_WIDE_CHAR : SLOT_CHAR;
-  case 's': return s.bits >= 8 ? SLOT_WIDE_STRING : SLOT_STRING;
-  case 'p': return SLOT_POINTER;
-  case 'C': return SLOT_WIDE_CHAR;
-  case 'S': return SLOT_WIDE_STRING;
-  case '%': return SLOT_NONE;
-  default: return -1;
-  }
-}
-
-// The kind of a conversion character with no size modifier, by byte;
-// SLOT_NONE for the rest ("%%", 'C' and 'S', flags, digits, modifiers,
-// unknown bytes), which take the full reading.
-struct bare_table {
-  unsigned char kind[256];
-  constexpr bare_table() : kind() {
-    for (const char *c = "diouxXeEfFgGaAcspn"; *c != '\0'; ++c)
-      kind[static_cast<unsigned char>(*c)] =
-          static_cast<unsigned char>(slot_kind(*c, size_class{}));
-  }
-};
-constexpr bare_table kBare{};
-
-// '%' or the NUL: where literal text stops.
-inline bool ends_literal(char c) { return c == '%' || c == '\0'; }
+namespace reader = portkit::printf_directive_reader;
 
 // Grows an array that starts inline: malloc and copy on the first growth,
 // realloc afterwards. Returns false (the array untouched) on failure.
@@ -126,10 +44,20 @@ public:
 
   int run(const char *format);
 
+  // The hooks of reader::read.
+  int position(const char *&p, size_t &index, bool &found);
+  int star(const char *&p, size_t &slot);
+  int value(printf_directive &dp, int kind, bool has_position, size_t position) {
+    if (has_position)
+      dp.value_slot = position;
+    else if (int err = next_slot(dp.value_slot))
+      return err;
+    return register_slot(dp.value_slot, kind);
+  }
+
 private:
   // Result of a step: 0, or the errno of the failure.
   int directive(const char *&p, printf_directive &dp);
-  int star_slot(const char *&p, size_t &slot);
   int next_slot(size_t &slot);
   int register_slot(size_t index, int kind) {
     // Sequential directives name the next slot, which the table has room for.
@@ -157,9 +85,9 @@ private:
 // An "n$" position at P (digits then '$'): consumes it and stores n - 1 in
 // INDEX. Returns 0 with nothing consumed when P holds no such position, or
 // EINVAL for "0$" and positions too large to represent.
-inline int explicit_position(const char *&p, size_t &index, bool &found) {
+int parser::position(const char *&p, size_t &index, bool &found) {
   found = false;
-  if (!is_digit(*p)) return 0;
+  if (!reader::is_digit(*p)) return 0;
   const char *q = p;
   const size_t n = portkit::printf_number::read(q);
   if (*q != '$') return 0;
@@ -177,9 +105,9 @@ int parser::next_slot(size_t &slot) {
 }
 
 // The slot of a '*' width or ".*" precision, P just past the '*'.
-int parser::star_slot(const char *&p, size_t &slot) {
+int parser::star(const char *&p, size_t &slot) {
   bool found;
-  if (int err = explicit_position(p, slot, found)) return err;
+  if (int err = position(p, slot, found)) return err;
   if (!found)
     if (int err = next_slot(slot)) return err;
   return register_slot(slot, SLOT_INT);
@@ -232,71 +160,16 @@ int parser::grow_items() {
 
 // Reads one directive, P at its '%'; leaves P just past it.
 int parser::directive(const char *&p, printf_directive &dp) {
-  dp.text_start = p;
-  dp.flag_bits = 0;
-  dp.width_text_start = dp.width_text_end = nullptr;
-  dp.precision_text_start = dp.precision_text_end = nullptr;
-  dp.width_slot = dp.precision_slot = dp.value_slot = NO_SLOT;
-  ++p;
-
-  // Most directives are a conversion character alone ("%d", "%s"): its
-  // kind is known without the steps below, which would find nothing.
-  if (const int kind = kBare.kind[static_cast<unsigned char>(*p)]; kind != SLOT_NONE) {
-    dp.conversion_char = *p++;
-    dp.text_end = p;
-    if (int err = next_slot(dp.value_slot)) return err;
-    return register_slot(dp.value_slot, kind);
-  }
-
-  size_t position = 0;
-  bool has_position;
-  if (int err = explicit_position(p, position, has_position)) return err;
-
-  for (int bit; (bit = bit_of(*p)) != 0; ++p) dp.flag_bits |= bit;
-
-  if (*p == '*') {
-    dp.width_text_start = p;
-    dp.width_text_end = ++p;
-    if (d_->longest_width < 1) d_->longest_width = 1;
-    if (int err = star_slot(p, dp.width_slot)) return err;
-  } else if (is_digit(*p)) {
-    dp.width_text_start = p;
-    while (is_digit(*p)) ++p;
-    dp.width_text_end = p;
-    const size_t n = static_cast<size_t>(p - dp.width_text_start);
+  int kind;
+  if (int err = reader::read(p, dp, kind, *this)) return err;
+  if (dp.width_text_start != nullptr) {
+    const size_t n = static_cast<size_t>(dp.width_text_end - dp.width_text_start);
     if (d_->longest_width < n) d_->longest_width = n;
   }
-
-  if (*p == '.') {
-    dp.precision_text_start = p++;
-    if (*p == '*') {
-      dp.precision_text_end = ++p;
-      if (d_->longest_precision < 2) d_->longest_precision = 2;
-      if (int err = star_slot(p, dp.precision_slot)) return err;
-    } else {
-      while (is_digit(*p)) ++p;
-      dp.precision_text_end = p;
-      const size_t n = static_cast<size_t>(p - dp.precision_text_start);
-      if (d_->longest_precision < n) d_->longest_precision = n;
-    }
+  if (dp.precision_text_start != nullptr) {
+    const size_t n = static_cast<size_t>(dp.precision_text_end - dp.precision_text_start);
+    if (d_->longest_precision < n) d_->longest_precision = n;
   }
-
-  size_class size;
-  while (size.take(*p)) ++p;
-
-  const char conversion = *p;
-  const int kind = slot_kind(conversion, size);
-  if (kind < 0) return EINVAL; // the NUL of a truncated directive lands here too
-  ++p;
-  if (conversion != '%') {
-    if (has_position)
-      dp.value_slot = position;
-    else if (int err = next_slot(dp.value_slot))
-      return err;
-    if (int err = register_slot(dp.value_slot, kind)) return err;
-  }
-  dp.conversion_char = conversion == 'C' ? 'c' : conversion == 'S' ? 's' : conversion;
-  dp.text_end = p;
   return 0;
 }
 
@@ -315,8 +188,7 @@ int parser::run(const char *format) {
   for (;;) {
     // Literal text is not recorded; skip to the next '%' or the end. Most
     // pieces between directives are a byte or two: look at those first.
-    if (!ends_literal(p[0]) && !ends_literal(*++p) && !ends_literal(*++p) && !ends_literal(*++p))
-      p = strchrnul(p, '%');
+    p = reader::literal_end(p);
     if (*p == '\0') break;
     if (int err = directive(p, d_->items[d_->n_items])) return fail(err);
     // Keep room for the next directive and for the sentinel.

@@ -126,27 +126,31 @@ typedef struct printf_arg_table {
   printf_arg_slot inline_slots[PRINTF_INLINE_SLOTS]; /**< room for short formats */
 } printf_arg_table;
 
-/** Parses FORMAT into DIRECTIVES and ARGS, which the caller supplies and this
-   call initialises. Returns 0 on success: items[n_items] is then a sentinel
-   whose text_start is FORMAT's terminating NUL, and every pointer in a
-   directive points into FORMAT, which must outlive the records. The caller
-   then owns DIRECTIVES->items when it is not inline_items, and ARGS->slots
-   when it is not inline_slots, and frees them with free.
-   Returns -1 with errno EINVAL for a format it does not accept (an explicit
-   position "0$" or too large, an unknown conversion, the format ending
-   inside a directive, one position given two types, too many sequential
-   positions), or ENOMEM when a table cannot grow. After a failure nothing is
-   left to free and both records point at their inline storage again.
-   A gap in explicit positions is no error here: the slot stays SLOT_NONE
-   (printf_fetchargs rejects it), except that a highest position above
-   three times the number of directives (each names at most a width, a
-   precision and a value) cannot be gap-free and fails with EINVAL, before
-   any table is sized for it. */
+/** Parses FORMAT into DIRECTIVES and ARGS, which the caller supplies and this call initialises.
+   On success items[n_items] is a sentinel whose text_start is FORMAT's terminating NUL, and
+   every pointer in a directive points into FORMAT, which must outlive the records.
+
+   A gap in explicit positions is no error here: the slot stays SLOT_NONE (printf_fetchargs
+   rejects it), except that a highest position above three times the number of directives (each
+   names at most a width, a precision and a value) cannot be gap-free and fails with EINVAL,
+   before any table is sized for it.
+   @return 0 on success, -1 on failure.
+   @frees the caller owns DIRECTIVES->items when it is not inline_items, and ARGS->slots when
+   it is not inline_slots, and frees them with free; after a failure nothing is left to free
+   and both records point at their inline storage again.
+   @errno EINVAL for a format it does not accept (an explicit position "0$" or too large, an
+   unknown conversion, the format ending inside a directive, one position given two types, too
+   many sequential positions); ENOMEM when a table cannot grow.
+   @threads safe on distinct records. */
 PORTKIT_WARN_UNUSED_RESULT
 int printf_parse(const char *format, printf_directive_list *directives, printf_arg_table *args);
 
-/** Reads a run of decimal digits at *P, saturating at SIZE_MAX, and leaves *P
-   just past them. Widths, precisions and positions are read this way. */
+/** Reads a run of decimal digits at *P, saturating at SIZE_MAX, and leaves *P just past them.
+   Widths, precisions and positions are read this way.
+   @return the number read (0 for no digit).
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 size_t printf_parse_number(const char **p);
 
 PORTKIT_END_DECLS

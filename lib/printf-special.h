@@ -24,19 +24,23 @@ PORTKIT_BEGIN_DECLS
    (with their NUL) need no heap memory. */
 enum { PRINTF_SPECIAL_BUFSIZE = 700 };
 
-/** Returns 1 when DIRECTIVE, whose arguments ARGS holds, is one this module
-   formats: a floating-point conversion whose value slot has kind
-   SLOT_LONG_DOUBLE and holds a NaN (in the sense of rpl_isnanl), an
-   infinity or a zero; else 0. */
+/** Tells whether DIRECTIVE, whose arguments ARGS holds, is one this module formats: a
+   floating-point conversion whose value slot has kind SLOT_LONG_DOUBLE and holds a NaN (in the
+   sense of rpl_isnanl), an infinity or a zero.
+   @return 1 when it is, else 0.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 int printf_special_wanted(const printf_directive *directive, const printf_arg_table *args);
 
-/** Formats DIRECTIVE (one that printf_special_wanted accepts) with its
-   flags, width and precision, '*' arguments taken from ARGS. The text goes
-   into BUF, which has PRINTF_SPECIAL_BUFSIZE bytes, when it fits, else into
-   a new block from malloc. Returns the text (BUF or the block, which the
-   caller frees) and stores its length in *LEN; it is NUL-terminated.
-   Returns null with errno ENOMEM when the size overflows or malloc fails;
-   errno is otherwise untouched. */
+/** Formats DIRECTIVE (one that printf_special_wanted accepts) with its flags, width and
+   precision, '*' arguments taken from ARGS. The text goes into BUF, which has
+   PRINTF_SPECIAL_BUFSIZE bytes, when it fits, else into a new block from malloc.
+   @return the NUL-terminated text (BUF or the block), its length stored in *LEN; null on
+   failure.
+   @frees the caller frees a result that is not BUF with free.
+   @errno ENOMEM when the size overflows or malloc fails; otherwise untouched.
+   @threads safe: keeps no state. */
 char *printf_special_format(const printf_directive *directive, const printf_arg_table *args,
                             char *buf, size_t *len);
 

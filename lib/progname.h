@@ -16,10 +16,15 @@ PORTKIT_BEGIN_DECLS
    copied or freed. Not locked: set it once, before anything reads it. */
 extern const char *program_name;
 
-/** Sets program_name and program_invocation_name from ARGV0, dropping a
-   libtool "/.libs/" directory and its "lt-" prefix (which then also becomes
-   program_invocation_short_name). A null ARGV0 writes a message to standard
-   error and aborts. */
+/** Sets program_name and program_invocation_name from ARGV0, dropping a libtool "/.libs/"
+   directory and its "lt-" prefix (which then also becomes program_invocation_short_name). A
+   null ARGV0 writes a message to standard error and aborts.
+   @par Returns
+   nothing.
+   @frees nothing is copied: the names point into ARGV0, which must outlive their use.
+   @errno untouched.
+   @threads changes process-wide variables without a lock: call it once, before other threads
+   start. */
 void set_program_name(const char *argv0);
 
 PORTKIT_END_DECLS

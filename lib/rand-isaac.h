@@ -26,12 +26,21 @@ typedef struct isaac_state {
   uint64_t c;              /**< counter, one step per refill */
 } isaac_state;
 
-/** Mixes the seed material in S->m into a ready state and clears a, b, c. */
+/** Mixes the seed material in S->m into a ready state and clears a, b and c.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct states. */
 void isaac_seed(isaac_state *s);
 
-/** Writes the next 256 output words to RESULT (which is only written, never
-   read) and advances S. The state may be copied bit for bit: copies produce
-   the same stream. */
+/** Writes the next 256 output words to RESULT (which is only written, never read) and advances
+   S. The state may be copied bit for bit: copies produce the same stream.
+   @par Returns
+   nothing.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe on distinct states; a state is used by one thread at a time. */
 void isaac_refill(isaac_state *s, uint64_t result[ISAAC_WORDS]);
 
 PORTKIT_END_DECLS

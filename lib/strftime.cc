@@ -1,9 +1,28 @@
+// nstrftime, the time-formatting engine. How it is built:
+//
+// engine::run walks the format, copying plain bytes and handing each '%' to
+// engine::directive, which parses flags, width and modifier into a
+// `conversion` and chooses the producer in one switch: which modifiers a
+// conversion takes, ignores or refuses is decided there (and, for the plain
+// numeric fields, in plain_numbers). Every producer ends in one of three
+// writers: text() for text pieces (padding to the width, then the case
+// flags), number_field() for numbers (sign, padding, digits and colons;
+// short_number_field() is its shortcut for small plain fields), and
+// nested() for %D %F %R %T, which runs a second engine over the
+// sub-format. What depends on the locale comes from the C library: names
+// and AM/PM strings from nl_langinfo, as strftime gives them, the rest (%c
+// %x %X %r, the E and O forms) from strftime itself, one conversion at a
+// time (from_c_library()). Each writer applies the room rule (fits()) before
+// it stores; with a null buffer the engine only measures.
 #include "strftime.h"
 
 #include <ctype.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
+
+#include "internal/decimal-digits.h"
 
 namespace {
 
@@ -17,14 +36,14 @@ constexpr size_t libc_buf_size = 1024;
 // The pad flags keep their own characters, so a flag byte converts directly.
 enum class pad_mode : char { none = 0, spaces = '_', off = '-', zeros = '0' };
 
-char *memcpy_uppcase(char *dest, const char *src, size_t len) {
+// LEN bytes of SRC into DEST, each as the locale's toupper (copy_upper) or
+// tolower (copy_lower) gives it.
+void copy_upper(char *dest, const char *src, size_t len) {
   while (len-- > 0) dest[len] = static_cast<char>(toupper(static_cast<unsigned char>(src[len])));
-  return dest;
 }
 
-char *memcpy_lowcase(char *dest, const char *src, size_t len) {
+void copy_lower(char *dest, const char *src, size_t len) {
   while (len-- > 0) dest[len] = static_cast<char>(tolower(static_cast<unsigned char>(src[len])));
-  return dest;
 }
 
 struct conversion {
@@ -47,15 +66,7 @@ constexpr number_style spaces_style{0, false, true};
 
 u64 magnitude_of(i64 v) { return v < 0 ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v); }
 
-constexpr struct digit_pair_table {
-  char text[200];
-  constexpr digit_pair_table() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-} digit_pairs;
+using portkit::decimal::kDigitPairs;
 
 // Padding is mostly a byte or two; a call to memset for those costs more
 // than the bytes.
@@ -66,12 +77,6 @@ void fill(char *p, char c, size_t n) {
     p[0] = c;
     p[n - 1] = c;
   }
-}
-
-int decimal_digits(u64 m) {
-  int n = 1;
-  for (; m >= 10000; m /= 10000) n += 4;
-  return m >= 1000 ? n + 3 : m >= 100 ? n + 2 : m >= 10 ? n + 1 : n;
 }
 
 bool is_leap(i64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
@@ -149,10 +154,15 @@ private:
 
   bool directive(const char *&f, bool upcase);
   bool text(const conversion &d, const char *src, size_t n);
-  bool number(const conversion &d, u64 magnitude, bool negative, int min_digits,
-              number_style style = {});
-  bool numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style = {});
-  bool libc(const conversion &d, char conv, bool padded);
+  [[gnu::noinline]] bool number_field(const conversion &d, u64 magnitude, bool negative,
+                                      int min_digits, number_style style = {});
+  bool number_or_alternative_digits(const conversion &d, char conv, i64 v, int min_digits,
+                                    number_style style = {});
+  bool short_number_field(unsigned v, int min_digits, bool spaces);
+  // Out of line: its buffer would otherwise enlarge the frame of every
+  // directive.
+  [[gnu::noinline]] bool from_c_library(const conversion &d, char conv, bool padded);
+  bool name(const conversion &d, char conv);
   bool nested(const conversion &d, const char *sub);
   bool offset(const conversion &d, int colons);
 
@@ -233,55 +243,56 @@ bool engine::directive(const char *&f, bool upcase) {
   case 'h':
     if (d.modifier != 0) return invalid();
     if (d.change_case) d.upcase = true;
-    return libc(d, conv, true);
+    return name(d, conv);
   case 'c':
   case 'x':
   case 'X':
     if (mod_o) return invalid();
-    return libc(d, conv, true);
-  case 'r': return libc(d, conv, true);
+    return from_c_library(d, conv, true);
+  case 'r': return from_c_library(d, conv, true);
   case 'p':
     if (d.change_case) {
       d.upcase = false;
       d.lowcase = true;
     }
-    return libc(d, 'p', true);
+    return name(d, 'p');
   case 'P':
     d.lowcase = true;
     if (d.change_case) d.upcase = false;
-    return libc(d, 'p', true);
+    return name(d, 'p');
 
   case 'C': {
     if (mod_o) return invalid();
-    if (mod_e) return libc(d, conv, true);
+    if (mod_e) return from_c_library(d, conv, true);
     const i64 y = tp->tm_year;
     i64 century = y / 100 + 19;
     if (century > 0 && y % 100 < 0) --century;
-    return number(d, magnitude_of(century), y < -1900, 2);
+    return number_field(d, magnitude_of(century), y < -1900, 2);
   }
   case 'y': {
-    if (mod_e) return libc(d, conv, true);
+    if (mod_e) return from_c_library(d, conv, true);
     const i64 y = tp->tm_year;
     i64 yy = y % 100;
     if (yy < 0) yy = y < -1900 ? -yy : yy + 100;
-    return numeric(d, conv, yy, 2);
+    return number_or_alternative_digits(d, conv, yy, 2);
   }
   case 'Y':
     if (mod_o) return invalid();
-    if (mod_e) return libc(d, conv, true);
-    return numeric(d, conv, i64{tp->tm_year} + 1900, 4); // O was refused above
+    if (mod_e) return from_c_library(d, conv, true);
+    return number_or_alternative_digits(d, conv, i64{tp->tm_year} + 1900, 4); // O was refused above
 
   case 'G':
   case 'g':
   case 'V': {
     if (mod_e) return invalid();
     const iso_week_pos w = iso_week(tp);
-    if (conv == 'V') return numeric(d, conv, w.days / 7 + 1, 2);
-    if (conv == 'G') return numeric(d, conv, i64{tp->tm_year} + 1900 + w.adjustment, 4);
+    if (conv == 'V') return number_or_alternative_digits(d, conv, w.days / 7 + 1, 2);
+    if (conv == 'G')
+      return number_or_alternative_digits(d, conv, i64{tp->tm_year} + 1900 + w.adjustment, 4);
     const i64 y = tp->tm_year;
     i64 gg = (y % 100 + w.adjustment) % 100;
     if (gg < 0) gg = y < -1900 - w.adjustment ? -gg : gg + 100;
-    return numeric(d, conv, gg, 2);
+    return number_or_alternative_digits(d, conv, gg, 2);
   }
 
   case 'd':
@@ -300,7 +311,8 @@ bool engine::directive(const char *&f, bool upcase) {
   case 'W': {
     const plain_number &n = plain_numbers[static_cast<unsigned char>(conv)];
     if (mod_e && !n.takes_e) return invalid();
-    return numeric(d, conv, n.value(tp), n.digits, n.spaces ? spaces_style : number_style{});
+    return number_or_alternative_digits(d, conv, n.value(tp), n.digits,
+                                        n.spaces ? spaces_style : number_style{});
   }
 
   case 'N': {
@@ -311,12 +323,12 @@ bool engine::directive(const char *&f, bool upcase) {
     } else if (d.width <= 8) {
       for (int k = 9 - d.width; k > 0; --k) v /= 10;
     }
-    return numeric(d, conv, v, d.width);
+    return number_or_alternative_digits(d, conv, v, d.width);
   }
   case 's': {
     struct tm copy = *tp;
     const i64 t = mktime(&copy);
-    return number(d, magnitude_of(t), t < 0, 1);
+    return number_field(d, magnitude_of(t), t < 0, 1);
   }
 
   case 'z': return offset(d, 0);
@@ -361,9 +373,9 @@ bool engine::text(const conversion &d, const char *src, size_t n) {
     fill(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
     p += pad;
     if (d.lowcase)
-      memcpy_lowcase(p, src, n);
+      copy_lower(p, src, n);
     else if (d.upcase)
-      memcpy_uppcase(p, src, n);
+      copy_upper(p, src, n);
     else
       memcpy(p, src, n);
   }
@@ -371,12 +383,12 @@ bool engine::text(const conversion &d, const char *src, size_t n) {
   return true;
 }
 
-bool engine::number(const conversion &d, u64 magnitude, bool negative, int min_digits,
-                    number_style style) {
+bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int min_digits,
+                          number_style style) {
   // Colon positions are fixed, so an offset has digits up to the left of its
   // last colon however small the value.
   const int last_colon = 2 * style.colons;
-  int ndigits = decimal_digits(magnitude);
+  int ndigits = static_cast<int>(portkit::decimal::decimal_digits(magnitude));
   if (ndigits <= last_colon) ndigits = last_colon + 1;
   const size_t len = static_cast<size_t>(ndigits + style.colons);
   const char sign = negative ? '-' : style.always_sign ? '+' : 0;
@@ -407,14 +419,7 @@ bool engine::number(const conversion &d, u64 magnitude, bool negative, int min_d
     char *p = out + len;
     u64 m = magnitude;
     if (style.colons == 0) {
-      for (; m >= 100; m /= 100) {
-        p -= 2;
-        memcpy(p, &digit_pairs.text[2 * (m % 100)], 2);
-      }
-      if (m >= 10)
-        memcpy(p - 2, &digit_pairs.text[2 * m], 2);
-      else
-        p[-1] = static_cast<char>('0' + m);
+      portkit::decimal::put_decimal(p, m);
     } else {
       for (int k = 0; k < ndigits; ++k) {
         if (k > 0 && k % 2 == 0 && k <= last_colon) *--p = ':';
@@ -428,14 +433,47 @@ bool engine::number(const conversion &d, u64 magnitude, bool negative, int min_d
 }
 
 // A number that the O modifier may turn into the locale's alternative digits.
-bool engine::numeric(const conversion &d, char conv, i64 v, int min_digits, number_style style) {
-  if (d.modifier == 'O' && v >= 0) return libc(d, conv, false);
-  return number(d, magnitude_of(v), v < 0, min_digits, style);
+inline bool engine::number_or_alternative_digits(const conversion &d, char conv, i64 v,
+                                                 int min_digits, number_style style) {
+  if (d.modifier == 'O' && v >= 0) return from_c_library(d, conv, false);
+  // Most fields: no width or pad flag, and a value of up to four digits.
+  if (d.width < 0 && d.pad == pad_mode::none && v >= 0 && v < 10000 && min_digits <= 4)
+    return short_number_field(static_cast<unsigned>(v), min_digits, style.spaces_default);
+  return number_field(d, magnitude_of(v), v < 0, min_digits, style);
+}
+
+// What number_field gives for magnitude V below 10000 without sign, width or pad
+// flag: the digits, raised to MIN_DIGITS with zeros or, with SPACES,
+// spaces.
+inline bool engine::short_number_field(unsigned v, int min_digits, bool spaces) {
+  const int ndigits = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+  const int len = ndigits > min_digits ? ndigits : min_digits;
+  if (!fits(static_cast<size_t>(len))) return false;
+  if (s_ != nullptr) {
+    char *out = s_ + i_;
+    const char *high = &kDigitPairs.text[2 * (v / 100)], *low = &kDigitPairs.text[2 * (v % 100)];
+    switch (len) {
+    case 1: out[0] = low[1]; break;
+    case 2: memcpy(out, low, 2); break;
+    case 3:
+      out[0] = high[1];
+      memcpy(out + 1, low, 2);
+      break;
+    default:
+      memcpy(out, high, 2);
+      memcpy(out + 2, low, 2);
+      break;
+    }
+    if (spaces)
+      for (int k = 0; k < len - ndigits; ++k) out[k] = ' ';
+  }
+  i_ += static_cast<size_t>(len);
+  return true;
 }
 
 // One conversion through the C library. The leading blank makes a legitimately
 // empty result (an empty AM/PM string) distinguishable from failure.
-bool engine::libc(const conversion &d, char conv, bool padded) {
+bool engine::from_c_library(const conversion &d, char conv, bool padded) {
   char fmt[5] = {' ', '%'};
   size_t k = 2;
   if (d.modifier != 0) fmt[k++] = d.modifier;
@@ -448,6 +486,30 @@ bool engine::libc(const conversion &d, char conv, bool padded) {
   conversion bare = d;
   bare.width = -1;
   return text(bare, buf + 1, n - 1);
+}
+
+// The locale's string that the C library's strftime gives for %a %A %b %B
+// %h and %p without a modifier, or null where it has a text of its own (a
+// day or month out of range).
+const char *locale_name(char conv, const struct tm *tp) {
+  const int wday = tp->tm_wday, mon = tp->tm_mon;
+  switch (conv) {
+  case 'a': return wday >= 0 && wday <= 6 ? nl_langinfo(ABDAY_1 + wday) : nullptr;
+  case 'A': return wday >= 0 && wday <= 6 ? nl_langinfo(DAY_1 + wday) : nullptr;
+  case 'b':
+  case 'h': return mon >= 0 && mon <= 11 ? nl_langinfo(ABMON_1 + mon) : nullptr;
+  case 'B': return mon >= 0 && mon <= 11 ? nl_langinfo(MON_1 + mon) : nullptr;
+  default: return nl_langinfo(tp->tm_hour > 11 ? PM_STR : AM_STR);
+  }
+}
+
+// A name or AM/PM string: the locale's own, as the C library would give it
+// (compared over every such conversion and flag by the tests), which saves
+// a call of strftime.
+bool engine::name(const conversion &d, char conv) {
+  const char *s = locale_name(conv, tp_);
+  if (s == nullptr) return from_c_library(d, conv, true);
+  return text(d, s, strlen(s));
 }
 
 // A composite conversion, padded as a whole; the inner conversions keep their
@@ -487,28 +549,22 @@ bool engine::offset(const conversion &d, int colons) {
   if (colons == 3) form = seconds != 0 ? 2 : minutes != 0 ? 1 : 3;
 
   // Alternative digits of a colon form are asked for with its first colon.
-  if (d.modifier == 'O' && !negative) return libc(d, colons == 0 ? 'z' : ':', false);
+  if (d.modifier == 'O' && !negative) return from_c_library(d, colons == 0 ? 'z' : ':', false);
   switch (form) {
-  case 0: return number(d, magnitude_of(hours * 100 + minutes), negative, 5, {0, true});
-  case 1: return number(d, magnitude_of(hours * 100 + minutes), negative, 6, {1, true});
+  case 0: return number_field(d, magnitude_of(hours * 100 + minutes), negative, 5, {0, true});
+  case 1: return number_field(d, magnitude_of(hours * 100 + minutes), negative, 6, {1, true});
   case 2:
-    return number(d, magnitude_of(hours * 10000 + minutes * 100 + seconds), negative, 9, {2, true});
-  default: return number(d, magnitude_of(hours), negative, 3, {0, true});
+    return number_field(d, magnitude_of(hours * 10000 + minutes * 100 + seconds), negative, 9,
+                        {2, true});
+  default: return number_field(d, magnitude_of(hours), negative, 3, {0, true});
   }
-}
-
-// The engine: formats into S (or only measures, when S is null) with every
-// directive starting in upper case when UPCASE is set. Universal time changes
-// nothing: offsets come from tm_gmtoff and %s from
-// mktime on a copy, so UT is taken for the interface's sake only.
-size_t strftime_case_(bool upcase, char *s, size_t maxsize, const char *format, const struct tm *tp,
-                      [[maybe_unused]] int ut, int ns) {
-  return engine(s, maxsize, tp, ns).run(upcase, format);
 }
 
 } // namespace
 
+// Universal time changes nothing: offsets come from tm_gmtoff and %s from
+// mktime on a copy, so UT is taken for the interface's sake only.
 extern "C" size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp,
-                            int ut, int ns) {
-  return strftime_case_(false, s, maxsize, format, tp, ut, ns);
+                            [[maybe_unused]] int ut, int ns) {
+  return engine(s, maxsize, tp, ns).run(false, format);
 }

@@ -30,21 +30,22 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Formats *TP under FORMAT into S, which has room for MAXSIZE bytes, and
-   returns the number of bytes stored before the terminating NUL.
+/** Formats *TP under FORMAT into S, which has room for MAXSIZE bytes. S may be null: nothing is
+   stored and the length that a call with a buffer of MAXSIZE bytes would return is still
+   computed.
 
-   Returns 0 when the result and its NUL do not fit in MAXSIZE (S then holds
-   the pieces that fitted, not a string to rely on) and also when the result is
-   empty (S then holds an empty string if MAXSIZE is not 0); errno is not set.
-   S may be null: nothing is stored and the length that a call with a buffer
-   of MAXSIZE bytes would return is still computed.
-
-   TP is read only: tm_gmtoff (as a 32-bit value) and tm_zone (null means no
-   abbreviation) give %z and %Z; %s passes a copy of *TP to mktime, so it is
-   read in the process's local time zone. UT (universal time) does not change
-   the output. NS is the value of %N, normally 0 to 999999999. A C library
-   conversion whose text exceeds 1022 bytes (the 1024-byte scratch buffer less
-   the NUL and a leading blank the call adds) produces nothing. */
+   TP is read only: tm_gmtoff (as a 32-bit value) and tm_zone (null means no abbreviation) give
+   %z and %Z; %s passes a copy of *TP to mktime, so it is read in the process's local time
+   zone. UT (universal time) does not change the output. NS is the value of %N, normally 0 to
+   999999999. A C library conversion whose text exceeds 1022 bytes (the 1024-byte scratch
+   buffer less the NUL and a leading blank the call adds) produces nothing.
+   @return the number of bytes stored before the terminating NUL; 0 when the result and its NUL
+   do not fit in MAXSIZE (S then holds the pieces that fitted, not a string to rely on) and
+   also when the result is empty (S then holds an empty string if MAXSIZE is not 0).
+   @frees nothing is allocated.
+   @errno not set.
+   @threads keeps no state; names follow the calling thread's LC_TIME locale; %s and %Z read
+   the time zone as mktime does. */
 size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut, int ns);
 
 PORTKIT_END_DECLS

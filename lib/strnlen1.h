@@ -12,9 +12,13 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Returns the length of STRING plus one (its terminating NUL counted) when
-   the NUL lies within the first MAXLEN bytes, else MAXLEN. Reads no byte at
-   or beyond STRING + MAXLEN; MAXLEN 0 reads nothing and returns 0. */
+/** Measures STRING with its terminating NUL, looking at no more than MAXLEN bytes. Reads no
+   byte at or beyond STRING + MAXLEN; MAXLEN 0 reads nothing.
+   @return the length of STRING plus one when the NUL lies within the first MAXLEN bytes, else
+   MAXLEN.
+   @frees nothing is allocated.
+   @errno untouched.
+   @threads safe: keeps no state. */
 size_t strnlen1(const char *string, size_t maxlen);
 
 PORTKIT_END_DECLS

@@ -1,20 +1,45 @@
+// The formatting engine, in two passes over the format.
+//
+// Layers, from the bottom: the directive reader (printf-directive.h) and
+// the argument fetcher (printf-fetch.h), shared with printf_parse and
+// printf_fetchargs; the router (printf-route.h), which alone decides which
+// converter takes a directive; the converters (printf-native.h for
+// integers, characters, strings, pointers and doubles, printf-special-field.h
+// for long double NaNs, infinities and zeros), which describe a field for
+// the writer (printf-write.h); and here the output buffer (class output:
+// the room rules and the INT_MAX limit of one directive), the conversions
+// both passes share (class converter), the full pass (class engine, which
+// also rebuilds delegated directives for snprintf and keeps its errno
+// rule) and the one pass (class one_pass).
+//
+// The one pass walks a format without positions once, taking each
+// argument with va_arg as its directive is met. At the first directive it
+// does not take (a position, a delegated directive, a malformed one) it
+// gives up and the full pass starts again from the beginning with the
+// untouched argument list. A "%n" is stored by the one pass only once the
+// rest of the format is known to need no restart.
 #include "vasnprintf.h"
 
 #include <errno.h>
-#include <fenv.h>
-#include <langinfo.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "printf-args.h"
 #include "internal/errno-saver.h"
+#include "internal/printf-directive.h"
+#include "internal/printf-fetch.h"
 #include "internal/printf-flags.h"
 #include "internal/printf-native.h"
+#include "internal/printf-number.h"
+#include "internal/printf-route.h"
+#include "internal/printf-special-field.h"
 #include "internal/printf-width.h"
 #include "printf-parse.h"
 #include "printf-special.h"
@@ -24,32 +49,89 @@
 namespace {
 
 using portkit::add_sat;
+using portkit::printf_route::route;
+using portkit::printf_write::field;
+namespace native = portkit::printf_native;
+namespace reader = portkit::printf_directive_reader;
 
 constexpr size_t twice_sat(size_t a) { return portkit::mul_sat(a, size_t{2}); }
 
+// The longest text of one directive: with its NUL and the spare byte of
+// the snprintf rule it needs INT_MAX bytes, the most snprintf can report.
+constexpr size_t kLongestField = static_cast<size_t>(INT_MAX) - 2;
+
 // Rebuilt directives shorter than this live on the stack.
 constexpr size_t kRebuiltStackSize = 4000;
+
+// How much room a converted text needs before it is written.
+enum class fit : unsigned char {
+  // Its NUL and one spare byte (the snprintf rule, below), growth at least
+  // doubling: the engine's own conversions follow it so that a result lands
+  // in the caller's buffer or a heap block of the same capacity whichever
+  // path produced it.
+  spare,
+  // Its NUL only (the long double special text).
+  nul,
+};
 
 // The output buffer: the caller's (or none) until it first has to grow, a
 // heap block from then on.
 class output {
 public:
-  output(char *caller, size_t size) : out_(caller), caller_(caller), capacity_(caller ? size : 0) {}
+  output(char *caller, size_t size)
+      : out_(caller), caller_(caller), capacity_(caller ? size : 0), initial_(capacity_) {}
 
   char *data() const { return out_; }
-  size_t capacity() const { return capacity_; }
   size_t length = 0;
-  bool on_heap() const { return out_ != nullptr && out_ != caller_; }
 
-  // Makes room for NEEDED bytes; false when that fails (nothing changed).
-  bool ensure(size_t needed) { return needed <= capacity_ || grow(needed); }
-
+  // Literal text: room for the bytes alone (the NUL is made room for at
+  // the end).
   bool append(const char *text, size_t n) {
     if (n == 0) return true;
     if (n > capacity_ - length && !grow(add_sat(length, n))) return false;
     portkit::printf_write::copy_bytes(out_ + length, text, n);
     length += n;
     return true;
+  }
+
+  // The end of the text, when N more bytes fit with the spare-byte rule;
+  // null when they do not.
+  char *room_for(size_t n) const {
+    return n <= kLongestField && n + 2 <= capacity_ - length ? out_ + length : nullptr;
+  }
+
+  // A converted field, with the room RULE; 0 or the errno. One directive's
+  // text is at most kLongestField bytes, whichever path produces it.
+  int put(const field &f, fit rule) {
+    const size_t len = f.length();
+    if (len > kLongestField) return EOVERFLOW;
+    if (rule == fit::spare) {
+      if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
+    } else if (len >= capacity_ - length && !ensure(add_sat(length, len))) {
+      return ENOMEM;
+    }
+    f.write(out_ + length);
+    length += len;
+    return 0;
+  }
+
+  // The snprintf rule. snprintf is never offered fewer than 2 bytes ...
+  bool reserve_spare() { return ensure(add_sat<size_t>(length, 2)); }
+  // ... nor more than INT_MAX, the most it can report ...
+  size_t spare_room() const {
+    const size_t room = capacity_ - length;
+    return room > INT_MAX ? INT_MAX : room;
+  }
+  // ... and a text of LEN bytes fits ROOM only with one spare byte beyond
+  // its NUL. snprintf's result does tell a text that exactly fills the
+  // room apart from a cut one; the spare byte is the engine's own rule.
+  static bool fits_spare(size_t len, size_t room) { return len + 1 < room; }
+  // Room for a text of LEN bytes that did not fit: at least twice the
+  // capacity, so that one retry suffices.
+  bool grow_spare(size_t len) {
+    const size_t needed = add_sat(length, len + 2);
+    const size_t doubled = twice_sat(capacity_);
+    return ensure(needed > doubled ? needed : doubled);
   }
 
   // Terminates the text and gives back the capacity it does not use.
@@ -66,12 +148,20 @@ public:
     return true;
   }
 
+  // Drops the text: back to the caller's buffer, nothing allocated.
   void discard() {
     if (on_heap()) free(out_);
     out_ = caller_;
+    capacity_ = initial_;
+    length = 0;
   }
 
 private:
+  bool on_heap() const { return out_ != nullptr && out_ != caller_; }
+
+  // Makes room for NEEDED bytes; false when that fails (nothing changed).
+  bool ensure(size_t needed) { return needed <= capacity_ || grow(needed); }
+
   __attribute__((noinline)) bool grow(size_t needed) {
     size_t capacity = capacity_ == 0 ? 12 : twice_sat(capacity_);
     if (capacity < needed) capacity = needed;
@@ -89,10 +179,10 @@ private:
     return true;
   }
 
-private:
   char *out_;
   char *const caller_;
   size_t capacity_;
+  const size_t initial_;
 };
 
 // The size modifier that makes snprintf read the value in its slot's type.
@@ -194,9 +284,177 @@ private:
   const char *stack_;
 };
 
+// Stores the count N into the object a "%n" slot points to, in its width.
+void store_count(const printf_arg_slot &s, size_t n) {
+  switch (s.kind) {
+  case SLOT_COUNT_SIGNED_CHAR: *s.a.a_count_schar_pointer = static_cast<signed char>(n); break;
+  case SLOT_COUNT_SHORT: *s.a.a_count_short_pointer = static_cast<short>(n); break;
+  case SLOT_COUNT_INT: *s.a.a_count_int_pointer = static_cast<int>(n); break;
+  case SLOT_COUNT_LONG: *s.a.a_count_long_pointer = static_cast<long>(n); break;
+  case SLOT_COUNT_LONG_LONG: *s.a.a_count_longlong_pointer = static_cast<long long>(n); break;
+  default: abort();
+  }
+}
+
+// Bodies up to this size are built on the stack.
+constexpr size_t kFloatingStackSize = 1024;
+
+// The conversions of this library, shared by both passes: each writes one
+// directive's text at the end of the output.
+class converter {
+public:
+  explicit converter(output &out) : out_(out) {}
+
+  // Produces DP, whose route R is not route::delegate, with its value S
+  // and its '*' arguments in SLOTS. Returns 0 or the errno.
+  int produce(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
+              route r) {
+    switch (r) {
+    case route::floating: return floating(dp, slots, s.a.a_double);
+    case route::special: return special(dp, slots);
+    default:
+      if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
+        if (bare(dp.conversion_char, s, r)) return 0;
+      return general(dp, slots, s, r);
+    }
+  }
+
+  // An integer, narrow character or narrow string of CONVERSION with no
+  // flags, width or precision: written in place when it fits with the
+  // spare byte; false (nothing done) leaves it, growth included, to the
+  // general path.
+  bool bare(char conversion, const printf_arg_slot &s, route r);
+  // The same for an integer of magnitude MAG in CONVERSION's base ('d' for
+  // every decimal one), a string and a character, padded with blanks to
+  // WIDTH (on the right when LEFT): the '-' flag and a width are all the
+  // one pass's bare directives may have.
+  template <char conversion>
+  bool bare_integer(uint64_t mag, bool negative, size_t width = 0, bool left = false) {
+    const size_t n = native::digit_count(conversion, mag) + negative;
+    char *q = padded(n, width, left);
+    if (q == nullptr) return false;
+    if (negative) *q = '-';
+    native::put_digits(conversion, mag, q + n);
+    return true;
+  }
+  bool bare_string(const char *str, size_t width = 0, bool left = false) {
+    const size_t n = strlen(str);
+    char *q = padded(n, width, left);
+    if (q == nullptr) return false;
+    portkit::printf_write::copy_bytes(q, str, n);
+    return true;
+  }
+  bool bare_character(int c, size_t width = 0, bool left = false) {
+    char *q = padded(1, width, left);
+    if (q == nullptr) return false;
+    *q = static_cast<char>(c);
+    return true;
+  }
+  int general(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
+              route r);
+
+  portkit::printf_route::floating_env env;
+
+private:
+  int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
+  int special(const printf_directive &dp, const printf_arg_slot *slots);
+
+  // Room for a text of N bytes padded to WIDTH, with the spare byte: the
+  // padding written and the output's length counted, the place of the text
+  // returned; null (nothing done) when it does not fit.
+  char *padded(size_t n, size_t width, bool left) {
+    const size_t total = n < width ? width : n;
+    char *q = out_.room_for(total);
+    if (q == nullptr) return nullptr;
+    out_.length += total;
+    if (total == n) return q;
+    if (left) {
+      portkit::printf_write::fill_bytes(q + n, ' ', total - n);
+      return q;
+    }
+    portkit::printf_write::fill_bytes(q, ' ', total - n);
+    return q + (total - n);
+  }
+
+  output &out_;
+};
+
+// Most directives are a bare "%d", "%s" or "%c", whose text is the
+// value's alone.
+bool converter::bare(char conversion, const printf_arg_slot &s, route r) {
+  switch (r) {
+  case route::integer: {
+    uint64_t mag;
+    const bool negative = native::integer_value(s, mag);
+    switch (conversion) {
+    case 'o': return bare_integer<'o'>(mag, false);
+    case 'x': return bare_integer<'x'>(mag, false);
+    case 'X': return bare_integer<'X'>(mag, false);
+    default: return bare_integer<'d'>(mag, negative);
+    }
+  }
+  case route::string: return bare_string(s.a.a_string);
+  case route::character: return bare_character(s.a.a_char);
+  default: return false;
+  }
+}
+
+int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
+                       const printf_arg_slot &s, route r) {
+  native::options op;
+  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  field f;
+  char buf[native::kIntegerBuffer];
+  switch (r) {
+  case route::integer: native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
+  case route::character:
+    buf[0] = static_cast<char>(s.a.a_char);
+    native::text_field(op, buf, 1, f);
+    break;
+  case route::string: native::string_field(op, s.a.a_string, f); break;
+  default: abort();
+  }
+  return out_.put(f, fit::spare);
+}
+
+int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
+  native::options op;
+  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  if (std::isfinite(x) && native::floating_overflows(op, dp.conversion_char)) return EOVERFLOW;
+  char stack[kFloatingStackSize];
+  char *body = stack;
+  const size_t size = native::floating_body_bound(op, dp.conversion_char);
+  if (size > sizeof stack) {
+    body = static_cast<char *>(malloc(size));
+    if (body == nullptr) return ENOMEM;
+  }
+  block_owner owner(body, stack);
+  field f;
+  native::floating_field(op, dp.conversion_char, x, body, size, f);
+  return out_.put(f, fit::spare);
+}
+
+int converter::special(const printf_directive &dp, const printf_arg_slot *slots) {
+  portkit::printf_special::text t;
+  portkit::printf_special::describe(dp, slots, t);
+  // Known before a body of that size is built.
+  if (t.written_above_int_max || t.f.length() > kLongestField) return EOVERFLOW;
+  char stack[PRINTF_SPECIAL_BUFSIZE];
+  char *body = stack;
+  if (t.f.body_len > sizeof stack) {
+    body = static_cast<char *>(malloc(t.f.body_len));
+    if (body == nullptr) return ENOMEM;
+  }
+  block_owner owner(body, stack);
+  portkit::printf_special::write_body(t, body);
+  t.f.body = body;
+  return out_.put(t.f, fit::nul);
+}
+
 class engine {
 public:
-  engine(char *out_buf, size_t size) : out_(out_buf, size) {
+  engine(char *out_buf, size_t size) : out_(out_buf, size), conv_(out_) {
     directives_.items = directives_.inline_items;
     args_.slots = args_.inline_slots;
   }
@@ -215,18 +473,9 @@ private:
   // Each returns 0, or the errno of the failure.
   int prepare(const char *format, va_list ap);
   int produce(const printf_directive &dp);
-  int produce_literal(const char *start, const char *end);
-  int produce_percent();
-  int produce_count(const printf_directive &dp);
-  int produce_special(const printf_directive &dp);
-  int produce_native(const printf_directive &dp, const printf_arg_slot &s,
-                     portkit::printf_native::route route);
-  bool produce_bare(const printf_directive &dp, const printf_arg_slot &s,
-                    portkit::printf_native::route route);
-  int produce_floating(const printf_directive &dp, const printf_arg_slot &s);
-  int put_field(const portkit::printf_write::field &f);
-  bool floating_native();
   int produce_snprintf(const printf_directive &dp);
+  int rebuild(const printf_directive &dp, rebuilt &r);
+  int call_snprintf(const printf_directive &dp, const rebuilt &r, const printf_arg_slot &s);
   const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
   int star(size_t index) const {
     if (index >= args_.n_slots || slot(index).kind != SLOT_INT) abort();
@@ -234,11 +483,9 @@ private:
   }
 
   output out_;
+  converter conv_;
   printf_directive_list directives_;
   printf_arg_table args_;
-  // Whether doubles are converted here in this call: -1 until a directive
-  // first asks.
-  signed char floating_native_ = -1;
   char *rebuilt_buf_ = rebuilt_stack_;
   char rebuilt_stack_[kRebuiltStackSize];
 };
@@ -248,7 +495,7 @@ int engine::prepare(const char *format, va_list ap) {
   // their inline storage.
   if (printf_parse(format, &directives_, &args_) != 0) return errno;
   if (printf_fetchargs(ap, &args_) != 0) return EINVAL;
-  // '%', seven flags, width, precision, "ll", conversion, NUL: 13 bytes
+  // '%', seven flags, width, precision, "ll", conversion, NUL: 12 bytes
   // besides the texts, which 7 + ... + 6 covers.
   const size_t size = add_sat<size_t>(
       add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision),
@@ -264,151 +511,13 @@ int engine::prepare(const char *format, va_list ap) {
   return 0;
 }
 
-int engine::produce_literal(const char *start, const char *end) {
-  return out_.append(start, static_cast<size_t>(end - start)) ? 0 : ENOMEM;
-}
-
-int engine::produce_percent() { return out_.append("%", 1) ? 0 : ENOMEM; }
-
-int engine::produce_count(const printf_directive &dp) {
-  const printf_arg_slot &s = slot(dp.value_slot);
-  const size_t n = out_.length;
-  switch (s.kind) {
-  case SLOT_COUNT_SIGNED_CHAR: *s.a.a_count_schar_pointer = static_cast<signed char>(n); break;
-  case SLOT_COUNT_SHORT: *s.a.a_count_short_pointer = static_cast<short>(n); break;
-  case SLOT_COUNT_INT: *s.a.a_count_int_pointer = static_cast<int>(n); break;
-  case SLOT_COUNT_LONG: *s.a.a_count_long_pointer = static_cast<long>(n); break;
-  case SLOT_COUNT_LONG_LONG: *s.a.a_count_longlong_pointer = static_cast<long long>(n); break;
-  default: abort();
-  }
-  return 0;
-}
-
-int engine::produce_special(const printf_directive &dp) {
-  char stack[PRINTF_SPECIAL_BUFSIZE];
-  size_t len;
-  char *text = printf_special_format(&dp, &args_, stack, &len);
-  if (text == nullptr) return ENOMEM;
-  block_owner owner(text, stack); // freed on every path, the failing one included
-  if (len >= out_.capacity() - out_.length && !out_.ensure(add_sat(out_.length, len)))
-    return ENOMEM;
-  memcpy(out_.data() + out_.length, text, len);
-  out_.length += len;
-  return 0;
-}
-
-// Doubles are converted here only when their text is the one the C
-// library gives with no locale or rounding mode to consult: rounding to
-// nearest and the radix character '.'. Asked once per call.
-bool engine::floating_native() {
-  if (floating_native_ < 0) {
-    const char *radix = nl_langinfo(RADIXCHAR);
-    floating_native_ = fegetround() == FE_TONEAREST && radix[0] == '.' && radix[1] == '\0';
-  }
-  return floating_native_ != 0;
-}
-
-// Appends a converted field with the room rule of the snprintf path (two
-// bytes to start with, and one spare byte beyond the NUL after the text),
-// so that a result lands in the caller's buffer or a heap block, of the
-// same capacity, whichever path produced it.
-int engine::put_field(const portkit::printf_write::field &f) {
-  const size_t len = f.length();
-  if (len > static_cast<size_t>(INT_MAX) - 2) return EOVERFLOW;
-  if (!out_.ensure(add_sat<size_t>(out_.length, 2))) return ENOMEM;
-  if (len + 2 > out_.capacity() - out_.length) {
-    const size_t needed = add_sat(out_.length, len + 2);
-    const size_t doubled = twice_sat(out_.capacity());
-    if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
-  }
-  f.write(out_.data() + out_.length);
-  out_.length += len;
-  return 0;
-}
-
-// Most directives are a bare "%d", "%s" or "%c": no flags, width or
-// precision, so the text is the value's alone. Written in place when it
-// fits with the spare byte of the room rule; false (nothing done) leaves
-// the directive, growth included, to the general path.
-bool engine::produce_bare(const printf_directive &dp, const printf_arg_slot &s,
-                          portkit::printf_native::route route) {
-  namespace native = portkit::printf_native;
-  const size_t room = out_.capacity() - out_.length;
-  switch (route) {
-  case native::route::integer: {
-    uint64_t mag;
-    const bool negative = native::integer_value(s, mag);
-    const size_t n = native::digit_count(dp.conversion_char, mag);
-    if (n + negative + 2 > room) return false;
-    char *q = out_.data() + out_.length;
-    if (negative) *q = '-';
-    native::put_digits(dp.conversion_char, mag, q + negative + n);
-    out_.length += n + negative;
-    return true;
-  }
-  case native::route::string: {
-    const size_t n = strlen(s.a.a_string);
-    if (n > room || room - n < 2 || n > static_cast<size_t>(INT_MAX) - 2) return false;
-    portkit::printf_write::copy_bytes(out_.data() + out_.length, s.a.a_string, n);
-    out_.length += n;
-    return true;
-  }
-  case native::route::character:
-    if (room < 3) return false;
-    out_.data()[out_.length++] = static_cast<char>(s.a.a_char);
-    return true;
-  default: return false;
-  }
-}
-
-int engine::produce_native(const printf_directive &dp, const printf_arg_slot &s,
-                           portkit::printf_native::route route) {
-  namespace native = portkit::printf_native;
-  if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
-    if (produce_bare(dp, s, route)) return 0;
-  native::options op;
-  if (!native::read_options(dp, args_.slots, op)) return EOVERFLOW;
-  portkit::printf_write::field f;
-  char buf[native::kIntegerBuffer];
-  switch (route) {
-  case native::route::integer:
-    native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f);
-    break;
-  case native::route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
-  case native::route::character:
-    buf[0] = static_cast<char>(s.a.a_char);
-    native::text_field(op, buf, 1, f);
-    break;
-  case native::route::string: native::string_field(op, s.a.a_string, f); break;
-  default: abort();
-  }
-  return put_field(f);
-}
-
-// Bodies up to this size are built on the stack.
-constexpr size_t kFloatingStackSize = 1024;
-
-int engine::produce_floating(const printf_directive &dp, const printf_arg_slot &s) {
-  namespace native = portkit::printf_native;
-  native::options op;
-  if (!native::read_options(dp, args_.slots, op)) return EOVERFLOW;
-  const double x = s.a.a_double;
-  if (std::isfinite(x) && native::floating_overflows(op, dp.conversion_char)) return EOVERFLOW;
-  char stack[kFloatingStackSize];
-  char *body = stack;
-  const size_t size = native::floating_body_bound(op, dp.conversion_char);
-  if (size > sizeof stack) {
-    body = static_cast<char *>(malloc(size));
-    if (body == nullptr) return ENOMEM;
-  }
-  block_owner owner(body, stack);
-  portkit::printf_write::field f;
-  native::floating_field(op, dp.conversion_char, x, body, size, f);
-  return put_field(f);
-}
-
-int engine::produce_snprintf(const printf_directive &dp) {
-  rebuilt r;
+// DP as a format of its own for snprintf: no position, the flags, the
+// width and precision as written, the size modifier of the value's slot.
+int engine::rebuild(const printf_directive &dp, rebuilt &r) {
+  // One rule for every directive: a width that alone passes the limit
+  // fails as the engine's own conversions fail, whatever snprintf says.
+  if (portkit::printf_width::resolve(dp, args_.slots).width > kLongestField) return EOVERFLOW;
+  if (needs_int_max_digits(dp, args_)) return EOVERFLOW;
   char *q = rebuilt_buf_;
   *q++ = '%';
   q = portkit::printf_flags::put(q, dp.flag_bits);
@@ -420,19 +529,20 @@ int engine::produce_snprintf(const printf_directive &dp) {
     q = copy(q, dp.precision_text_start, dp.precision_text_end);
     if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
   }
-  const printf_arg_slot &s = slot(dp.value_slot);
-  if (needs_int_max_digits(dp, args_)) return EOVERFLOW;
-  for (const char *m = size_modifier(s.kind); *m != '\0'; ++m) *q++ = *m;
+  for (const char *m = size_modifier(slot(dp.value_slot).kind); *m != '\0'; ++m) *q++ = *m;
   *q++ = dp.conversion_char;
   *q = '\0';
   r.format = rebuilt_buf_;
+  return 0;
+}
 
-  // snprintf is never offered fewer than 2 bytes.
-  if (!out_.ensure(add_sat<size_t>(out_.length, 2))) return ENOMEM;
+// snprintf straight into the output, retried once the output has grown to
+// the length it reported.
+int engine::call_snprintf(const printf_directive &dp, const rebuilt &r, const printf_arg_slot &s) {
+  if (!out_.reserve_spare()) return ENOMEM;
   const int saved = errno;
   for (;;) {
-    size_t room = out_.capacity() - out_.length;
-    if (room > INT_MAX) room = INT_MAX;
+    const size_t room = out_.spare_room();
     errno = 0;
     const int ret = call(out_.data() + out_.length, room, r, s);
     if (ret < 0) {
@@ -444,40 +554,37 @@ int engine::produce_snprintf(const printf_directive &dp) {
     // does so for precisions near INT_MAX), not a result. (An integer may
     // rightly be empty: "%.0d" of 0.)
     if (ret == 0 && portkit::printf_width::is_floating(dp.conversion_char)) return EOVERFLOW;
-    // The fit rule: a text fits only with one spare byte beyond its NUL.
-    // snprintf's result does tell a text that exactly fills the room apart
-    // from a cut one; the spare byte is the engine's own rule, which
-    // put_field follows as well, so that a result lands in a buffer of the
-    // same capacity whichever of the two paths produced it.
-    if (static_cast<unsigned>(ret) + 1u < room) {
-      out_.length += static_cast<size_t>(ret);
+    const size_t len = static_cast<size_t>(ret);
+    if (output::fits_spare(len, room)) {
+      out_.length += len;
       errno = saved;
       return 0;
     }
     if (room == INT_MAX) return EOVERFLOW;
-    const size_t needed = add_sat<size_t>(out_.length, static_cast<unsigned>(ret) + 2u);
-    const size_t doubled = twice_sat(out_.capacity());
-    if (!out_.ensure(needed > doubled ? needed : doubled)) return ENOMEM;
+    if (!out_.grow_spare(len)) return ENOMEM;
   }
+}
+
+int engine::produce_snprintf(const printf_directive &dp) {
+  rebuilt r;
+  if (int err = rebuild(dp, r)) return err;
+  return call_snprintf(dp, r, slot(dp.value_slot));
 }
 
 int engine::produce(const printf_directive &dp) {
   if (dp.conversion_char == '%') {
     if (dp.value_slot != NO_SLOT) abort();
-    return produce_percent();
+    return out_.append("%", 1) ? 0 : ENOMEM;
   }
   if (dp.value_slot == NO_SLOT || dp.value_slot >= args_.n_slots) abort();
-  if (dp.conversion_char == 'n') return produce_count(dp);
   const printf_arg_slot &s = slot(dp.value_slot);
-  namespace native = portkit::printf_native;
-  const native::route route = native::choose(dp, s.kind);
-  if (route == native::route::floating) {
-    if (floating_native()) return produce_floating(dp, s);
-  } else if (route != native::route::delegate) {
-    return produce_native(dp, s, route);
+  if (dp.conversion_char == 'n') {
+    store_count(s, out_.length);
+    return 0;
   }
-  if (printf_special_wanted(&dp, &args_)) return produce_special(dp);
-  return produce_snprintf(dp);
+  const route r = portkit::printf_route::of(dp, s, conv_.env);
+  if (r == route::delegate) return produce_snprintf(dp);
+  return conv_.produce(dp, args_.slots, s, r);
 }
 
 char *engine::run(const char *format, va_list ap, size_t *out_len) {
@@ -485,7 +592,7 @@ char *engine::run(const char *format, va_list ap, size_t *out_len) {
   const char *literal = format;
   for (size_t i = 0; err == 0; ++i) {
     const printf_directive &dp = directives_.items[i];
-    err = produce_literal(literal, dp.text_start);
+    if (!out_.append(literal, static_cast<size_t>(dp.text_start - literal))) err = ENOMEM;
     if (i == directives_.n_items) break; // the sentinel: only its literal text
     if (err == 0) err = produce(dp);
     literal = dp.text_end;
@@ -500,9 +607,308 @@ char *engine::run(const char *format, va_list ap, size_t *out_len) {
   return out_.data();
 }
 
+// What the one pass came to.
+enum class outcome : unsigned char { done, failed, restart };
+
+// A hook's answer that sends the format to the full pass.
+constexpr int kRestart = -1;
+
+// The hooks of reader::read that refuse positions, for the one pass and
+// its look ahead.
+int no_position(const char *p) { return reader::position_length(p) != 0 ? kRestart : 0; }
+
+// The one pass over a format without positions. Its reader's hooks take
+// each '*' argument as they meet it.
+class one_pass {
+public:
+  one_pass(char *out_buf, size_t size, va_list ap) : out_(out_buf, size), conv_(out_) {
+    va_copy(ap_, ap);
+  }
+  ~one_pass() { va_end(ap_); }
+  one_pass(const one_pass &) = delete;
+  one_pass &operator=(const one_pass &) = delete;
+
+  outcome run(const char *format);
+  output &out() { return out_; }
+  int error() const { return error_; }
+
+  int position(const char *&p, size_t &, bool &) { return no_position(p); }
+  int star(const char *&p, size_t &slot) {
+    if (int err = no_position(p)) return err;
+    slot = n_stars_++;
+    slots_[slot].kind = SLOT_INT;
+    slots_[slot].a.a_int = va_arg(ap_, int);
+    return 0;
+  }
+  int value(printf_directive &dp, int kind, bool, size_t) {
+    dp.value_slot = kValueSlot;
+    slots_[kValueSlot].kind = kind;
+    return 0;
+  }
+
+private:
+  static constexpr size_t kValueSlot = 2; // after a width and a precision
+  bool bare(const char *&p, outcome &o);
+  bool count(const printf_directive &dp, const char *rest);
+  bool rest_stays(const char *rest);
+  outcome fail(int err) {
+    // The full pass would need more memory, not less. Otherwise it decides
+    // (a malformed directive further on fails with its own errno before any
+    // is produced) unless a count is stored, which a restart would store
+    // again: the full pass would then fail on this same directive with the
+    // same errno.
+    if (err != ENOMEM && !counted_) return outcome::restart;
+    error_ = err;
+    return outcome::failed;
+  }
+
+  output out_;
+  converter conv_;
+  va_list ap_;
+  printf_arg_slot slots_[3];
+  size_t n_stars_ = 0;
+  int error_ = 0;
+  // Whether a "%n" has been stored (and the rest of the format checked).
+  bool counted_ = false;
+};
+
+// Whether the directives from REST on are all taken by the one pass, for
+// any value: no position, nothing delegated, no long double (whose value
+// decides), nothing malformed.
+bool one_pass::rest_stays(const char *rest) {
+  struct look_ahead {
+    int position(const char *&p, size_t &, bool &) { return no_position(p); }
+    int star(const char *&p, size_t &) { return no_position(p); }
+    int value(printf_directive &, int, bool, size_t) { return 0; }
+  } hooks;
+  for (const char *p = reader::literal_end(rest); *p != '\0'; p = reader::literal_end(p)) {
+    printf_directive dp;
+    int kind;
+    if (reader::read(p, dp, kind, hooks) != 0) return false;
+    if (dp.conversion_char == '%' || dp.conversion_char == 'n') continue;
+    const route r = portkit::printf_route::choose(dp, kind, conv_.env);
+    if (r == route::delegate || r == route::long_double) return false;
+  }
+  return true;
+}
+
+// A "%n" is stored as it is met when no restart can follow; false sends
+// the format to the full pass, which stores it once.
+bool one_pass::count(const printf_directive &dp, const char *rest) {
+  if (!counted_ && !rest_stays(rest)) return false;
+  counted_ = true;
+  store_count(slots_[dp.value_slot], out_.length);
+  return true;
+}
+
+// Most directives are a conversion character alone, or after the '-'
+// flag, a width and one 'l'-like modifier: an integer, a narrow string or
+// character, or (with a precision too) a double, taken here without the
+// directive reader. P at the '%'; false, with nothing consumed,
+// for any other directive. Otherwise P is left past it and O says how the pass goes on
+// (outcome::done: with the next piece).
+bool one_pass::bare(const char *&p, outcome &o) {
+  const char *q = p + 1;
+  const bool left = *q == '-';
+  q += left;
+  const char *width_start = nullptr, *width_end = nullptr;
+  size_t width = 0;
+  if (*q >= '1' && *q <= '9') {
+    width_start = q;
+    width = portkit::printf_number::read(q);
+    width_end = q;
+    if (width > kLongestField) return false; // the general path fails it
+  }
+  // A precision only for doubles, whose converter takes the directive.
+  const char *precision_start = nullptr, *precision_end = nullptr;
+  if (*q == '.') {
+    precision_start = q++;
+    while (reader::is_digit(*q)) ++q;
+    precision_end = q;
+  }
+  bool wide = false; // 64 bits
+  switch (*q) {
+  case 'l':
+  case 'j':
+  case 'z':
+  case 'Z':
+  case 't':
+    wide = true;
+    ++q;
+    break;
+  default: break;
+  }
+  // Each case converts as printf_route::by_conversion routes it (checked
+  // below), and keeps the value in its slot for the general path.
+  printf_arg_slot &s = slots_[kValueSlot];
+  const char conversion = *q;
+  const auto directive = [&](printf_directive &dp) {
+    dp.flag_bits = left ? DF_LEFT : 0;
+    dp.width_text_start = width_start;
+    dp.width_text_end = width_end;
+    dp.width_slot = NO_SLOT;
+    dp.precision_text_start = precision_start;
+    dp.precision_text_end = precision_end;
+    dp.precision_slot = NO_SLOT;
+    dp.conversion_char = conversion;
+  };
+  bool done;
+  switch (conversion) {
+  case 'f':
+  case 'F':
+  case 'e':
+  case 'E':
+  case 'g':
+  case 'G': {
+    s.kind = SLOT_DOUBLE;
+    s.a.a_double = va_arg(ap_, double);
+    p = q + 1;
+    printf_directive dp;
+    directive(dp);
+    const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
+    if (r == route::delegate)
+      o = outcome::restart;
+    else if (int err = conv_.produce(dp, slots_, s, r))
+      o = fail(err);
+    else
+      o = outcome::done;
+    return true;
+  }
+  case 'd':
+  case 'i': {
+    if (precision_start != nullptr) return false;
+    int64_t v;
+    if (wide) {
+      s.kind = SLOT_LONG;
+      v = s.a.a_long = va_arg(ap_, long);
+    } else {
+      s.kind = SLOT_INT;
+      v = s.a.a_int = va_arg(ap_, int);
+    }
+    const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    done = conv_.bare_integer<'d'>(mag, v < 0, width, left);
+    break;
+  }
+  case 'o':
+  case 'u':
+  case 'x':
+  case 'X': {
+    if (precision_start != nullptr) return false;
+    uint64_t mag;
+    if (wide) {
+      s.kind = SLOT_UNSIGNED_LONG;
+      mag = s.a.a_ulong = va_arg(ap_, unsigned long);
+    } else {
+      s.kind = SLOT_UNSIGNED_INT;
+      mag = s.a.a_uint = va_arg(ap_, unsigned int);
+    }
+    done = conversion == 'x'   ? conv_.bare_integer<'x'>(mag, false, width, left)
+           : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, width, left)
+           : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, width, left)
+                               : conv_.bare_integer<'o'>(mag, false, width, left);
+    break;
+  }
+  case 's': {
+    if (wide || precision_start != nullptr) return false;
+    s.kind = SLOT_STRING;
+    const char *str = va_arg(ap_, const char *);
+    s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
+    done = conv_.bare_string(s.a.a_string, width, left);
+    break;
+  }
+  case 'c':
+    if (wide || precision_start != nullptr) return false;
+    s.kind = SLOT_CHAR;
+    s.a.a_char = va_arg(ap_, int);
+    done = conv_.bare_character(s.a.a_char, width, left);
+    break;
+  default: return false;
+  }
+  p = q + 1;
+  o = outcome::done;
+  if (done) return true;
+  // No room: the general path grows the output.
+  printf_directive dp;
+  directive(dp);
+  const route r = portkit::printf_route::by_conversion(conversion, dp.flag_bits, s.kind);
+  if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
+  return true;
+}
+
+// The one routing point agrees with the cases above.
+using portkit::printf_route::by_conversion;
+static_assert(by_conversion('d', DF_LEFT, SLOT_INT) == route::integer &&
+              by_conversion('i', 0, SLOT_LONG) == route::integer &&
+              by_conversion('o', 0, SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('u', 0, SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('s', DF_LEFT, SLOT_STRING) == route::string &&
+              by_conversion('c', 0, SLOT_CHAR) == route::character);
+
+outcome one_pass::run(const char *format) {
+  const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };
+  const char *p = format;
+  for (;;) {
+    const char *literal = p;
+    p = reader::literal_end(p);
+    if (!out_.append(literal, static_cast<size_t>(p - literal))) return fail(ENOMEM);
+    if (*p == '\0') break;
+    if (outcome o; bare(p, o)) {
+      if (o != outcome::done) return o;
+      continue;
+    }
+    printf_directive dp;
+    int kind;
+    n_stars_ = 0;
+    if (reader::read(p, dp, kind, *this) != 0) return outcome::restart;
+    if (dp.conversion_char == '%') {
+      if (!out_.append("%", 1)) return fail(ENOMEM);
+      continue;
+    }
+    printf_arg_slot &s = slots_[kValueSlot];
+    portkit::printf_fetch::one(s, take); // the reader gave a kind
+    if (dp.conversion_char == 'n') {
+      if (!count(dp, p)) return outcome::restart;
+      continue;
+    }
+    const route r = portkit::printf_route::of(dp, s, conv_.env);
+    if (r == route::delegate) return outcome::restart;
+    if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
+  }
+  if (!out_.finish()) return fail(ENOMEM);
+  return outcome::done;
+}
+
+// The full pass, with its tables and rebuilt-directive buffer in a frame
+// of its own: most calls never need them.
+__attribute__((noinline)) char *full_pass(char *out_buf, size_t *out_len, const char *format,
+                                          va_list ap) {
+  engine e(out_buf, *out_len);
+  return e.run(format, ap, out_len);
+}
+
 } // namespace
 
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap) {
-  engine e(out_buf, *out_len);
-  return e.run(format, ap, out_len);
+  {
+    one_pass pass(out_buf, *out_len, ap);
+    switch (pass.run(format)) {
+    case outcome::done: *out_len = pass.out().length; return pass.out().data();
+    case outcome::failed:
+      pass.out().discard();
+      errno = pass.error();
+      return nullptr;
+    case outcome::restart: pass.out().discard(); break;
+    }
+  }
+  return full_pass(out_buf, out_len, format, ap);
+}
+
+char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  char *out = vasnprintf(out_buf, out_len, format, ap);
+  va_end(ap);
+  return out;
 }

@@ -1,21 +1,29 @@
 /** @file
    vasnprintf: formatted output into a caller buffer or a new heap block.
 
-   Full POSIX directives (positional arguments "n$", '*' widths and
-   precisions from any position, every size modifier, "%n"). The whole
-   format is parsed first and every argument fetched, then the output is
-   produced directive by directive. Produced here, byte for byte as glibc's
-   snprintf writes them: "%%", "%n", integers ("diouxX", any size), narrow
-   characters and strings, pointers, and doubles ("fFeEgG") while the
-   rounding mode is to nearest and the locale's radix character is '.';
-   long double NaNs, infinities and zeros have this library's own text.
-   Every other directive (the apostrophe and 'I' flags, wide characters and
-   strings, other long doubles, "aA", doubles under another rounding mode
-   or radix) is rebuilt without its position and handed to snprintf.
-   Reentrant: no state survives a call.
+   Full POSIX directives: positional arguments "n$", '*' widths and
+   precisions from any position, every size modifier, "%n". A format
+   without positions is produced in one pass, each argument taken as its
+   directive is met; a format with positions, or one with a directive that
+   the C library must produce, is parsed whole and every argument fetched
+   first. Either way the text is the same.
 
-   Thread safety: keeps no state; safe to call from several threads; the
-   output follows the calling thread's LC_NUMERIC and LC_CTYPE locale. */
+   Produced here, byte for byte as glibc's snprintf writes them: "%%",
+   "%n", integers ("diouxX", any size), narrow characters and strings,
+   pointers, and doubles ("fFeEgG") while the rounding mode is to nearest,
+   the locale's radix character is '.' and denormals are neither flushed to
+   zero nor read as zero (a program built with -Ofast or -ffast-math has
+   both). Long double NaNs, infinities and zeros have this library's own
+   text: a NaN never shows a sign. A null "%s" or "%ls" argument prints as
+   "(NULL)". Every other directive (the apostrophe and 'I' flags, wide
+   characters and strings, other long doubles, "aA", doubles in another
+   floating-point environment) is rebuilt without its position and handed
+   to snprintf.
+
+   Size modifiers as the parser reads them: 'L' on an integer conversion is
+   long long; "%Ls" and "%Lc" read a narrow string and a narrow character
+   (only 'l', and 'C' and 'S', make them wide); 'j', 'z', 'Z' and 't' are
+   as wide as long; 'q' is not a modifier. */
 #ifndef PORTKIT_VASNPRINTF_H
 #define PORTKIT_VASNPRINTF_H
 
@@ -26,27 +34,34 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Formats FORMAT with the arguments AP (which is consumed).
-   OUT_BUF may be null; otherwise *OUT_LEN is its size in bytes on entry.
-   On success returns the NUL-terminated output and stores its length (the
-   NUL not counted) in *OUT_LEN. The result is OUT_BUF itself when the output
-   fitted with one byte to spare after each snprintf-produced directive;
-   otherwise it is a new heap block that the caller frees with free. Compare
-   the result with OUT_BUF to tell the cases apart. The output may exceed
-   INT_MAX bytes.
-   On failure returns null with *OUT_LEN unchanged and nothing left
-   allocated (OUT_BUF is never freed, but may have been written to); errno:
-     EINVAL     the format is not acceptable, or explicit positions leave a
-                gap, or snprintf failed without saying why;
-     EILSEQ     a character or wide string the locale cannot encode ("%lc",
-                "%ls"), as snprintf reports it;
-     ENOMEM     memory is exhausted or a size overflows;
-     EOVERFLOW  one directive's text needs INT_MAX bytes or more, or the C
-                library gave an empty text for a floating-point conversion.
-   On success errno is as the caller left it. */
+/** Formats FORMAT with the arguments AP, which is consumed. OUT_BUF may be null; otherwise
+   *OUT_LEN is its size in bytes on entry. The output may exceed INT_MAX bytes in total.
+   @return the NUL-terminated output, its length (the NUL not counted) stored in *OUT_LEN: OUT_BUF
+   itself when the output fitted into it (its NUL included, and one spare byte beyond each
+   converted directive's text when it was written: the room snprintf needs to tell a whole text
+   from a cut one), otherwise a new heap block; compare the result with OUT_BUF to tell the cases
+   apart. On failure null, *OUT_LEN unchanged and OUT_BUF possibly written to.
+   @frees the caller frees a heap result with free; OUT_BUF is never freed; on failure nothing is
+   left allocated.
+   @errno EINVAL: the format is not acceptable, explicit positions leave a gap, or snprintf failed
+   without saying why. EILSEQ: a wide character or string that the locale cannot encode ("%lc",
+   "%ls"), as snprintf reports it. ENOMEM: memory is exhausted, or a size overflows. EOVERFLOW:
+   one directive's text would be INT_MAX - 1 bytes or more (a width or precision of that size, a
+   '*' width of INT_MIN, a width or precision written above INT_MAX), or the C library gave an
+   empty text for a floating-point conversion. On success errno is as the caller left it.
+   @threads safe: keeps no state. The text follows the calling thread's LC_NUMERIC and LC_CTYPE
+   locale and floating-point environment at the time of the call. */
 PORTKIT_FORMAT_PRINTF(3, 0)
 PORTKIT_WARN_UNUSED_RESULT char *vasnprintf(char *out_buf, size_t *out_len, const char *format,
                                             va_list ap);
+
+/** vasnprintf with the arguments given after FORMAT.
+   @return what vasnprintf returns for them, with the same *OUT_LEN.
+   @frees as vasnprintf: the caller frees a heap result with free; OUT_BUF is never freed.
+   @errno as vasnprintf.
+   @threads as vasnprintf: safe, keeps no state. */
+PORTKIT_FORMAT_PRINTF(3, 4)
+PORTKIT_WARN_UNUSED_RESULT char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...);
 
 PORTKIT_END_DECLS
 

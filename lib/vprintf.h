@@ -11,8 +11,11 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** rpl_vfprintf(stdout, FORMAT, AP): same result, errno and error
-   indicator. */
+/** rpl_vfprintf(stdout, FORMAT, AP): the same result, errno and error indicator.
+   @return the number of bytes written, or -1 on failure.
+   @frees nothing survives the call.
+   @errno as rpl_vfprintf's.
+   @threads as rpl_vfprintf on stdout. */
 PORTKIT_FORMAT_PRINTF(1, 0)
 int rpl_vprintf(const char *format, va_list ap);
 

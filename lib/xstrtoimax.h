@@ -14,9 +14,12 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
-   codes), converting with strtoimax and saturating at the limits of intmax_t.
-   The base assertion names this function. */
+/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result codes), converting with
+   strtoimax and saturating at the limits of intmax_t. The base assertion names this function.
+   @return a result code, as xstrtol's.
+   @frees nothing is allocated.
+   @errno as strtoimax sets it: ERANGE when the digits alone did not fit.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoimax(const char *s, char **ptr, int base, intmax_t *val,
                         const char *valid_suffixes);

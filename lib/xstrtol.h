@@ -25,24 +25,23 @@ typedef enum strtol_error {
   XSTRTOL_INVALID = 4                  /**< no number, base 1, or a '-' for an unsigned type */
 } strtol_error;
 
-/** Converts S with strtol in BASE and stores the result in *VAL. A base
-   outside 0 to 36 is a caller error: it ends the process with the C
-   library's assertion report, in every build. Base 1, which no conversion
-   accepts, gives XSTRTOL_INVALID.
+/** Converts S with strtol in BASE and stores the result in *VAL. A base outside 0 to 36 is a
+   caller error: it ends the process with the C library's assertion report, in every build.
+   Base 1, which no conversion accepts, gives XSTRTOL_INVALID.
 
-   VALID_SUFFIXES, when not null, lists the suffix letters accepted after
-   the number (a bare suffix such as "k" counts as one unit of it):
-     b 512, B 1024, c 1, w 2, and K/k, M/m, G/g, T/t, P, E, Z, Y for the
-     1st to 8th power of 1024.
-   A '0' in VALID_SUFFIXES is no letter: it allows a second letter, "B" or
-   "D" for powers of 1000 ("1MB" is 1000000) and "iB" for powers of 1024.
-   With VALID_SUFFIXES null, characters after the number are not examined.
+   VALID_SUFFIXES, when not null, lists the suffix letters accepted after the number (a bare
+   suffix such as "k" counts as one unit of it): b 512, B 1024, c 1, w 2, and K/k, M/m, G/g,
+   T/t, P, E, Z, Y for the 1st to 8th power of 1024. A '0' in VALID_SUFFIXES is no letter: it
+   allows a second letter, "B" or "D" for powers of 1000 ("1MB" is 1000000) and "iB" for powers
+   of 1024. With VALID_SUFFIXES null, characters after the number are not examined.
 
-   *PTR, when PTR is not null, receives the position after what was
-   consumed. A product that does not fit saturates at the type's limit.
-   *VAL is written on every result except XSTRTOL_INVALID, so a caller that
-   accepts XSTRTOL_INVALID_SUFFIX still gets the scaled number. errno is
-   left as strtol set it: ERANGE when the digits alone did not fit. */
+   *PTR, when PTR is not null, receives the position after what was consumed. A product that
+   does not fit saturates at the type's limit.
+   @return a result code; *VAL is written on every result except XSTRTOL_INVALID, so a caller
+   that accepts XSTRTOL_INVALID_SUFFIX still gets the scaled number.
+   @frees nothing is allocated.
+   @errno as strtol set it: ERANGE when the digits alone did not fit.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtol(const char *s, char **ptr, int base, long *val, const char *valid_suffixes);
 

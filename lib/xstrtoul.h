@@ -13,11 +13,14 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
-   codes), converting with strtoul and saturating at ULONG_MAX.
-   Leading white space is skipped; a '-' after it gives XSTRTOL_INVALID
-   (strtoul alone would wrap it) and leaves *PTR and *VAL untouched.
-   The base assertion names this function. */
+/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result codes), converting with
+   strtoul and saturating at ULONG_MAX. Leading white space is skipped; a '-' after it gives
+   XSTRTOL_INVALID (strtoul alone would wrap it) and leaves *PTR and *VAL untouched. The base
+   assertion names this function.
+   @return a result code, as xstrtol's.
+   @frees nothing is allocated.
+   @errno as strtoul sets it: ERANGE when the digits alone did not fit.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoul(const char *s, char **ptr, int base, unsigned long *val,
                       const char *valid_suffixes);

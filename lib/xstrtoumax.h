@@ -14,11 +14,14 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result
-   codes), converting with strtoumax and saturating at UINTMAX_MAX.
-   Leading white space is skipped; a '-' after it gives XSTRTOL_INVALID
-   (strtoumax alone would wrap it) and leaves *PTR and *VAL untouched.
-   The base assertion names this function. */
+/** As xstrtol (see <portkit/xstrtol.h> for the suffixes and the result codes), converting with
+   strtoumax and saturating at UINTMAX_MAX. Leading white space is skipped; a '-' after it
+   gives XSTRTOL_INVALID (strtoumax alone would wrap it) and leaves *PTR and *VAL untouched.
+   The base assertion names this function.
+   @return a result code, as xstrtol's.
+   @frees nothing is allocated.
+   @errno as strtoumax sets it: ERANGE when the digits alone did not fit.
+   @threads safe: keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoumax(const char *s, char **ptr, int base, uintmax_t *val,
                         const char *valid_suffixes);

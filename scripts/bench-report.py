@@ -5,6 +5,12 @@ bench/main.cc). Prints one aligned table, a row per case and peer, and writes
 it to BUILD_DIR/bench-report.md and, as a bar chart of the ratios on a log
 scale, to BUILD_DIR/bench-report.svg.
 
+Each case is named "NAME: WORKLOAD" in bench/*.cc; the workload (what one
+iteration does) has a column of its own. A note gives a counter both sides
+report, each side's figure named ("bytes per member: portkit 26.3, peer
+60.9"). The Markdown file reads as plain text: names with characters that
+Markdown would take as markup are code spans, never HTML escapes.
+
 The ratio is peer time / portkit time (CPU time per iteration): above 1,
 portkit is faster. Each round ran both sides back to back, so the ratio of a
 case is the median of its per-round ratios, and the spread beside it is their
@@ -73,8 +79,11 @@ def rows_of(cases):
                 r for r in set(ours) & set(theirs)
                 if not ours[r]["error"] and not theirs[r]["error"] and ours[r]["cpu"] > 0
             )
-            row = {"module": module, "case": case, "peer": peer, "errors": errors,
-                   "rounds": len(rounds)}
+            # A case is named "NAME: WORKLOAD" (bench/*.cc), the workload
+            # saying what one iteration does.
+            name, _, workload = case.partition(": ")
+            row = {"module": module, "case": name, "workload": workload, "peer": peer,
+                   "errors": errors, "rounds": len(rounds)}
             if rounds:
                 ratios = [theirs[r]["cpu"] / ours[r]["cpu"] for r in rounds]
                 row.update(
@@ -91,25 +100,28 @@ def rows_of(cases):
                     other = [float(theirs[r]["counters"][key]) for r in rounds
                              if key in theirs[r]["counters"]]
                     if mine and other:
-                        notes.append(f"{key.replace('_', ' ')}: {sig3(statistics.median(mine))}"
-                                     f" vs {sig3(statistics.median(other))}")
+                        notes.append(f"{key.replace('_', ' ')}: portkit "
+                                     f"{sig3(statistics.median(mine))}, peer "
+                                     f"{sig3(statistics.median(other))}")
                 row["notes"] = "; ".join(notes)
             rows.append(row)
     return rows
 
 
-HEADER = ["module", "case", "peer", "portkit", "peer time", "ratio", "spread (min-max)",
-          "rounds", "notes"]
+HEADER = ["module", "case", "workload", "peer", "portkit time", "peer time", "ratio",
+          "spread (min-max)", "rounds", "notes"]
+NUMERIC = {4, 5, 6, 7, 8}
 
 
 def cells(row):
     if "ratio" not in row:
-        return [row["module"], row["case"], row["peer"], "-", "-", "-", "-", str(row["rounds"]),
+        return [row["module"], row["case"], row["workload"], row["peer"], "-", "-", "-", "-",
+                str(row["rounds"]),
                 "error: " + "; ".join(row["errors"]) if row["errors"] else "no complete round"]
     notes = row["notes"]
     if row["errors"]:
         notes = (notes + "; " if notes else "") + "error: " + "; ".join(row["errors"])
-    return [row["module"], row["case"], row["peer"], duration(row["ours"]),
+    return [row["module"], row["case"], row["workload"], row["peer"], duration(row["ours"]),
             duration(row["theirs"]), sig3(row["ratio"]),
             f"{sig3(row['low'])}-{sig3(row['high'])}", str(row["rounds"]), notes]
 
@@ -117,7 +129,7 @@ def cells(row):
 def text_table(rows):
     table = [HEADER] + [cells(r) for r in rows]
     widths = [max(len(line[i]) for line in table) for i in range(len(HEADER))]
-    right = {3, 4, 5, 6, 7}
+    right = NUMERIC
     out = []
     for n, line in enumerate(table):
         out.append("  ".join(
@@ -129,18 +141,25 @@ def text_table(rows):
 
 
 def markdown(rows):
-    def md(c):
-        return c.replace("|", "\\|").replace("<", "&lt;").replace(">", "&gt;").replace("*", "\\*")
+    def md(c, name=False):
+        # Names, and any text with characters Markdown would take as markup
+        # or HTML, go in code spans, which show them as they are; only a
+        # pipe needs escaping.
+        c = c.replace("|", "\\|")
+        if c and "`" not in c and (name or any(ch in c for ch in "<>*_[]#\\")):
+            return f"`{c}`"
+        return c
     out = ["# Benchmarks", "",
            "Ratio: peer time / portkit time (CPU time per iteration); above 1, portkit is faster. "
            "Each round runs both sides back to back (the order alternating), after a warm-up; "
            "the ratio is the median of the per-round ratios and the spread their minimum and "
            "maximum.", "",
            "| " + " | ".join(HEADER) + " |",
-           "|" + "|".join("---:" if i in (3, 4, 5, 6, 7) else "---" for i in range(len(HEADER)))
+           "|" + "|".join("---:" if i in NUMERIC else "---" for i in range(len(HEADER)))
            + "|"]
     for r in rows:
-        out.append("| " + " | ".join(md(c) for c in cells(r)) + " |")
+        out.append("| " + " | ".join(md(c, name=i in (1, 3)) for i, c in enumerate(cells(r)))
+                   + " |")
     return "\n".join(out) + "\n"
 
 

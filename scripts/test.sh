@@ -1,80 +1,79 @@
 #!/bin/sh
-# test.sh: everything check.sh does, plus the unit, C-consumer, example and
-# install tests, bounded fuzz runs, the whole suite again under ASan+UBSan,
-# the unit and C API tests against the shared library, the API reference, the
-# unit tests under ThreadSanitizer (with an 8-thread stress test), the unit
-# tests and checks under an unusual environment, and (as root) the check
-# suite as an unprivileged user. Runs every stage, then fails if any stage
-# failed.
+# test.sh [STAGE...]: the stages of make test, from the table below. With no
+# names, every stage in the table's order; with names (make test
+# STAGES="asan tsan"), those stages after the ones they need, such as the
+# build of their preset; "list" prints the table. A stage that fails, a
+# build among them, ends only itself: the stages that need it are reported
+# as not run, every other stage runs, and the run fails at the end. The
+# summary gives each stage's result and duration.
 . "$(dirname "$0")/common.sh"
-failed=
-stage() { # stage NAME COMMAND...
-  name=$1; shift
-  say "$name"
-  "$@" || failed="$failed
-  $name"
+cd "$(dirname "$0")/.." || exit 1
+# Every build generates its tests' locales: here a skipped locale test is a lost one.
+export PORTKIT_REQUIRE_LOCALES=1
+
+# One row a stage, fields separated by '|':
+#   NAME | NEEDS: stages that must pass first, separated by spaces |
+#   REQUIRES: "root" or "tool:PROGRAM", separated by spaces; a stage whose
+#   requirement is missing is skipped with the reason | COMMAND: one shell
+#   command, run in a subshell of its own from the top of the tree |
+#   WHAT IT RUNS
+# A row's NEEDS must come before it.
+stage_table() {
+  cat <<'EOF'
+format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
+release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON | release build (-Werror), everything but the benchmarks
+release       | release-build |                   | release_stage | release checks with the host report; unit, C API, example, install and structure tests
+large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
+fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
+asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
+asan          | asan-build    |                   | sanitizer_stage asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
+shared-build  |               |                   | umask 077 && build_for_tests shared | shared-library build (-Werror) in a path with a space, umask 077
+shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
+unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
+docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
+deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
+tsan-build    |               |                   | build_for_tests tsan | ThreadSanitizer build (-Werror)
+tsan          | tsan-build    |                   | ctest_labels tsan unit,c-api | ThreadSanitizer: unit tests (8-thread stress test included), C API tests
+unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
+EOF
 }
 
-stage "formatting (.clang-format; make format fixes it)" sh scripts/format.sh --check
-
-say "release build (-Werror)"
-build_preset release -DPORTKIT_WERROR=ON -DPORTKIT_TESTS=ON
-stage "release checks" run_checks build/release "portkit host report (release, uid $(id -u))"
-stage "release unit, C API, example and install tests" \
-  ctest --test-dir build/release -L '^(unit|c-api|example|install)$' -j "$(njobs)" --output-on-failure
-stage "release large-memory tests (skip themselves when memory is short)" \
-  ctest --test-dir build/release -L '^large$' --output-on-failure
-stage "fuzz (bounded)" sh scripts/fuzz.sh 2000
-
-say "asan build (-Werror)"
-build_preset asan -DPORTKIT_WERROR=ON
-stage "asan checks" run_checks build/asan "portkit host report (asan, uid $(id -u))"
-stage "asan unit, C API and example tests" \
-  ctest --test-dir build/asan -L '^(unit|c-api|example)$' -j "$(njobs)" --output-on-failure
-
-# The same unit tests, C API programs and install test against the shared
-# library, and its ABI: exported symbols and binding of its own calls.
-shared_stage() {
-  ( build_preset shared -DPORTKIT_WERROR=ON ) &&
-    ctest --test-dir build/shared -L '^(unit|c-api|example|install|abi)$' -j "$(njobs)" --output-on-failure
+# ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
+# of the labels.
+ctest_labels() {
+  ctest --test-dir "$(preset_dir "$1")" -L "^($(printf '%s' "$2" | tr , '|'))\$" -j "$(njobs)" --output-on-failure
 }
-stage "shared library: unit, C API, install and ABI tests" shared_stage
 
-# The API reference must build without a warning (an undocumented public
-# function is one); skipped where Doxygen is not installed.
-docs_stage() {
-  if command -v doxygen >/dev/null 2>&1; then
-    sh scripts/docs.sh
-  else
-    echo "doxygen not installed: API reference not built (apt-get install doxygen)"
-  fi
+# build_for_tests PRESET [CMAKE ARGS...]: what make test runs in PRESET's
+# tree, warnings as errors.
+build_for_tests() {
+  preset=$1; shift
+  build_preset "$preset" --target portkit_test_programs -DPORTKIT_WERROR=ON "$@"
 }
-stage "API reference" docs_stage
 
-say "tsan build (-Werror)"
-build_preset tsan -DPORTKIT_WERROR=ON
-stage "tsan unit and C API tests, 8-thread stress test included" \
-  ctest --test-dir build/tsan -L '^(unit|c-api)$' -j "$(njobs)" --output-on-failure
+release_stage() {
+  status=0
+  run_checks build/release "portkit host report (release, uid $(id -u))" || status=1
+  ctest_labels release unit,c-api,example,install,structure || status=1
+  return $status
+}
+
+sanitizer_stage() { # PRESET LABELS
+  status=0
+  run_checks "$(preset_dir "$1")" "portkit host report ($1, uid $(id -u))" || status=1
+  ctest_labels "$1" "$2" || status=1
+  return $status
+}
 
 # The unit, C API and install tests and the checks once more as a user's
 # own machine may hold them: a zone with a 45-minute offset and its own
 # daylight saving, a Turkish UTF-8 locale (generated into the build tree),
-# umask 077, and a build directory whose path contains a space.
-unusual_environment() (
+# umask 077, and a build directory whose path contains a space: the shared
+# library's, which is built for that (its own stage runs the same tests in
+# the usual environment), so the pass costs no build of its own.
+unusual_stage() {
   umask 077
-  dir="build/unusual env"
-  mkdir -p "$dir" || return 1
-  if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPORTKIT_BENCH=OFF \
-      -DPORTKIT_WERROR=ON >"$dir/configure.log" 2>&1; then
-    tail -n 30 "$dir/configure.log" >&2
-    echo "configuring $dir failed (full log: $dir/configure.log)" >&2
-    return 1
-  fi
-  if ! cmake --build "$dir" -j "$(njobs)" >"$dir/build.log" 2>&1; then
-    grep -B2 -A25 '^FAILED' "$dir/build.log" | head -n 80 >&2
-    echo "building $dir failed (full log: $dir/build.log)" >&2
-    return 1
-  fi
+  dir=$(preset_dir shared) || return 1
   cd "$dir" || return 1
   [ -e /usr/share/zoneinfo/Pacific/Chatham ] ||
     { echo "no zone Pacific/Chatham (Debian: apt-get install tzdata)" >&2; return 1; }
@@ -89,19 +88,103 @@ unusual_environment() (
   [ "$rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' unusual-env.log | head -n 200 >&2
   grep -E '^[0-9]+% tests passed' unusual-env.log
   return "$rc"
-)
-stage "unit, C API and install tests and checks: TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077, a path with a space" \
-  unusual_environment
+}
 
-if [ "$(id -u)" = 0 ]; then
-  stage "release checks as an unprivileged user" sh scripts/unprivileged.sh build/release
+# The table with its fields trimmed, one "NAME|NEEDS|REQUIRES|COMMAND|TITLE"
+# a line.
+rows() {
+  stage_table | awk -F'|' -v OFS='|' '
+    NF != 5 { printf "scripts/test.sh: stage table row %d has %d fields, not 5\n", NR, NF > "/dev/stderr"; exit 1 }
+    { for (i = 1; i <= NF; i++) { gsub(/^[ \t]+|[ \t]+$/, "", $i); gsub(/[ \t]+/, " ", $i) } print }'
+}
+
+table=$(rows) || exit 2
+names=$(printf '%s\n' "$table" | cut -d'|' -f1)
+has() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
+
+if [ "$*" = list ]; then
+  printf '%s\n' "$table" | awk -F'|' '{
+    printf "%-14s %s\n", $1, $5
+    r = $3; gsub(/tool:/, "", r)
+    if ($2 != "" || r != "") printf "%-14s   (%s%s%s)\n", "", $2 != "" ? "after " $2 : "", $2 != "" && r != "" ? "; " : "", r != "" ? "needs " r : "" }'
+  exit 0
 fi
 
-say "summary"
-if [ -n "$failed" ]; then
-  echo "failed stages:$failed"
-  tail -n 1 build/release/check-report.txt
+# The stages to run: those named and, through their NEEDS, what they need.
+for name in "$@"; do
+  has "$(printf '%s ' $names)" "$name" ||
+    { echo "portkit: no stage '$name' (make test STAGES=list shows them)" >&2; exit 2; }
+done
+selected=$(printf '%s\n' "$table" | awk -F'|' -v want="$*" '
+  { name[NR] = $1; needs[NR] = $2; known[$1] = 1
+    m = split($2, d, " ")
+    for (j = 1; j <= m; j++) if (!(d[j] in known)) {
+      printf "scripts/test.sh: stage %s needs %s, which is no earlier row\n", $1, d[j] > "/dev/stderr"; exit 1 } }
+  END {
+    n = split(want, w, " ")
+    for (i = 1; i <= n; i++) sel[w[i]] = 1
+    for (r = NR; r >= 1; r--)
+      if (n == 0 || name[r] in sel) { m = split(needs[r], d, " "); for (j = 1; j <= m; j++) sel[d[j]] = 1 }
+    for (r = 1; r <= NR; r++) if (n == 0 || name[r] in sel) printf " %s", name[r] }') || exit 2
+
+passed= skipped= summary= failed=0
+duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+note() { # RESULT NAME TIME WHY
+  summary="$summary$(printf '%-7s %-14s %7s  %s' "$1" "$2" "$3" "$4")
+"
+}
+started=$(date +%s)
+while IFS='|' read -r name needs requires command title; do
+  has "$selected" "$name" || continue
+  missing= skip=
+  for need in $needs; do
+    if has "$skipped" "$need"; then
+      skip="needs $need, which was skipped"
+    elif ! has "$passed" "$need"; then
+      missing="$missing $need"
+    fi
+  done
+  if [ -n "$missing" ]; then
+    say "$name: not run (needs$missing, which did not pass)"
+    note "NOT RUN" "$name" - "needs$missing, which did not pass"
+    failed=1
+    continue
+  fi
+  for req in $requires; do
+    case $req in
+      root) [ "$(id -u)" = 0 ] || skip="runs only as root" ;;
+      tool:*) command -v "${req#tool:}" >/dev/null 2>&1 || skip="${req#tool:} is not installed" ;;
+      *) skip="unknown requirement '$req' in the stage table" ;;
+    esac
+  done
+  if [ -n "$skip" ]; then
+    say "$name: skipped ($skip)"
+    note SKIP "$name" - "$skip"
+    skipped="$skipped $name"
+    continue
+  fi
+  say "$name: $title"
+  start=$(date +%s)
+  # A subshell: a stage's die, cd, umask or exported variables end with it.
+  (eval "$command") </dev/null
+  rc=$?
+  took=$(duration $(($(date +%s) - start)))
+  if [ "$rc" = 0 ]; then
+    passed="$passed $name"
+    note PASS "$name" "$took" "$title"
+  else
+    failed=1
+    note FAIL "$name" "$took" "$title (exit status $rc)"
+  fi
+done <<EOF
+$table
+EOF
+
+say "summary ($(duration $(($(date +%s) - started))) in all)"
+printf '%s' "$summary"
+! has "$passed" release || tail -n 1 build/release/check-report.txt
+if [ "$failed" != 0 ]; then
+  echo "make test failed"
   exit 1
 fi
 echo "all stages passed"
-tail -n 1 build/release/check-report.txt

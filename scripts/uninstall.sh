@@ -31,4 +31,7 @@ while IFS= read -r d; do
   done
 done
 rm -f "$manifest" build/install-destdir.txt
+if [ -z "${DESTDIR-}" ] && [ "$(id -u)" = 0 ] && command -v ldconfig >/dev/null 2>&1; then
+  ldconfig || true
+fi
 echo "uninstalled: $removed files removed"

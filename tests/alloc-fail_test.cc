@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // Allocates three blocks; returns how many it got, freeing them all.
@@ -49,12 +52,46 @@ TEST(AllocFail, FailFromFailsEveryLaterAllocation) {
   EXPECT_EQ(got, 1);
 }
 
-TEST(AllocFail, SweepVisitsEveryAllocationPoint) {
-  int failures_seen = 0;
-  const long runs = alloc_fail::sweep([&] { failures_seen += 3 - three_allocations(); });
-  EXPECT_EQ(runs, 3);
-  EXPECT_EQ(failures_seen, 3);
+// Each run's outcome of three allocations, 'o' for one that succeeded:
+// first with each failing alone, then with each and all after it failing.
+TEST(AllocFail, SweepFailsEachAllocationAloneThenFromThereOn) {
+  std::vector<std::string> runs;
+  const long points = alloc_fail::sweep([&] {
+    std::string outcome;
+    for (int i = 0; i < 3; ++i) {
+      void *p = malloc(8);
+      outcome += p != nullptr ? 'o' : 'x';
+      free(p);
+    }
+    runs.push_back(outcome);
+  });
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(runs,
+            (std::vector<std::string>{"xoo", "oxo", "oox", "ooo", "xxx", "oxx", "oox", "ooo"}));
   EXPECT_FALSE(alloc_fail::injected());
+}
+
+// The three-step form: setup and verification allocate freely, only the
+// operation between them meets the failure.
+TEST(AllocFail, SweepWithSetupFailsOnlyTheOperation) {
+  std::vector<std::string> runs;
+  const long points = alloc_fail::sweep([] { return std::string(); },
+                                        [](std::string &outcome) {
+                                          for (int i = 0; i < 2; ++i) {
+                                            void *p = malloc(8);
+                                            outcome += p != nullptr ? 'o' : 'x';
+                                            free(p);
+                                          }
+                                          return 0;
+                                        },
+                                        [&](std::string &outcome, int, bool hit) {
+                                          void *p = malloc(8);
+                                          EXPECT_NE(p, nullptr);
+                                          free(p);
+                                          runs.push_back(outcome + (hit ? "!" : ""));
+                                        });
+  EXPECT_EQ(points, 2);
+  EXPECT_EQ(runs, (std::vector<std::string>{"xo!", "ox!", "oo", "xx!", "ox!", "oo"}));
 }
 
 // The C library's own allocations (here strdup's) are not the code under

@@ -184,45 +184,44 @@ TEST(DiSetAllocFail, InsertAndLookup) {
       {"lookup with a fold", false, true, {1, kFirstFolded}, 0},
   };
   for (const Case &c : cases) {
-    long points = 0;
-    for (long n = 1;; ++n) {
-      set_ptr set = populated(c.folded);
-      alloc_fail::fail_nth(n);
-      errno = 0;
-      const int got = c.insert ? di_set_insert(set.get(), c.pair.first, c.pair.second)
-                               : di_set_lookup(set.get(), c.pair.first, c.pair.second);
-      const int err = errno;
-      const bool hit = alloc_fail::injected();
-      alloc_fail::reset();
-      if (!hit) {
-        EXPECT_EQ(got, c.result) << c.what;
-        points = n - 1;
-        break;
-      }
-      EXPECT_EQ(got, -1) << c.what << ", allocation " << n;
-      EXPECT_EQ(err, ENOMEM) << c.what << ", allocation " << n;
-      ASSERT_TRUE(tables_ok(set.get())) << c.what << ", allocation " << n;
-      // Retried at once, before anything else can replace a stale probe:
-      // the same call succeeds, on the right device and no other.
-      std::vector<member> now = members_of(c.folded);
-      if (c.insert) {
-        EXPECT_EQ(di_set_insert(set.get(), c.pair.first, c.pair.second), 1) << c.what;
-        now.push_back(c.pair);
-      } else {
-        EXPECT_EQ(di_set_lookup(set.get(), c.pair.first, c.pair.second), 0) << c.what;
-      }
-      for (dev_t d : {1, 2, 3}) {
-        const bool member_now =
-            std::find(now.begin(), now.end(), member{d, c.pair.second}) != now.end();
-        EXPECT_EQ(di_set_lookup(set.get(), d, c.pair.second), member_now ? 1 : 0)
-            << c.what << ", allocation " << n << ", device " << d;
-      }
-      for (const member &m : now) {
-        ASSERT_EQ(di_set_lookup(set.get(), m.first, m.second), 1)
-            << c.what << ", allocation " << n << ": (" << m.first << ", " << m.second << ")";
-      }
-      ASSERT_TRUE(tables_ok(set.get())) << c.what << ", allocation " << n;
-    }
+    SCOPED_TRACE(c.what);
+    const long points = alloc_fail::sweep(
+        [&] { return populated(c.folded); },
+        [&](set_ptr &set) {
+          errno = 0;
+          const int got = c.insert ? di_set_insert(set.get(), c.pair.first, c.pair.second)
+                                   : di_set_lookup(set.get(), c.pair.first, c.pair.second);
+          return std::make_pair(got, errno);
+        },
+        [&](set_ptr &set, std::pair<int, int> got, bool hit) {
+          if (!hit) {
+            EXPECT_EQ(got.first, c.result);
+            return;
+          }
+          EXPECT_EQ(got.first, -1);
+          EXPECT_EQ(got.second, ENOMEM);
+          ASSERT_TRUE(tables_ok(set.get()));
+          // Retried at once, before anything else can replace a stale probe:
+          // the same call succeeds, on the right device and no other.
+          std::vector<member> now = members_of(c.folded);
+          if (c.insert) {
+            EXPECT_EQ(di_set_insert(set.get(), c.pair.first, c.pair.second), 1);
+            now.push_back(c.pair);
+          } else {
+            EXPECT_EQ(di_set_lookup(set.get(), c.pair.first, c.pair.second), 0);
+          }
+          for (dev_t d : {1, 2, 3}) {
+            const bool member_now =
+                std::find(now.begin(), now.end(), member{d, c.pair.second}) != now.end();
+            EXPECT_EQ(di_set_lookup(set.get(), d, c.pair.second), member_now ? 1 : 0)
+                << "device " << d;
+          }
+          for (const member &m : now) {
+            ASSERT_EQ(di_set_lookup(set.get(), m.first, m.second), 1)
+                << "(" << m.first << ", " << m.second << ")";
+          }
+          ASSERT_TRUE(tables_ok(set.get()));
+        });
     EXPECT_GE(points, 1) << c.what;
   }
 }

@@ -1,4 +1,4 @@
-#include <portkit/internal/hash-seam.h>
+#include <portkit/internal/hash-buckets.h>
 #include <portkit/hash.h>
 
 #include <errno.h>
@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -42,12 +43,58 @@ using table_ptr = std::unique_ptr<hash_table, table_deleter>;
 void *V(uintptr_t v) { return reinterpret_cast<void *>(v); }
 uintptr_t U(const void *p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Every change made to a table in this file goes through these: the call,
+// then the table's invariants, whatever the call returned (a failed
+// allocation included). errno is left as the call set it.
+namespace checked {
+
+void expect_sound(const hash_table *t) {
+  const int saved = errno;
+  if (const char *broken = portkit::hash_impl::broken_invariant(t))
+    ADD_FAILURE() << "broken invariant: " << broken;
+  errno = saved;
+}
+
+template <class Op> auto then_check(hash_table *t, Op op) {
+  auto result = op();
+  expect_sound(t);
+  return result;
+}
+
+hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_hasher hasher,
+                            hash_comparator comparator, hash_data_freer release) {
+  hash_table *t = ::hash_initialize(candidate, tuning, hasher, comparator, release);
+  if (t != nullptr) expect_sound(t);
+  return t;
+}
+int hash_insert_if_absent(hash_table *t, const void *e, const void **matched) {
+  return then_check(t, [&] { return ::hash_insert_if_absent(t, e, matched); });
+}
+int hash_insert0(hash_table *t, const void *e, const void **matched) {
+  return then_check(t, [&] { return ::hash_insert0(t, e, matched); });
+}
+void *hash_insert(hash_table *t, const void *e) {
+  return then_check(t, [&] { return ::hash_insert(t, e); });
+}
+void *hash_delete(hash_table *t, const void *e) {
+  return then_check(t, [&] { return ::hash_delete(t, e); });
+}
+bool hash_rehash(hash_table *t, size_t candidate) {
+  return then_check(t, [&] { return ::hash_rehash(t, candidate); });
+}
+void hash_clear(hash_table *t) {
+  ::hash_clear(t);
+  expect_sound(t);
+}
+
+} // namespace checked
+
 size_t value_hasher(const void *entry, size_t n_buckets) { return U(entry) % n_buckets; }
 size_t bucket_zero(const void *, size_t) { return 0; }
 
 table_ptr value_table(size_t candidate, const hash_tuning *tuning = nullptr,
                       hash_hasher hasher = value_hasher) {
-  return table_ptr(hash_initialize(candidate, tuning, hasher, nullptr, nullptr));
+  return table_ptr(checked::hash_initialize(candidate, tuning, hasher, nullptr, nullptr));
 }
 
 std::vector<uintptr_t> sorted_entries(const hash_table *t) {
@@ -106,7 +153,7 @@ TEST(HashBuckets, LimitsOfTheComputation) {
   EXPECT_EQ(compute_bucket_size(size_t{1} << 63, &defaults), 0u);
 
   errno = 0;
-  EXPECT_EQ(hash_initialize(SIZE_MAX, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(checked::hash_initialize(SIZE_MAX, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(errno, ENOMEM);
 }
 
@@ -118,13 +165,13 @@ TEST(HashBuckets, HugeBucketArraysFailCleanly) {
   for (size_t n : wrapping) {
     ASSERT_EQ(compute_bucket_size(n, &by_buckets), n);
     errno = 0;
-    EXPECT_EQ(hash_initialize(n, &by_buckets, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(checked::hash_initialize(n, &by_buckets, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(errno, ENOMEM);
   }
   table_ptr t = value_table(10);
-  ASSERT_TRUE(hash_insert(t.get(), V(5)));
+  ASSERT_TRUE(checked::hash_insert(t.get(), V(5)));
   errno = 0;
-  EXPECT_FALSE(hash_rehash(t.get(), (size_t{1} << 60) + 20));
+  EXPECT_FALSE(checked::hash_rehash(t.get(), (size_t{1} << 60) + 20));
   EXPECT_EQ(errno, ENOMEM);
   EXPECT_EQ(hash_get_n_buckets(t.get()), 13u);
   EXPECT_EQ(hash_lookup(t.get(), V(5)), V(5));
@@ -166,7 +213,7 @@ std::vector<size_t> growth_sequence(size_t candidate, size_t last) {
   table_ptr t = value_table(candidate);
   std::vector<size_t> seen{hash_get_n_buckets(t.get())};
   for (uintptr_t v = 1; seen.back() < last; ++v) {
-    EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+    EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
     if (hash_get_n_buckets(t.get()) != seen.back()) seen.push_back(hash_get_n_buckets(t.get()));
   }
   EXPECT_TRUE(hash_table_ok(t.get()));
@@ -187,12 +234,12 @@ TEST(HashBuckets, GrowthPoint) {
   for (const Case &c : cases) {
     table_ptr t = value_table(c.candidate);
     for (uintptr_t v = 1; v <= c.used_before_growth; ++v)
-      ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      ASSERT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
     EXPECT_EQ(hash_get_n_buckets(t.get()), c.buckets);
     EXPECT_EQ(hash_get_n_buckets_used(t.get()), c.used_before_growth);
-    EXPECT_EQ(hash_insert_if_absent(t.get(), V(1), nullptr), 0);
+    EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(1), nullptr), 0);
     EXPECT_EQ(hash_get_n_buckets(t.get()), c.buckets);
-    EXPECT_EQ(hash_insert_if_absent(t.get(), V(c.used_before_growth + 1), nullptr), 1);
+    EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(c.used_before_growth + 1), nullptr), 1);
     EXPECT_EQ(hash_get_n_buckets(t.get()), c.grown);
   }
 }
@@ -225,11 +272,11 @@ TEST(HashTuning, DefaultsAndInvalidRecords) {
     const hash_tuning t = {c.shrink_threshold, c.shrink_factor, c.growth_threshold, c.growth_factor,
                            false};
     errno = 0;
-    EXPECT_EQ(hash_initialize(10, &t, nullptr, nullptr, nullptr), nullptr) << c.what;
+    EXPECT_EQ(checked::hash_initialize(10, &t, nullptr, nullptr, nullptr), nullptr) << c.what;
     EXPECT_EQ(errno, EINVAL) << c.what;
   }
   const hash_tuning valid = {0.5f, 0.61f, 0.8f, 1.2f, false};
-  table_ptr t(hash_initialize(10, &valid, nullptr, nullptr, nullptr));
+  table_ptr t(checked::hash_initialize(10, &valid, nullptr, nullptr, nullptr));
   EXPECT_NE(t, nullptr);
   EXPECT_EQ(t->tuning, &valid);
 }
@@ -242,7 +289,8 @@ TEST(HashTuning, SpoiledRecordFallsBackToDefaults) {
   table_ptr t = value_table(13, &mine);
   ASSERT_NE(t, nullptr);
   mine.growth_threshold = 0.05f;
-  for (uintptr_t v = 1; v <= 10; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  for (uintptr_t v = 1; v <= 10; ++v)
+    ASSERT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
   EXPECT_NE(t->tuning, &mine);
   EXPECT_EQ(t->tuning->growth_threshold, 0.8f);
   EXPECT_FALSE(t->tuning->size_is_bucket_count);
@@ -255,11 +303,12 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
   table_ptr t = value_table(10, &shrinking);
   ASSERT_NE(t, nullptr);
   const uintptr_t n = 500;
-  for (uintptr_t v = 1; v <= n; ++v) ASSERT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+  for (uintptr_t v = 1; v <= n; ++v)
+    ASSERT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
   const size_t largest = hash_get_n_buckets(t.get());
   std::vector<size_t> sizes;
   for (uintptr_t v = 1; v <= n; ++v) {
-    ASSERT_EQ(hash_delete(t.get(), V(v)), V(v));
+    ASSERT_EQ(checked::hash_delete(t.get(), V(v)), V(v));
     if (sizes.empty() || sizes.back() != hash_get_n_buckets(t.get()))
       sizes.push_back(hash_get_n_buckets(t.get()));
     ASSERT_TRUE(hash_table_ok(t.get()));
@@ -274,9 +323,9 @@ TEST(HashTuning, ShrinkThresholdShrinksOnDeletion) {
 
   // The default tuning never shrinks.
   table_ptr d = value_table(10);
-  for (uintptr_t v = 1; v <= n; ++v) hash_insert(d.get(), V(v));
+  for (uintptr_t v = 1; v <= n; ++v) checked::hash_insert(d.get(), V(v));
   const size_t grown = hash_get_n_buckets(d.get());
-  for (uintptr_t v = 1; v <= n; ++v) hash_delete(d.get(), V(v));
+  for (uintptr_t v = 1; v <= n; ++v) checked::hash_delete(d.get(), V(v));
   EXPECT_EQ(hash_get_n_buckets(d.get()), grown);
 }
 
@@ -296,13 +345,13 @@ bool rec_compare(const void *a, const void *b) {
 }
 
 table_ptr rec_table(size_t candidate = 10) {
-  return table_ptr(hash_initialize(candidate, nullptr, rec_hasher, rec_compare, nullptr));
+  return table_ptr(checked::hash_initialize(candidate, nullptr, rec_hasher, rec_compare, nullptr));
 }
 
 TEST(HashOps, EqualEntryIsRefusedAndPointersCompareFirst) {
   table_ptr t = rec_table();
   rec stored{7}, copy{7}, other{8};
-  ASSERT_EQ(hash_insert(t.get(), &stored), &stored);
+  ASSERT_EQ(checked::hash_insert(t.get(), &stored), &stored);
 
   comparator_calls = 0;
   EXPECT_EQ(hash_lookup(t.get(), &stored), &stored);
@@ -313,17 +362,17 @@ TEST(HashOps, EqualEntryIsRefusedAndPointersCompareFirst) {
   EXPECT_EQ(hash_lookup(t.get(), &other), nullptr);
 
   const void *matched = nullptr;
-  EXPECT_EQ(hash_insert_if_absent(t.get(), &copy, &matched), 0);
+  EXPECT_EQ(checked::hash_insert_if_absent(t.get(), &copy, &matched), 0);
   EXPECT_EQ(matched, &stored);
   matched = nullptr;
-  EXPECT_EQ(hash_insert0(t.get(), &copy, &matched), 0);
+  EXPECT_EQ(checked::hash_insert0(t.get(), &copy, &matched), 0);
   EXPECT_EQ(matched, &stored);
-  EXPECT_EQ(hash_insert_if_absent(t.get(), &copy, nullptr), 0);
-  EXPECT_EQ(hash_insert(t.get(), &copy), &stored);
+  EXPECT_EQ(checked::hash_insert_if_absent(t.get(), &copy, nullptr), 0);
+  EXPECT_EQ(checked::hash_insert(t.get(), &copy), &stored);
   EXPECT_EQ(hash_get_n_entries(t.get()), 1u);
 
-  EXPECT_EQ(hash_delete(t.get(), &other), nullptr);
-  EXPECT_EQ(hash_delete(t.get(), &copy), &stored);
+  EXPECT_EQ(checked::hash_delete(t.get(), &other), nullptr);
+  EXPECT_EQ(checked::hash_delete(t.get(), &copy), &stored);
   EXPECT_EQ(hash_get_n_entries(t.get()), 0u);
   EXPECT_EQ(hash_lookup(t.get(), &stored), nullptr);
   EXPECT_TRUE(hash_table_ok(t.get()));
@@ -331,14 +380,14 @@ TEST(HashOps, EqualEntryIsRefusedAndPointersCompareFirst) {
 
 TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
   table_ptr t = value_table(10, nullptr, bucket_zero);
-  for (uintptr_t v : {1, 2, 3}) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : {1, 2, 3}) ASSERT_EQ(checked::hash_insert(t.get(), V(v)), V(v));
   // Chain: 1 in the bucket cell, then 3, then 2 (newest first).
   void *order[3];
   ASSERT_EQ(hash_get_entries(t.get(), order, 3), 3u);
   EXPECT_EQ(std::vector<void *>(order, order + 3), (std::vector<void *>{V(1), V(3), V(2)}));
 
   hash_entry *second = t->bucket[0].next;
-  EXPECT_EQ(hash_delete(t.get(), V(1)), V(1));
+  EXPECT_EQ(checked::hash_delete(t.get(), V(1)), V(1));
   EXPECT_EQ(t->bucket[0].data, V(3));
   EXPECT_EQ(t->bucket[0].next->data, V(2));
   EXPECT_EQ(hash_get_n_buckets_used(t.get()), 1u);
@@ -348,8 +397,8 @@ TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
   EXPECT_EQ(second->data, nullptr);
   EXPECT_TRUE(hash_table_ok(t.get()));
 
-  EXPECT_EQ(hash_delete(t.get(), V(2)), V(2));
-  EXPECT_EQ(hash_delete(t.get(), V(3)), V(3));
+  EXPECT_EQ(checked::hash_delete(t.get(), V(2)), V(2));
+  EXPECT_EQ(checked::hash_delete(t.get(), V(3)), V(3));
   EXPECT_EQ(hash_get_n_buckets_used(t.get()), 0u);
   EXPECT_EQ(t->bucket[0].data, nullptr);
   EXPECT_EQ(free_list_length(t.get()), 2u);
@@ -357,13 +406,13 @@ TEST(HashOps, DeletingTheBucketCellPromotesTheFirstOverflowCell) {
 
 TEST(HashOps, FreedCellsAreReusedBeforeAllocating) {
   table_ptr t = value_table(10, nullptr, bucket_zero);
-  for (uintptr_t v = 1; v <= 5; ++v) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
-  ASSERT_EQ(hash_delete(t.get(), V(2)), V(2));
-  ASSERT_EQ(hash_delete(t.get(), V(4)), V(4));
+  for (uintptr_t v = 1; v <= 5; ++v) ASSERT_EQ(checked::hash_insert(t.get(), V(v)), V(v));
+  ASSERT_EQ(checked::hash_delete(t.get(), V(2)), V(2));
+  ASSERT_EQ(checked::hash_delete(t.get(), V(4)), V(4));
 
   alloc_fail::reset();
-  EXPECT_EQ(hash_insert(t.get(), V(20)), V(20));
-  EXPECT_EQ(hash_insert(t.get(), V(40)), V(40));
+  EXPECT_EQ(checked::hash_insert(t.get(), V(20)), V(20));
+  EXPECT_EQ(checked::hash_insert(t.get(), V(40)), V(40));
   EXPECT_EQ(alloc_fail::count(), 0);
   EXPECT_EQ(t->free_cells, nullptr);
   EXPECT_EQ(sorted_entries(t.get()), (std::vector<uintptr_t>{1, 3, 5, 20, 40}));
@@ -373,14 +422,14 @@ int released;
 void count_release(void *) { ++released; }
 
 TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
-  table_ptr t(hash_initialize(100, nullptr, value_hasher, nullptr, count_release));
+  table_ptr t(checked::hash_initialize(100, nullptr, value_hasher, nullptr, count_release));
   // 1 and 128 share bucket 1 of 127; 2, 129 and 256 share bucket 2.
   const uintptr_t values[] = {1, 128, 2, 129, 256, 50};
-  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : values) ASSERT_EQ(checked::hash_insert(t.get(), V(v)), V(v));
   ASSERT_EQ(hash_get_n_buckets(t.get()), 127u);
 
   released = 0;
-  hash_clear(t.get());
+  checked::hash_clear(t.get());
   EXPECT_EQ(released, 6);
   EXPECT_EQ(hash_get_n_entries(t.get()), 0u);
   EXPECT_EQ(hash_get_n_buckets_used(t.get()), 0u);
@@ -390,7 +439,7 @@ TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
   EXPECT_TRUE(hash_table_ok(t.get()));
 
   alloc_fail::reset();
-  for (uintptr_t v : values) ASSERT_EQ(hash_insert(t.get(), V(v)), V(v));
+  for (uintptr_t v : values) ASSERT_EQ(checked::hash_insert(t.get(), V(v)), V(v));
   EXPECT_EQ(alloc_fail::count(), 0);
 
   released = 0;
@@ -400,9 +449,9 @@ TEST(HashOps, ClearReleasesEntriesKeepsSizeAndRecyclesCells) {
 
 TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
   table_ptr t = value_table(100);
-  for (uintptr_t v = 1; v <= 60; ++v) hash_insert(t.get(), V(v * 7));
+  for (uintptr_t v = 1; v <= 60; ++v) checked::hash_insert(t.get(), V(v * 7));
   alloc_fail::reset();
-  EXPECT_TRUE(hash_rehash(t.get(), 100));
+  EXPECT_TRUE(checked::hash_rehash(t.get(), 100));
   EXPECT_EQ(alloc_fail::count(), 0);
 
   // A real rehash both ways keeps every entry.
@@ -410,7 +459,7 @@ TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
   const hash_tuning by_buckets = bucket_count_tuning();
   t->tuning = &by_buckets;
   for (size_t size : {11, 1000, 37}) {
-    ASSERT_TRUE(hash_rehash(t.get(), size));
+    ASSERT_TRUE(checked::hash_rehash(t.get(), size));
     EXPECT_EQ(hash_get_n_buckets(t.get()), compute_bucket_size(size, &by_buckets));
     EXPECT_TRUE(hash_table_ok(t.get()));
     EXPECT_EQ(sorted_entries(t.get()), before);
@@ -424,7 +473,7 @@ TEST(HashOpsDeathTest, CallerErrorsAbort) {
   EXPECT_DEATH(hash_insert(t.get(), nullptr), "");
   EXPECT_DEATH(hash_insert_if_absent(t.get(), nullptr, nullptr), "");
   auto out_of_range = [](const void *, size_t n) -> size_t { return n; };
-  table_ptr bad(hash_initialize(10, nullptr, out_of_range, nullptr, nullptr));
+  table_ptr bad(checked::hash_initialize(10, nullptr, out_of_range, nullptr, nullptr));
   EXPECT_DEATH(hash_insert(bad.get(), V(1)), "");
   EXPECT_DEATH(hash_lookup(bad.get(), V(1)), "");
   EXPECT_DEATH(hash_delete(bad.get(), V(1)), "");
@@ -436,7 +485,7 @@ TEST(HashOpsDeathTest, CallerErrorsAbort) {
 TEST(HashRead, IterationOrderAndNext) {
   table_ptr t = rec_table(); // 13 buckets
   rec r1{1}, r14{14}, r27{27}, r2{2}, r5{5};
-  for (rec *r : {&r1, &r14, &r27, &r2, &r5}) ASSERT_EQ(hash_insert(t.get(), r), r);
+  for (rec *r : {&r1, &r14, &r27, &r2, &r5}) ASSERT_EQ(checked::hash_insert(t.get(), r), r);
   const std::vector<void *> expected = {&r1, &r27, &r14, &r2, &r5};
 
   std::vector<void *> walked;
@@ -460,7 +509,7 @@ TEST(HashRead, IterationOrderAndNext) {
 
 TEST(HashRead, GetEntriesHonoursTheCapacity) {
   table_ptr t = value_table(10);
-  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v) checked::hash_insert(t.get(), V(v));
   struct Case {
     size_t capacity, copied;
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {9, 5}};
@@ -484,7 +533,7 @@ bool processor(void *, void *data) {
 
 TEST(HashRead, DoForEachStopsAtFirstFalse) {
   table_ptr t = value_table(10);
-  for (uintptr_t v = 1; v <= 5; ++v) hash_insert(t.get(), V(v));
+  for (uintptr_t v = 1; v <= 5; ++v) checked::hash_insert(t.get(), V(v));
   struct Case {
     int allowed, result, calls;
   } cases[] = {{0, 0, 1}, {3, 3, 4}, {5, 5, 5}, {100, 5, 5}};
@@ -517,7 +566,7 @@ TEST(HashRead, CountersAndStatistics) {
                                  "# buckets used:    0 (0.00%)\n"
                                  "max bucket length: 0\n");
 
-  for (uintptr_t v : {1, 12, 23, 2, 3}) hash_insert(t.get(), V(v));
+  for (uintptr_t v : {1, 12, 23, 2, 3}) checked::hash_insert(t.get(), V(v));
   EXPECT_EQ(hash_get_n_entries(t.get()), 5u);
   EXPECT_EQ(hash_get_n_buckets_used(t.get()), 3u);
   EXPECT_EQ(hash_get_max_bucket_length(t.get()), 3u);
@@ -565,22 +614,6 @@ TEST(HashRead, StringHasher) {
 }
 
 // ---- Allocation failure ----
-
-// Runs OP once for each of its allocations failing in turn, on a fresh state
-// from SETUP each time, and hands the result to VERIFY. Returns the number
-// of allocation points found.
-template <class Setup, class Op, class Verify>
-long sweep_points(Setup setup, Op op, Verify verify) {
-  for (long n = 1;; ++n) {
-    auto state = setup();
-    alloc_fail::fail_nth(n);
-    auto result = op(state);
-    const bool hit = alloc_fail::injected();
-    alloc_fail::reset();
-    verify(state, result, hit);
-    if (::testing::Test::HasFatalFailure() || !hit) return n - 1;
-  }
-}
 
 struct snapshot {
   table_ptr table;
@@ -632,7 +665,7 @@ std::vector<uintptr_t> random_values(size_t buckets_in_use, size_t candidate) {
   std::vector<uintptr_t> v;
   while (hash_get_n_buckets_used(t.get()) < buckets_in_use) {
     const uintptr_t x = (gen() & 0xffffffffff) | 1;
-    if (hash_insert_if_absent(t.get(), V(x), nullptr) == 1) v.push_back(x);
+    if (checked::hash_insert_if_absent(t.get(), V(x), nullptr) == 1) v.push_back(x);
   }
   return v;
 }
@@ -655,12 +688,13 @@ TEST(HashAllocFail, InsertionWithGrowth) {
     const size_t buckets = compute_bucket_size(c.candidate, &defaults);
     auto setup = [&] {
       table_ptr t = value_table(c.candidate);
-      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      for (uintptr_t v : c.values)
+        EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
       EXPECT_EQ(hash_get_n_buckets(t.get()), buckets);
       return take(std::move(t));
     };
     auto op = [&](snapshot &s) {
-      return hash_insert_if_absent(s.table.get(), V(c.fresh), nullptr);
+      return checked::hash_insert_if_absent(s.table.get(), V(c.fresh), nullptr);
     };
     auto verify = [&](snapshot &s, int result, bool hit) {
       if (hit) {
@@ -674,7 +708,7 @@ TEST(HashAllocFail, InsertionWithGrowth) {
         EXPECT_EQ(hash_lookup(s.table.get(), V(c.fresh)), V(c.fresh));
       }
     };
-    EXPECT_GE(sweep_points(setup, op, verify), c.points);
+    EXPECT_GE(alloc_fail::sweep(setup, op, verify), c.points);
   }
 }
 
@@ -691,10 +725,11 @@ TEST(HashAllocFail, Rehash) {
   for (const Case &c : cases) {
     auto setup = [&] {
       table_ptr t = value_table(c.from, &by_buckets);
-      for (uintptr_t v : c.values) EXPECT_EQ(hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+      for (uintptr_t v : c.values)
+        EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
       return take(std::move(t));
     };
-    auto op = [&](snapshot &s) { return hash_rehash(s.table.get(), c.to); };
+    auto op = [&](snapshot &s) { return checked::hash_rehash(s.table.get(), c.to); };
     auto verify = [&](snapshot &s, bool result, bool hit) {
       EXPECT_EQ(result, !hit);
       if (hit) {
@@ -705,7 +740,7 @@ TEST(HashAllocFail, Rehash) {
         expect_same_entries(s);
       }
     };
-    EXPECT_GE(sweep_points(setup, op, verify), 1);
+    EXPECT_GE(alloc_fail::sweep(setup, op, verify), 1);
   }
 }
 
@@ -713,16 +748,16 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
   const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, true};
   table_ptr t = value_table(101, &shrinking);
   // 31 buckets in use of 101, some with overflow cells; then free a cell.
-  for (uintptr_t v = 1; v <= 31; ++v) hash_insert(t.get(), V(v));
-  for (uintptr_t v = 102; v <= 106; ++v) hash_insert(t.get(), V(v));
-  ASSERT_EQ(hash_delete(t.get(), V(106)), V(106));
+  for (uintptr_t v = 1; v <= 31; ++v) checked::hash_insert(t.get(), V(v));
+  for (uintptr_t v = 102; v <= 106; ++v) checked::hash_insert(t.get(), V(v));
+  ASSERT_EQ(checked::hash_delete(t.get(), V(106)), V(106));
   ASSERT_EQ(free_list_length(t.get()), 1u);
   ASSERT_EQ(hash_get_n_buckets(t.get()), 101u);
 
   // Emptying bucket 31 leaves 30 of 101 in use: below the threshold.
   {
     alloc_fail::scope fail(1);
-    EXPECT_EQ(hash_delete(t.get(), V(31)), V(31));
+    EXPECT_EQ(checked::hash_delete(t.get(), V(31)), V(31));
     EXPECT_TRUE(alloc_fail::injected());
   }
   EXPECT_EQ(hash_get_n_buckets(t.get()), 101u);
@@ -732,7 +767,7 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
   EXPECT_TRUE(hash_table_ok(t.get()));
 
   // Without the failure the next emptied bucket shrinks the table.
-  EXPECT_EQ(hash_delete(t.get(), V(30)), V(30));
+  EXPECT_EQ(checked::hash_delete(t.get(), V(30)), V(30));
   EXPECT_EQ(hash_get_n_buckets(t.get()), 53u);
   EXPECT_TRUE(hash_table_ok(t.get()));
 }
@@ -740,7 +775,7 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
 TEST(HashAllocFail, Initialize) {
   const long points = alloc_fail::sweep([] {
     errno = 0;
-    hash_table *t = hash_initialize(1021, nullptr, nullptr, nullptr, nullptr);
+    hash_table *t = checked::hash_initialize(1021, nullptr, nullptr, nullptr, nullptr);
     if (alloc_fail::injected()) {
       EXPECT_EQ(t, nullptr);
       EXPECT_EQ(errno, ENOMEM);
@@ -801,7 +836,7 @@ TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
   EXPECT_EQ(counts.front(), 11u);
   EXPECT_GT(counts.back(), size_t{1} << 60);
 
-  hash_table *table = hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
+  hash_table *table = checked::hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(table, nullptr);
   const hash_hasher defaults = table->hasher;
   std::mt19937_64 gen(99);
@@ -837,23 +872,160 @@ TEST(HashIndex, ReductionIsTheRemainderForAnyDivisor) {
 }
 
 // Tables with the default hasher and with value_hasher put every entry where
-// the hasher says, through growth: iteration, bucket by bucket, meets each
-// entry in the bucket the hasher gives for it.
+// the hasher says, through growth (the invariant check looks at each entry's
+// bucket). Too many insertions to check after each: checked now and then.
 TEST(HashIndex, EntriesLieInTheHashersBucketThroughGrowth) {
   std::vector<uint64_t> storage(30000);
   for (hash_hasher h : {static_cast<hash_hasher>(nullptr), portkit::hash_impl::value_hasher}) {
-    hash_table *t = hash_initialize(0, nullptr, h, nullptr, nullptr);
+    hash_table *t = checked::hash_initialize(0, nullptr, h, nullptr, nullptr);
     ASSERT_NE(t, nullptr);
     for (size_t i = 0; i < storage.size(); ++i) {
       ASSERT_EQ(hash_insert_if_absent(t, &storage[i], nullptr), 1);
-      if (i % 997 == 0 || i + 1 == storage.size()) {
-        for (const hash_entry *b = t->bucket; b < t->bucket_end; ++b)
-          for (const hash_entry *c = b; c != nullptr && c->data != nullptr; c = c->next)
-            ASSERT_EQ(t->hasher(c->data, t->n_buckets), static_cast<size_t>(b - t->bucket));
-      }
+      if (i % 997 == 0 || i + 1 == storage.size()) checked::expect_sound(t);
     }
     for (size_t i = 0; i < storage.size(); ++i) ASSERT_EQ(hash_lookup(t, &storage[i]), &storage[i]);
     hash_free(t);
+  }
+}
+
+// ---- The invariants ----
+
+// Each invariant spoiled in turn on a table with chains, empty buckets and
+// free cells: the check names the one spoiled, and passes once it is mended.
+TEST(HashInvariants, CheckNamesEachBrokenInvariant) {
+  table_ptr t = value_table(10); // 13 buckets
+  for (uintptr_t v : {1, 14, 27, 2, 15, 3, 5}) ASSERT_EQ(checked::hash_insert(t.get(), V(v)), V(v));
+  ASSERT_EQ(checked::hash_delete(t.get(), V(15)), V(15)); // one free cell
+  hash_table *h = t.get();
+  hash_entry *b1 = &h->bucket[1], *b2 = &h->bucket[2], *empty = &h->bucket[4];
+  ASSERT_NE(b1->next, nullptr);
+  ASSERT_NE(h->free_cells, nullptr);
+  ASSERT_EQ(empty->data, nullptr);
+
+  const hash_tuning *tuning = h->tuning;
+  auto swap_data = [](hash_entry *a, hash_entry *b) { std::swap(a->data, b->data); };
+  struct Case {
+    const char *broken;
+    std::function<void()> spoil, mend;
+  } cases[] = {
+      {"n_buckets is a prime from 11 up", [&] { h->n_buckets = 15; }, [&] { h->n_buckets = 13; }},
+      {"bucket_end is bucket + n_buckets", [&] { --h->bucket_end; }, [&] { ++h->bucket_end; }},
+      {"tuning is not null", [&] { h->tuning = nullptr; }, [&] { h->tuning = tuning; }},
+      {"the index reciprocal is current", [&] { h->n_buckets = 11, h->bucket_end -= 2; },
+       [&] { h->n_buckets = 13, h->bucket_end += 2; }},
+      {"an empty bucket has a null next", [&] { empty->next = h->free_cells; },
+       [&] { empty->next = nullptr; }},
+      {"an overflow cell holds an entry", [&] { b1->next->data = nullptr; },
+       [&] { b1->next->data = V(27); }},
+      {"an entry lies in its hasher's bucket", [&] { swap_data(b1, b2); },
+       [&] { swap_data(b1, b2); }},
+      {"no two entries of a chain are equal", [&] { b1->next->data = b1->data; },
+       [&] { b1->next->data = V(27); }},
+      {"n_buckets_used counts the buckets in use", [&] { ++h->n_buckets_used; },
+       [&] { --h->n_buckets_used; }},
+      {"n_entries counts the entries", [&] { --h->n_entries; }, [&] { ++h->n_entries; }},
+      {"a free cell holds null", [&] { h->free_cells->data = V(99); },
+       [&] { h->free_cells->data = nullptr; }},
+      {"a free cell is in no chain", [&] { h->free_cells->next = empty; },
+       [&] { h->free_cells->next = nullptr; }},
+  };
+  ASSERT_EQ(b1->next->data, V(27)); // the later insertion comes first
+  ASSERT_EQ(h->free_cells->next, nullptr);
+  for (const Case &c : cases) {
+    c.spoil();
+    const char *found = portkit::hash_impl::broken_invariant(h);
+    EXPECT_STREQ(found != nullptr ? found : "(none)", c.broken);
+    c.mend();
+    ASSERT_EQ(portkit::hash_impl::broken_invariant(h), nullptr) << c.broken;
+  }
+}
+
+// ---- The default callbacks' own search ----
+
+// What the defaults compute, written as a caller would: tables with these
+// take the general search, with calls, where the defaults take their own.
+size_t rotating_hasher(const void *e, size_t n) {
+  const uint64_t v = U(e);
+  return (v >> 3 | v << 61) % n;
+}
+bool same_pointer(const void *a, const void *b) { return a == b; }
+
+// The same operations, generated, on a table with the default callbacks and
+// on tables where one or both are equivalent explicit ones: every result,
+// the iteration order and the counters agree, through growth, shrinking and
+// chains of every length.
+TEST(HashDefaults, OwnSearchAgreesWithTheGeneralOne) {
+  hash_tuning shrinking;
+  hash_reset_tuning(&shrinking);
+  shrinking.shrink_threshold = 0.3f;
+  shrinking.shrink_factor = 0.6f;
+  std::mt19937_64 gen(27);
+  // Aligned addresses in a narrow range, as an allocator gives them, with
+  // others odd, huge and null.
+  std::vector<const void *> keys;
+  for (int k = 0; k < 1200; ++k) keys.push_back(V(0x7f3a00000000u + (gen() % 40000) * 16));
+  for (int k = 0; k < 100; ++k) keys.push_back(V(gen() | 1));
+  keys.push_back(V(UINTPTR_MAX));
+  keys.push_back(V(8));
+
+  for (const hash_tuning *tuning :
+       {static_cast<const hash_tuning *>(nullptr), static_cast<const hash_tuning *>(&shrinking)}) {
+    const std::pair<hash_hasher, hash_comparator> callbacks[] = {
+        {nullptr, nullptr},
+        {rotating_hasher, same_pointer},
+        {nullptr, same_pointer},
+        {rotating_hasher, nullptr},
+    };
+    std::vector<table_ptr> tables;
+    for (auto [h, c] : callbacks)
+      tables.emplace_back(checked::hash_initialize(5, tuning, h, c, nullptr));
+    for (const table_ptr &t : tables) ASSERT_NE(t, nullptr);
+
+    auto pick = [&] { return keys[gen() % keys.size()]; };
+    size_t largest = 0;
+    for (int step = 0; step < 8000; ++step) {
+      // Mostly insertions first, mostly deletions later.
+      const unsigned roll = gen() % 100;
+      const unsigned inserts = step < 5000 ? 60 : 5, deletes = step < 5000 ? 25 : 75;
+      const void *key = pick();
+      std::vector<uintptr_t> results;
+      for (const table_ptr &t : tables) {
+        hash_table *tp = t.get();
+        if (roll < inserts && key != nullptr) {
+          const void *matched = nullptr;
+          const int r = checked::hash_insert_if_absent(tp, key, &matched);
+          results.push_back(static_cast<uintptr_t>(r) * 3 + U(matched));
+        } else if (roll < inserts + deletes) {
+          results.push_back(U(checked::hash_delete(tp, key)));
+        } else if (roll < 95) {
+          results.push_back(U(hash_lookup(tp, key)));
+        } else {
+          results.push_back(U(hash_get_next(tp, key)));
+        }
+      }
+      for (size_t i = 1; i < results.size(); ++i)
+        ASSERT_EQ(results[i], results[0]) << "step " << step << ", table " << i;
+
+      if (step % 50 != 0) continue;
+      auto entries = [](const hash_table *t) {
+        std::vector<void *> v(hash_get_n_entries(t));
+        v.resize(hash_get_entries(t, v.data(), v.size()));
+        return v;
+      };
+      const hash_table *first = tables[0].get();
+      largest = std::max(largest, hash_get_n_buckets(first));
+      for (size_t i = 1; i < tables.size(); ++i) {
+        const hash_table *t = tables[i].get();
+        ASSERT_EQ(entries(t), entries(first)) << "step " << step << ", table " << i;
+        ASSERT_EQ(statistics(t), statistics(first)) << "step " << step << ", table " << i;
+      }
+    }
+    // The operations reached what they are meant to exercise.
+    EXPECT_GT(hash_get_max_bucket_length(tables[0].get()), 2u);
+    EXPECT_NE(tables[0]->free_cells, nullptr);
+    if (tuning != nullptr) {
+      EXPECT_LT(hash_get_n_buckets(tables[0].get()), largest);
+    }
   }
 }
 

@@ -87,37 +87,37 @@ TEST(InoMapAllocFail, Insert) {
     ino_t last_asked; // 0: none, so there is no probe
   } cases[] = {{"without a probe", 0}, {"with a probe caching 17", 17}};
   for (const Case &c : cases) {
-    long points = 0;
-    for (long n = 1;; ++n) {
-      map_ptr map(ino_map_alloc(100));
-      for (ino_t i = 1; i <= known; ++i) ASSERT_EQ(ino_map_insert(map.get(), i), 99 + i);
-      if (c.last_asked != 0) {
-        ASSERT_EQ(ino_map_insert(map.get(), c.last_asked), 99 + c.last_asked);
-      }
-      ASSERT_EQ(map->probe != nullptr, c.last_asked != 0);
-
-      alloc_fail::fail_nth(n);
-      errno = 0;
-      const size_t number = ino_map_insert(map.get(), fresh);
-      const int err = errno;
-      const bool hit = alloc_fail::injected();
-      alloc_fail::reset();
-
-      if (!hit) {
-        EXPECT_EQ(number, 100 + known) << c.what;
-        EXPECT_EQ(hash_get_n_buckets(map->table), 1811u);
-        points = n - 1;
-        break;
-      }
-      EXPECT_EQ(number, INO_MAP_INSERT_FAILURE) << c.what << ", allocation " << n;
-      EXPECT_EQ(err, ENOMEM);
-      EXPECT_EQ(map->next_number, 100 + known);
-      ASSERT_TRUE(hash_table_ok(map->table));
-      EXPECT_EQ(hash_get_n_entries(map->table), known);
-      EXPECT_EQ(ino_map_insert(map.get(), fresh), 100 + known) << c.what << ", retry " << n;
-      for (ino_t i = 1; i <= known; ++i) ASSERT_EQ(ino_map_insert(map.get(), i), 99 + i);
-      EXPECT_EQ(hash_get_n_entries(map->table), known + 1);
-    }
+    SCOPED_TRACE(c.what);
+    const long points = alloc_fail::sweep(
+        [&] {
+          map_ptr map(ino_map_alloc(100));
+          for (ino_t i = 1; i <= known; ++i) EXPECT_EQ(ino_map_insert(map.get(), i), 99 + i);
+          if (c.last_asked != 0) {
+            EXPECT_EQ(ino_map_insert(map.get(), c.last_asked), 99 + c.last_asked);
+          }
+          EXPECT_EQ(map->probe != nullptr, c.last_asked != 0);
+          return map;
+        },
+        [&](map_ptr &map) {
+          errno = 0;
+          const size_t number = ino_map_insert(map.get(), fresh);
+          return std::make_pair(number, errno);
+        },
+        [&](map_ptr &map, std::pair<size_t, int> got, bool hit) {
+          if (!hit) {
+            EXPECT_EQ(got.first, 100 + known);
+            EXPECT_EQ(hash_get_n_buckets(map->table), 1811u);
+            return;
+          }
+          EXPECT_EQ(got.first, INO_MAP_INSERT_FAILURE);
+          EXPECT_EQ(got.second, ENOMEM);
+          EXPECT_EQ(map->next_number, 100 + known);
+          ASSERT_TRUE(hash_table_ok(map->table));
+          EXPECT_EQ(hash_get_n_entries(map->table), known);
+          EXPECT_EQ(ino_map_insert(map.get(), fresh), 100 + known) << "retry";
+          for (ino_t i = 1; i <= known; ++i) ASSERT_EQ(ino_map_insert(map.get(), i), 99 + i);
+          EXPECT_EQ(hash_get_n_entries(map->table), known + 1);
+        });
     // The probe when there is none, the bucket array, the cells of the move
     // and of the new entry.
     EXPECT_GE(points, c.last_asked == 0 ? 2 : 1) << c.what;

@@ -1,23 +1,35 @@
 #include <portkit/internal/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#endif
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <wctype.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "support/guard-page.h"
 #include "support/locale-scope.h"
+
+// When armed with a locale name, the next towlower call, from whatever
+// thread and caller, first switches the global locale to it: a setlocale of
+// another thread landing in the middle of whatever is asking towlower.
+static std::atomic<const char *> switch_on_towlower{nullptr};
+
+extern "C" wint_t towlower(wint_t c) {
+  using fn = wint_t (*)(wint_t);
+  static const fn real = reinterpret_cast<fn>(dlsym(RTLD_NEXT, "towlower"));
+  if (const char *name = switch_on_towlower.exchange(nullptr)) setlocale(LC_ALL, name);
+  return real(c);
+}
 
 namespace {
 
@@ -157,15 +169,13 @@ TEST(Mbscasecmp, IncompleteSequenceEndsTheWalkAtTheTerminator) {
 }
 
 TEST(Mbscasecmp, SamePointerIsNotRead) {
-  const long page = sysconf(_SC_PAGESIZE);
-  void *p = mmap(nullptr, size_t(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(p, MAP_FAILED);
-  EXPECT_EQ(mbscasecmp(static_cast<char *>(p), static_cast<char *>(p)), 0);
+  const GuardedPages pages;
+  const char *p = reinterpret_cast<const char *>(pages.end());
+  EXPECT_EQ(mbscasecmp(p, p), 0);
   {
     Locale loc("C.UTF-8");
-    EXPECT_EQ(mbscasecmp(static_cast<char *>(p), static_cast<char *>(p)), 0);
+    EXPECT_EQ(mbscasecmp(p, p), 0);
   }
-  munmap(p, size_t(page));
 }
 
 // Random strings of valid, invalid and incomplete pieces in mixed case.
@@ -195,54 +205,17 @@ TEST(Mbscasecmp, AntisymmetricAndReflexiveOnRandomText) {
 
 // ---- The fast paths against the walks they shortcut ----
 
-// LOCPATH pointed at the build tree's generated locales (tr_TR among them)
-// for the length of a scope; the system's are still found for the others.
-class GeneratedLocales {
-public:
-  GeneratedLocales() {
-    const char *old = getenv("LOCPATH");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    char dir[PATH_MAX];
-    if (realpath("../locale", dir) != nullptr) setenv("LOCPATH", dir, 1);
-  }
-  ~GeneratedLocales() {
-    if (had_)
-      setenv("LOCPATH", saved_.c_str(), 1);
-    else
-      unsetenv("LOCPATH");
-  }
-
-private:
-  bool had_;
-  std::string saved_;
-};
-
 // Two strings placed to end where a page ends, with an inaccessible page
 // after each: a read past a terminator that leaves the page faults.
 class PageEnds {
 public:
-  PageEnds() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-    for (auto *&m : map_) {
-      m = static_cast<char *>(
-          mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      EXPECT_NE(m, MAP_FAILED);
-      mprotect(m + page_, page_, PROT_NONE);
-    }
-  }
-  ~PageEnds() {
-    for (auto *m : map_) munmap(m, 2 * page_);
-  }
   // Places S at slot I ending SLACK bytes before the page's end.
   const char *place(int i, const std::string &s, size_t slack) {
-    char *p = map_[i] + page_ - slack - s.size() - 1;
-    memcpy(p, s.c_str(), s.size() + 1);
-    return p;
+    return reinterpret_cast<const char *>(pages_[i].place(s.c_str(), s.size() + 1, slack));
   }
 
 private:
-  size_t page_;
-  char *map_[2];
+  GuardedPages pages_[2];
 };
 
 // Mostly ASCII words in mixed case, long enough for several vectors, with
@@ -319,7 +292,7 @@ TEST(Mbscasecmp, FastPathsGiveTheWalksResults) {
   for (const char *name : kLocales) {
     Locale loc(name);
     if (!loc.ok()) {
-      std::printf("[  SKIPPED ] locale %s cannot be loaded; not compared there\n", name);
+      missing_locale(name);
       continue;
     }
     compare_with_walk(name, 30000);
@@ -332,7 +305,7 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
   GeneratedLocales where;
   if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
     setlocale(LC_ALL, "C");
-    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+    SKIP_WITHOUT_LOCALE(false, "tr_TR.UTF-8 could not be generated into the build tree");
   }
   for (int i = 0; i < 6; ++i) {
     const char *name = kLocales[i % 2 == 0 ? 3 : 1 + i % 3];
@@ -343,6 +316,67 @@ TEST(Mbscasecmp, LocaleSwitchesAreNoticed) {
       EXPECT_NE(mbscasecmp(a, b), 0) << name;
     }
   }
+  setlocale(LC_ALL, "C");
+}
+
+// A setlocale that lands while a thread learns what the fast paths need of
+// its locale: the call then racing may answer as either locale, but once the
+// race is over every answer is the locale's own, also after switching away
+// and back to the locale the learning began in. What is learnt of a locale
+// is kept for the process, so the learning must begin in a locale that no
+// test before met: de_DE, which folds 'I' to 'i' where Turkish folds it to
+// U+0131.
+TEST(Mbscasecmp, LocaleSwitchWhileLearningLeavesNoStaleAnswer) {
+  GeneratedLocales where;
+  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr || setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "tr_TR.UTF-8 or de_DE.UTF-8 could not be generated into the build tree";
+  }
+  std::thread([] {
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    switch_on_towlower = "tr_TR.UTF-8";
+    (void)mbscasecmp("I", "i");
+    ASSERT_EQ(switch_on_towlower.exchange(nullptr), nullptr)
+        << "the call asked towlower nothing: de_DE.UTF-8 was learnt before this test";
+    for (const char *name : {"de_DE.UTF-8", "tr_TR.UTF-8", "de_DE.UTF-8"}) {
+      ASSERT_NE(setlocale(LC_ALL, name), nullptr);
+      ASSERT_EQ(towlower('I'), strncmp(name, "tr_TR", 5) == 0 ? 0x131u : 'i') << name;
+      EXPECT_EQ(mbscasecmp("I", "i"), portkit::mbscasecmp_impl::full_walk("I", "i"))
+          << "learnt in de_DE.UTF-8, switched to tr_TR.UTF-8 meanwhile, now in " << name;
+    }
+  }).join();
+  setlocale(LC_ALL, "C");
+}
+
+// The same with real threads: one switches the global locale back and
+// forth while another compares (and so learns again and again). No answer
+// is checked during the race; after it, the comparing thread answers as
+// each locale does.
+TEST(Mbscasecmp, ConcurrentLocaleSwitchesLeaveNoStaleAnswer) {
+  GeneratedLocales where;
+  if (setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+    setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "tr_TR.UTF-8 could not be generated into the build tree";
+  }
+  std::atomic<bool> racing{true};
+  std::thread switcher([&racing] {
+    for (int i = 0; i < 300; ++i) setlocale(LC_ALL, i % 2 ? "C.UTF-8" : "tr_TR.UTF-8");
+    racing = false;
+  });
+  std::thread comparer([&racing] {
+    const char *a = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII",
+               *b = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii";
+    int sum = 0;
+    while (racing) sum += mbscasecmp(a, b) != 0;
+    (void)sum;
+    for (const char *name : {"tr_TR.UTF-8", "C.UTF-8", "tr_TR.UTF-8"}) {
+      ASSERT_NE(setlocale(LC_ALL, name), nullptr);
+      EXPECT_EQ(mbscasecmp(a, b), portkit::mbscasecmp_impl::full_walk(a, b)) << name;
+      EXPECT_EQ(mbscasecmp("I", "i"), portkit::mbscasecmp_impl::full_walk("I", "i")) << name;
+    }
+  });
+  switcher.join();
+  comparer.join();
   setlocale(LC_ALL, "C");
 }
 

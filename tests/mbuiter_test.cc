@@ -66,7 +66,7 @@ std::vector<Char> walk(const char *s) {
 
 TEST(Mbuiter, DecodesValidInvalidAndIncomplete) {
   Locale loc("C.UTF-8");
-  if (!loc.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  NEED_UTF8(loc);
   const std::vector<Char> want = {
       {"a", true, L'a'},
       {"\xff", false, 0},
@@ -86,7 +86,7 @@ TEST(Mbuiter, DecodesValidInvalidAndIncomplete) {
 
 TEST(Mbuiter, IncompleteSequenceIsTheRestOfTheStringAndEndsTheWalk) {
   Locale loc("C.UTF-8");
-  if (!loc.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  NEED_UTF8(loc);
   // What follows the terminator would be walked, were the half-done
   // conversion kept for it.
   static const char buf[] = "x\x81\x82\0yz";
@@ -109,7 +109,7 @@ TEST(Mbuiter, SingleByteLocaleGivesBytes) {
 
 TEST(MbuiterDeathTest, NonInitialStateOffTheFastPathAborts) {
   Locale loc("C.UTF-8");
-  if (!loc.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  NEED_UTF8(loc);
   EXPECT_DEATH(
       {
         mbuiter_t it;

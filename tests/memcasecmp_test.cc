@@ -4,15 +4,12 @@
 #include <ctype.h>
 #include <gtest/gtest.h>
 
+#include "support/guard-page.h"
 #include "support/locale-scope.h"
-#if defined(__SANITIZE_ADDRESS__)
-#endif
 #include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <random>
 #include <thread>
@@ -37,28 +34,10 @@ TEST(Memcasecmp, FoldsCaseAndReturnsTheFoldedDifference) {
 TEST(Memcasecmp, UsesTheLocalesTable) {
   // In a UTF-8 locale the single bytes above 127 are not characters and
   // are not folded; ASCII still is.
-  if (setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  SKIP_WITHOUT_LOCALE(setlocale(LC_ALL, "C.UTF-8") != nullptr, "no C.UTF-8 locale");
   EXPECT_EQ(memcasecmp("Foo", "fOO", 3), 0);
   EXPECT_NE(memcasecmp("\xe9", "\xc9", 1), 0);
   setlocale(LC_ALL, "C");
-}
-
-// Sets LC_ALL to NAME, looked up in the build tree's generated locales
-// first; false when neither has it.
-bool use_locale(const char *name) {
-  char dir[PATH_MAX];
-  if (realpath("../locale", dir) != nullptr) {
-    const char *old = getenv("LOCPATH");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("LOCPATH", dir, 1);
-    const bool ok = setlocale(LC_ALL, name) != nullptr;
-    if (old != nullptr)
-      setenv("LOCPATH", saved.c_str(), 1);
-    else
-      unsetenv("LOCPATH");
-    if (ok) return true;
-  }
-  return setlocale(LC_ALL, name) != nullptr;
 }
 
 // The definition, through toupper itself rather than its table.
@@ -79,31 +58,14 @@ int reference(const unsigned char *a, const unsigned char *b, size_t n) {
 // that a read past its end faults.
 class Fixture {
 public:
-  Fixture() {
-    const long page = sysconf(_SC_PAGESIZE);
-    size_ = static_cast<size_t>(page) * 2;
-    for (auto *&m : map_) {
-      m = static_cast<unsigned char *>(
-          mmap(nullptr, size_ + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      EXPECT_NE(m, MAP_FAILED);
-      mprotect(m + size_, static_cast<size_t>(page), PROT_NONE);
-    }
-  }
-  ~Fixture() {
-    for (auto *m : map_) munmap(m, size_ + static_cast<size_t>(sysconf(_SC_PAGESIZE)));
-  }
   // Copies A and B so that each ends at its guard page.
   std::pair<const unsigned char *, const unsigned char *> place(const std::string &a,
                                                                 const std::string &b) {
-    unsigned char *pa = map_[0] + size_ - a.size(), *pb = map_[1] + size_ - b.size();
-    memcpy(pa, a.data(), a.size());
-    memcpy(pb, b.data(), b.size());
-    return {pa, pb};
+    return {pages_[0].place(a.data(), a.size()), pages_[1].place(b.data(), b.size())};
   }
 
 private:
-  unsigned char *map_[2];
-  size_t size_;
+  GuardedPages pages_[2] = {GuardedPages(2), GuardedPages(2)};
 };
 
 void compare_paths_with_reference(const char *locale) {
@@ -149,8 +111,8 @@ void compare_paths_with_reference(const char *locale) {
 // itself in UTF-8, to 0xdd in ISO-8859-9) or folds bytes above 127.
 TEST(Memcasecmp, VectorPathsMatchTheDefinition) {
   for (const char *name : {"C", "C.UTF-8", "en_US.UTF-8", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"}) {
-    if (!use_locale(name)) {
-      std::printf("[  SKIPPED ] locale %s cannot be loaded; not compared there\n", name);
+    if (!set_locale(name)) {
+      missing_locale(name);
       continue;
     }
     compare_paths_with_reference(name);
@@ -161,16 +123,12 @@ TEST(Memcasecmp, VectorPathsMatchTheDefinition) {
 // What a thread learnt of one table must not answer for a thread locale
 // whose table folds otherwise, nor the other way round.
 TEST(Memcasecmp, ThreadLocalesAndSwitchesGiveTheDefinition) {
-  if (!use_locale("tr_TR.UTF-8")) GTEST_SKIP() << "tr_TR.UTF-8 could not be generated";
+  SKIP_WITHOUT_LOCALE(set_locale("tr_TR.UTF-8"), "tr_TR.UTF-8 could not be generated");
   setlocale(LC_ALL, "C");
   const char *a = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
              *b = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII";
   EXPECT_EQ(memcasecmp(a, b, 40), 0);
-  char dir[PATH_MAX];
-  ASSERT_NE(realpath("../locale", dir), nullptr);
-  setenv("LOCPATH", dir, 1);
-  locale_t tr = new_locale_from_path("tr_TR.UTF-8");
-  unsetenv("LOCPATH");
+  locale_t tr = new_generated_locale("tr_TR.UTF-8");
   ASSERT_NE(tr, static_cast<locale_t>(nullptr));
   std::thread t([&] {
     uselocale(tr);
@@ -183,7 +141,7 @@ TEST(Memcasecmp, ThreadLocalesAndSwitchesGiveTheDefinition) {
   });
   t.join();
   freelocale(tr);
-  ASSERT_TRUE(use_locale("tr_TR.UTF-8"));
+  ASSERT_TRUE(set_locale("tr_TR.UTF-8"));
   EXPECT_NE(memcasecmp(a, b, 40), 0);
   setlocale(LC_ALL, "C");
   EXPECT_EQ(memcasecmp(a, b, 40), 0);

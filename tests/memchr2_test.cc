@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <vector>
+
+#include "support/guard-page.h"
 
 namespace {
 
@@ -37,6 +37,13 @@ std::vector<Impl> implementations() {
                    return impl::avx2(b, static_cast<unsigned char>(c1),
                                      static_cast<unsigned char>(c2), n);
                  }});
+    // The table lookup where it applies, the comparisons elsewhere.
+    v.push_back({"avx2-nibbles", [](const void *b, int c1, int c2, size_t n) {
+                   const auto u1 = static_cast<unsigned char>(c1);
+                   const auto u2 = static_cast<unsigned char>(c2);
+                   return impl::nibbles_apply(u1, u2) ? impl::avx2_nibbles(b, u1, u2, n)
+                                                      : impl::avx2(b, u1, u2, n);
+                 }});
   }
 #endif
   return v;
@@ -49,32 +56,13 @@ const void *naive(const unsigned char *p, int c1, int c2, size_t n) {
   return nullptr;
 }
 
-// Two pages, the second one inaccessible.
-class GuardedPage {
-public:
-  GuardedPage() {
-    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void *m = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    EXPECT_NE(m, MAP_FAILED);
-    base_ = static_cast<unsigned char *>(m);
-    EXPECT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
-  }
-  ~GuardedPage() { munmap(base_, 2 * page_); }
-  unsigned char *page_start() { return base_; }
-  size_t page() const { return page_; }
-
-private:
-  size_t page_ = 0;
-  unsigned char *base_ = nullptr;
-};
-
 // Each block starts at the given alignment modulo 16 and lies as close to
 // the guard page as that allows (for one alignment per length, flush with
 // it). The bytes around it are matches, so a read outside the block gives a
 // wrong answer where it does not fault.
 TEST(Memchr2, EveryAlignmentLengthAndPosition) {
-  GuardedPage g;
-  unsigned char *const end = g.page_start() + g.page();
+  const GuardedPages g;
+  unsigned char *const end = g.end();
   for (const Impl &f : implementations()) {
     SCOPED_TRACE(f.name);
     auto *const memchr2 = f.find;
@@ -86,7 +74,7 @@ TEST(Memchr2, EveryAlignmentLengthAndPosition) {
         const size_t pad = (reinterpret_cast<uintptr_t>(end - n) - align) % 32;
         unsigned char *p = end - n - pad;
         ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 32, align);
-        memset(g.page_start(), 'b', g.page());
+        memset(g.begin(), 'b', g.size());
         memset(p + n, 'a', pad);
         memset(p, 'x', n);
         EXPECT_EQ(memchr2(p, 'a', 'b', n), nullptr);
@@ -110,10 +98,10 @@ TEST(Memchr2, EveryAlignmentLengthAndPosition) {
 }
 
 TEST(Memchr2, HighBytesAndConversions) {
-  GuardedPage g;
-  memset(g.page_start(), 0x7f, g.page());
+  const GuardedPages g;
+  memset(g.begin(), 0x7f, g.size());
   for (size_t n : {1, 7, 8, 9, 63, 64, 65, 200}) {
-    unsigned char *p = g.page_start() + g.page() - n;
+    unsigned char *p = g.end() - n;
     for (size_t i = 0; i < n; i += 5) {
       p[i] = 0xe9;
       EXPECT_EQ(memchr2(p, 0xe9, 0x80, n), naive(p, 0xe9, 0x80, n));
@@ -155,10 +143,10 @@ TEST(Memchr2, FirstMatchInAWordInEitherByteOrder) {
 }
 
 TEST(Memchr2, EqualBytesActAsMemchr) {
-  GuardedPage g;
-  memset(g.page_start(), 'x', g.page());
+  const GuardedPages g;
+  memset(g.begin(), 'x', g.size());
   for (size_t n : {0, 1, 8, 13, 100}) {
-    unsigned char *p = g.page_start() + g.page() - n;
+    unsigned char *p = g.end() - n;
     EXPECT_EQ(memchr2(p, 'q', 'q', n), nullptr);
     if (n > 0) {
       p[n - 1] = 'q';
@@ -190,5 +178,36 @@ TEST(Memchr2, RandomBlocksAgainstTheLoop) {
     }
   }
 }
+
+#if PORTKIT_X86_VECTORS
+// The table lookup against the two comparisons it stands in for, for every
+// pair of bytes it takes, over blocks of every byte value with the matches
+// thinned out.
+TEST(Memchr2, NibbleTableAgreesWithTheComparisonsForEveryPair) {
+  if (!portkit::have_avx2) GTEST_SKIP() << "no AVX2";
+  EXPECT_TRUE(impl::nibbles_apply('\n', '\r'));
+  EXPECT_FALSE(impl::nibbles_apply(' ', '0'));   // one low nibble
+  EXPECT_FALSE(impl::nibbles_apply('\n', 0x8d)); // a byte from 0x80 up
+  unsigned seed = 27;
+  unsigned char buf[300];
+  int pairs = 0;
+  for (int c1 = 0; c1 < 256; ++c1) {
+    for (int c2 = 0; c2 < 256; ++c2) {
+      const auto u1 = static_cast<unsigned char>(c1), u2 = static_cast<unsigned char>(c2);
+      if (!impl::nibbles_apply(u1, u2)) continue;
+      ++pairs;
+      for (auto &b : buf) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+        if ((b == u1 || b == u2) && seed % 61 != 0) b ^= 0x10;
+      }
+      const size_t off = seed % 32, n = 32 + (seed >> 5) % (sizeof buf - 64);
+      ASSERT_EQ(impl::avx2_nibbles(buf + off, u1, u2, n), impl::avx2(buf + off, u1, u2, n))
+          << c1 << " " << c2;
+    }
+  }
+  EXPECT_EQ(pairs, 128 * 120);
+}
+#endif
 
 } // namespace

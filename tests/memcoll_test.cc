@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "support/locale-scope.h"
+
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -84,18 +86,8 @@ TEST(Memcoll, ArraysThatEndAtTheSameByte) {
 }
 
 TEST(Memcoll, CollatesByTheLocale) {
-  // en_US.UTF-8 as the build generated it beside the test directory.
-  char dir[PATH_MAX];
-  if (realpath("../locale", dir) == nullptr) GTEST_SKIP() << "no generated locale directory";
-  const char *old = getenv("LOCPATH");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("LOCPATH", dir, 1);
-  const bool ok = setlocale(LC_ALL, "en_US.UTF-8") != nullptr;
-  if (old != nullptr)
-    setenv("LOCPATH", saved.c_str(), 1);
-  else
-    unsetenv("LOCPATH");
-  if (!ok) GTEST_SKIP() << "en_US.UTF-8 does not load from " << dir;
+  // en_US.UTF-8, which the build generates when the system has none.
+  SKIP_WITHOUT_LOCALE(set_locale("en_US.UTF-8"), "en_US.UTF-8 does not load");
   // By bytes 'B' < 'a'; by the locale's collation 'a' < 'B'.
   EXPECT_LT(coll("a", "B"), 0);
   EXPECT_GT(coll("B", "a"), 0);

@@ -401,6 +401,30 @@ std::vector<time_t> instants_showing(const struct tm &want) {
   return found;
 }
 
+// The offset changes in [FROM, TO) of the zone in force: the first instant
+// of each new offset, with the offsets before and after it.
+struct OffsetChange {
+  time_t at;
+  long before, after;
+};
+std::vector<OffsetChange> offset_changes(time_t from, time_t to) {
+  auto offset_at = [](time_t t) {
+    struct tm tm;
+    return localtime_r(&t, &tm) != nullptr ? tm.tm_gmtoff : 0;
+  };
+  std::vector<OffsetChange> changes;
+  for (time_t t = from; t < to; t += 86400) {
+    if (offset_at(t) == offset_at(t + 86400)) continue;
+    time_t lo = t, hi = t + 86400; // the change lies in (lo, hi]
+    while (hi - lo > 1) {
+      const time_t mid = lo + (hi - lo) / 2;
+      (offset_at(mid) == offset_at(lo) ? lo : hi) = mid;
+    }
+    changes.push_back({hi, offset_at(lo), offset_at(hi)});
+  }
+  return changes;
+}
+
 // Local wall times around every offset change of 1970..2037, and random
 // ones, in zones with and without a step back that keeps tm_isdst:
 // posixtime accepts exactly the times that occur, gives the only instant of
@@ -414,19 +438,8 @@ TEST_F(Posixtime, AgreesWithABruteForceSearchInZonesWithOffsetChanges) {
     ASSERT_TRUE(have_zone(z)) << "zone data missing (Debian: apt-get install tzdata)";
     zone(z);
     std::vector<time_t> walls; // wall-clock seconds, as if universal time
-    auto offset_at = [](time_t t) {
-      struct tm tm;
-      return localtime_r(&t, &tm) != nullptr ? tm.tm_gmtoff : 0;
-    };
-    for (time_t t = utc(1970, 1, 1, 0, 0); t < utc(2038, 1, 1, 0, 0); t += 86400) {
-      if (offset_at(t) == offset_at(t + 86400)) continue;
-      time_t lo = t, hi = t + 86400; // the change lies in (lo, hi]
-      while (hi - lo > 1) {
-        const time_t mid = lo + (hi - lo) / 2;
-        (offset_at(mid) == offset_at(lo) ? lo : hi) = mid;
-      }
-      for (long m = -120; m <= 120; m += 15) walls.push_back(hi + offset_at(lo) + m * 60);
-    }
+    for (const OffsetChange &c : offset_changes(utc(1970, 1, 1, 0, 0), utc(2038, 1, 1, 0, 0)))
+      for (long m = -120; m <= 120; m += 15) walls.push_back(c.at + c.before + m * 60);
     std::mt19937_64 rng(2027);
     for (int i = 0; i < 500; ++i)
       walls.push_back(utc(1970, 1, 1, 0, 0) + static_cast<time_t>(rng() % 2145916800));
@@ -462,6 +475,70 @@ TEST_F(Posixtime, AgreesWithABruteForceSearchInZonesWithOffsetChanges) {
   }
   EXPECT_GT(repeated_seen, 100);
   EXPECT_GT(gaps_seen, 100);
+}
+
+// A leap second is the second after its own second 59, whatever offset the
+// previous mktime call left the C library at: every ":60" of each minute an
+// offset change touches, in zones that step forward and back, in both
+// hemispheres, by an hour and by half of one, each after a time of the
+// offset before the change and of the one after it.
+TEST_F(Posixtime, LeapSecondFollowsItsOwnSecond59AtEveryOffsetChange) {
+  long repeated_seen = 0, gaps_seen = 0;
+  for (const char *z : {"America/New_York", "EST5EDT,M3.2.0,M11.1.0", "Europe/Berlin",
+                        "Australia/Sydney", "Pacific/Chatham", "Australia/Lord_Howe"}) {
+    SCOPED_TRACE(z);
+    ASSERT_TRUE(have_zone(z)) << "zone data missing (Debian: apt-get install tzdata)";
+    zone(z);
+    const std::vector<OffsetChange> changes =
+        offset_changes(utc(2026, 1, 1, 0, 0), utc(2028, 1, 1, 0, 0));
+    ASSERT_EQ(changes.size(), 4u);
+    for (const OffsetChange &c : changes) {
+      // The wall-clock minutes from just before the earlier reading of the
+      // change to just after the later one.
+      const time_t first = (c.at + std::min(c.before, c.after)) / 60 - 2;
+      const time_t last = (c.at + std::max(c.before, c.after)) / 60 + 2;
+      for (time_t minute = first; minute <= last; ++minute) {
+        const time_t wall59 = minute * 60 + 59;
+        struct tm want;
+        ASSERT_NE(gmtime_r(&wall59, &want), nullptr);
+        char stamp[32];
+        snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d.60", want.tm_year + 1900,
+                 want.tm_mon + 1, want.tm_mday, want.tm_hour, want.tm_min);
+        const std::vector<time_t> its59 = instants_showing(want);
+        gaps_seen += its59.empty();
+        repeated_seen += its59.size() > 1;
+        for (time_t primer : {c.at - 86400, c.at + 86400}) {
+          struct tm tm;
+          ASSERT_NE(localtime_r(&primer, &tm), nullptr);
+          tm.tm_isdst = -1;
+          mktime(&tm);
+          time_t t = 12345;
+          const bool ok = posixtime(&t, stamp, kFirst | kFour | kDot);
+          if (its59.empty()) {
+            EXPECT_FALSE(ok) << stamp << " after " << primer << " gave " << t;
+          } else {
+            EXPECT_TRUE(ok) << stamp << " after " << primer;
+            EXPECT_EQ(t, its59.front() + 1) << stamp << " after " << primer;
+          }
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(repeated_seen, 0);
+  EXPECT_GT(gaps_seen, 0);
+
+  // The fall-back day's last second of the first 01:59 and its leap
+  // second, by value.
+  zone("America/New_York");
+  for (time_t primer : {utc(2026, 7, 1, 12, 0), utc(2026, 12, 1, 12, 0)}) {
+    struct tm tm;
+    ASSERT_NE(localtime_r(&primer, &tm), nullptr);
+    tm.tm_isdst = -1;
+    mktime(&tm);
+    expect_valid({"202611010159.59", kFirst | kFour | kDot, 1793512799});
+    expect_valid({"202611010159.60", kFirst | kFour | kDot, 1793512800});
+  }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "printf-test-util.h"
 #include "support/alloc-fail.h"
+#include "support/locale-scope.h"
 
 using printf_test::format;
 
@@ -172,9 +173,11 @@ TEST(PrintfSpecial, BufferChoice) {
       EXPECT_EQ(printf_special_format(&o.d.items[0], &o.a, buf, &len), nullptr) << fmt;
       EXPECT_EQ(errno, ENOMEM) << fmt;
     }
+    // The engine refuses a written precision above INT_MAX first, as it
+    // does for every directive.
     errno = 0;
     EXPECT_FALSE(format("%.99999999999999999999Lf", 0.0L).text.has_value());
-    EXPECT_EQ(errno, ENOMEM);
+    EXPECT_EQ(errno, EOVERFLOW);
   }
 }
 
@@ -232,9 +235,9 @@ std::string build_locale_dir() {
 
 TEST(PrintfSpecial, CommaRadixLocale) {
   const std::string dir = build_locale_dir();
-  if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
-    GTEST_SKIP() << "no comma-radix locale in " << dir
-                 << " (the build generates it with localedef)";
+  SKIP_WITHOUT_LOCALE(access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) == 0,
+                      "no comma-radix locale in " << dir
+                                                  << " (the build generates it with localedef)");
   setenv("LOCPATH", dir.c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
   auto comma = format("%.2Lf|%#.0Le|%#Lg|%.1La|%.2f", 0.0L, 0.0L, 0.0L, 0.0L, 1.5);

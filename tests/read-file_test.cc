@@ -169,30 +169,29 @@ TEST(FreadFile, DirectoryGivesTheReadError) {
   fclose(fp);
 }
 
-// Each allocation failing in turn: the first two (allocate, grow) give null
-// with ENOMEM and no length; the third (shrink) is not a failure.
+// Each allocation failing in turn, alone and from there on: the first two
+// (allocate, grow) give null with ENOMEM and no length; the third (shrink)
+// is not a failure.
 TEST(FreadFile, AllocationFailureSweep) {
   const std::string text = fread_sources::sample_text(10000);
   long failures = 0;
-  for (long n = 1;; ++n) {
+  const long points = alloc_fail::sweep([&] {
     Source src(Kind::kPipe, text);
+    size_t length = kUntouched;
     errno = 0;
-    Read r = read_counting(src.fp(), n);
-    if (r.allocations < n) {
-      ASSERT_NE(r.buf, nullptr);
-      free(r.buf);
-      break;
-    }
-    if (r.buf == nullptr) {
+    char *buf = fread_file(src.fp(), &length);
+    if (buf == nullptr) {
       ++failures;
+      EXPECT_TRUE(alloc_fail::injected());
       EXPECT_EQ(errno, ENOMEM);
-      EXPECT_EQ(r.length, kUntouched);
+      EXPECT_EQ(length, kUntouched);
     } else {
-      EXPECT_EQ(std::string(r.buf, r.length), text);
-      free(r.buf);
+      EXPECT_EQ(std::string(buf, length), text);
+      free(buf);
     }
-  }
-  EXPECT_EQ(failures, 2);
+  });
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(failures, 2 * 2);
 }
 
 TEST(ReadFile, WholeFileTextAndBinary) {

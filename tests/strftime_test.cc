@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <alloc-fail.h>
+#include <locale-scope.h>
 #include <zone-scope.h>
 
 #include <locale.h>
@@ -483,10 +484,92 @@ TEST(StrftimeDifferential, CLocale) {
 
 TEST(StrftimeDifferential, Utf8Locale) {
   const std::string name = utf8_locale();
-  if (name.empty()) GTEST_SKIP() << "no UTF-8 locale";
+  SKIP_WITHOUT_LOCALE(!name.empty(), "no UTF-8 locale");
   RecordProperty("locale", name);
   compare_with_c_library(name.c_str());
   setlocale(LC_ALL, "C");
+}
+
+// A field without width or pad flag is written by a shortcut for values of
+// up to four digits; the pad flag that is the conversion's default ('0',
+// or '_' for %e %k %l) takes the general layout and must give the same
+// text, for any field values, in range or not.
+TEST(Strftime, ShortNumbersMatchTheGeneralLayout) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> small(-120, 12000), tiny(-3, 120);
+  for (int round = 0; round < 3000; ++round) {
+    struct tm tm = kBase;
+    tm.tm_mday = round < 200 ? round - 50 : tiny(rng);
+    tm.tm_hour = tiny(rng);
+    tm.tm_min = tiny(rng);
+    tm.tm_sec = tiny(rng);
+    tm.tm_mon = tiny(rng);
+    tm.tm_yday = round % 2 ? tiny(rng) : small(rng);
+    tm.tm_wday = tiny(rng) % 8;
+    tm.tm_year = small(rng) - 1900;
+    for (const char *c = "deGgHIjklmMSuUVwWyY"; *c != '\0'; ++c) {
+      const bool spaces = strchr("ekl", *c) != nullptr;
+      const std::string bare = std::string("%") + *c;
+      const std::string general = std::string(spaces ? "%_" : "%0") + *c;
+      ASSERT_EQ(format(bare.c_str(), tm), format(general.c_str(), tm))
+          << bare << " mday " << tm.tm_mday << " hour " << tm.tm_hour << " yday " << tm.tm_yday
+          << " year " << tm.tm_year;
+    }
+  }
+}
+
+// The names (%a %A %b %B %h) and the AM/PM strings (%p %P) come from the
+// locale's own strings; they must be the C library's strftime text, with
+// the case flags and widths applied alike, for every day, month and hour
+// (out-of-range fields too) and every flag, in locales whose names differ
+// in length, case and bytes (Turkish upper-cases 'i' to U+0130's bytes in
+// no single-byte way). '-' with a width is one of the specified
+// differences and is left out.
+TEST(StrftimeDifferential, NamesInEveryLocaleAndFlag) {
+  const char *old = getenv("LOCPATH");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("LOCPATH", "../locale", 1);
+  static const char *const kFlags[] = {"", "^", "#", "^#", "_", "0", "-", "0^", "_#", "-^"};
+  static const char *const kWidths[] = {"", "1", "3", "25"};
+  struct tm tm = kBase;
+  long compared = 0;
+  for (const char *name : {"C", "en_US.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+    if (setlocale(LC_ALL, name) == nullptr) {
+      std::printf("[  SKIPPED ] locale %s cannot be loaded; not compared there\n", name);
+      continue;
+    }
+    for (const char *conv = "aAbBhpP"; *conv != '\0'; ++conv) {
+      for (int field = -1; field <= 24; ++field) {
+        if (*conv == 'a' || *conv == 'A') {
+          if (field > 7) break;
+          tm.tm_wday = field;
+        } else if (*conv == 'p' || *conv == 'P') {
+          tm.tm_hour = field;
+        } else {
+          if (field > 12) break;
+          tm.tm_mon = field;
+        }
+        for (const char *flag : kFlags) {
+          for (const char *width : kWidths) {
+            if (*flag == '-' && *width != '\0') continue;
+            const std::string f = std::string("[%") + flag + width + *conv + "]";
+            char ours[128], theirs[128];
+            const size_t n = nstrftime(ours, sizeof ours, f.c_str(), &tm, 0, 0);
+            const size_t m = strftime(theirs, sizeof theirs, f.c_str(), &tm);
+            ASSERT_EQ(std::string(ours, n), std::string(theirs, m))
+                << name << " \"" << f << "\" field " << field;
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  setlocale(LC_ALL, "C");
+  if (old != nullptr)
+    setenv("LOCPATH", saved.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
+  EXPECT_GT(compared, 0);
 }
 
 // Arbitrary offsets, including odd seconds and both signs, as %z.

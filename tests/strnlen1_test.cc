@@ -1,8 +1,8 @@
 #include <portkit/strnlen1.h>
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
+
+#include "support/guard-page.h"
 
 namespace {
 
@@ -17,16 +17,10 @@ TEST(Strnlen1, LengthWithTerminatorOrTheBound) {
 
 TEST(Strnlen1, ReadsNothingAtOrPastTheBound) {
   // Three bytes before an inaccessible page.
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  char *two = static_cast<char *>(
-      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(two, MAP_FAILED);
-  ASSERT_EQ(mprotect(two + page, page, PROT_NONE), 0);
-  char *s = two + page - 3;
-  memcpy(s, "xyz", 3);
+  const GuardedPages pages;
+  const char *s = reinterpret_cast<const char *>(pages.place("xyz", 3));
   EXPECT_EQ(strnlen1(s, 3), 3u);
-  EXPECT_EQ(strnlen1(two + page, 0), 0u);
-  munmap(two, 2 * page);
+  EXPECT_EQ(strnlen1(reinterpret_cast<const char *>(pages.end()), 0), 0u);
 }
 
 } // namespace

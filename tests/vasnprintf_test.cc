@@ -14,6 +14,9 @@
 #include <string.h>
 #include <unistd.h>
 #include <wchar.h>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include <cmath>
 #include <functional>
@@ -22,6 +25,7 @@
 
 #include "printf-test-util.h"
 #include "support/alloc-fail.h"
+#include "support/locale-scope.h"
 #include "support/printf-call.h"
 
 using printf_test::format;
@@ -60,6 +64,29 @@ TEST(Vasnprintf, EmptyFormatWithoutBuffer) {
   EXPECT_EQ(len, 0u);
   EXPECT_EQ(out[0], '\0');
   free(out);
+}
+
+// The library's own variadic form: vasnprintf's contract, argument for
+// argument.
+TEST(Asnprintf, IsVasnprintfWithItsArguments) {
+  char buf[16];
+  size_t len = sizeof buf;
+  char *out = ::asnprintf(buf, &len, "%d-%s-%c", 5, "xy", 'z');
+  EXPECT_EQ(out, buf);
+  EXPECT_EQ(len, 6u);
+  EXPECT_STREQ(out, "5-xy-z");
+  len = sizeof buf;
+  out = ::asnprintf(buf, &len, "%2$s%1$020d", 7, "long:");
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, buf);
+  EXPECT_EQ(std::string(out, len), "long:00000000000000000007");
+  free(out);
+  const char *volatile gap = "%3$d"; // out of the compiler's sight
+  len = sizeof buf;
+  errno = 0;
+  EXPECT_EQ(::asnprintf(buf, &len, gap, 1, 2, 3), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(len, sizeof buf);
 }
 
 TEST(Vasnprintf, ZeroSizedCallerBufferIsNeverUsed) {
@@ -301,17 +328,20 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
 // caller's buffer. Leaks show up in the leak checker of the ASan build
 // (glibc's own caches make a heap count useless here).
 TEST(Vasnprintf, AllocationFailureSweep) {
+  // The delegated "%a" at the end makes the one pass give up after it has
+  // done (and allocated for) everything else.
   std::string fmt = "%d %d %d %d %d %d %d %d %s|";
   fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
-  fmt += "%.800Le|%x";
-  const std::string expected =
-      "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." + std::string(800, '0') + "e+00|ff";
+  fmt += "%.800Le|%x|%a";
+  const std::string expected = "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." +
+                               std::string(800, '0') + "e+00|ff|0x1p+0";
   char buf[64];
   const std::string s(100, 's');
   const long points = alloc_fail::sweep([&] {
     size_t len = sizeof buf;
     errno = 4321;
-    char *out = asnprintf(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255);
+    char *out =
+        asnprintf(buf, &len, fmt.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, s.c_str(), 42, 0.0L, 255, 1.0);
     const int err = errno;
     if (out == nullptr) {
       EXPECT_EQ(err, ENOMEM);
@@ -616,6 +646,24 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
   EXPECT_EQ(g_snprintf_calls, 0);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// Denormals flushed to zero and read as zero, as in a program built with
+// -Ofast (which tests/vasnprintf-fast-math.cc is): doubles go to glibc.
+TEST(VasnprintfVsGlibc, DoublesDelegatedWhileDenormalsAreFlushed) {
+  const double values[] = {DBL_TRUE_MIN, 2.2250738585072009e-308, -1e-310, 1.5};
+  const unsigned csr = _mm_getcsr();
+  for (const unsigned bits : {0x8040u, 0x0040u, 0x8000u}) { // both, DAZ, FTZ
+    _mm_setcsr(csr | bits);
+    std::vector<std::pair<printf_test::result, std::optional<std::string>>> got;
+    for (const char *fmt : {"%e", "%g", "%.3e", "%f|%d"})
+      for (const double v : values) got.emplace_back(format(fmt, v, 1), glibc(fmt, v, 1));
+    _mm_setcsr(csr);
+    for (const auto &[r, want] : got) EXPECT_EQ(r.text, want) << "MXCSR bits " << bits;
+  }
+  EXPECT_EQ(format("%e", DBL_TRUE_MIN).text, "4.940656e-324");
+}
+#endif
+
 TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -623,9 +671,9 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
   std::string dir(exe, static_cast<size_t>(n));
   for (int up = 0; up < 2; ++up) dir.erase(dir.rfind('/'));
   dir += "/locale";
-  if (access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) != 0)
-    GTEST_SKIP() << "no comma-radix locale in " << dir
-                 << " (the build generates it with localedef)";
+  SKIP_WITHOUT_LOCALE(access((dir + "/de_DE.utf8/LC_NUMERIC").c_str(), R_OK) == 0,
+                      "no comma-radix locale in " << dir
+                                                  << " (the build generates it with localedef)");
   setenv("LOCPATH", dir.c_str(), 1);
   ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
   const char *const fmt = "%.2f|%e|%g|%#.0f|%d|%s";
@@ -688,6 +736,174 @@ TEST(VasnprintfVsGlibc, MixedFormats) {
   const std::string wide(5000, 'w');
   EXPECT_EQ(format("%s|%-6000s|%.4000d", wide.c_str(), "x", 1).text,
             glibc("%s|%-6000s|%.4000d", wide.c_str(), "x", 1));
+}
+
+// --- The one pass and its restart onto the full pass. A format without
+// positions is produced in one pass until a directive it does not take;
+// its positional twin always goes through the full pass. The two must
+// agree on the text and on where it lands, for every caller buffer size
+// around the result. ---
+
+// One call of FMT into a caller buffer of SIZE bytes (none when SIZE is
+// SIZE_MAX), as text and placement.
+template <class... Args> printf_test::result sized(size_t size, const char *fmt, Args... args) {
+  if (size == SIZE_MAX) return format(fmt, args...);
+  std::vector<char> buf(size + 1);
+  return format_in(buf.data(), size, fmt, args...);
+}
+
+template <class... Args>
+void same_in_both_passes(const char *seq, const char *pos, const char *want, Args... args) {
+  SCOPED_TRACE(seq);
+  const size_t n = strlen(want);
+  for (size_t size = 0; size <= n + 3; ++size) {
+    const printf_test::result a = sized(size, seq, args...), b = sized(size, pos, args...);
+    ASSERT_EQ(a.text, want) << "buffer of " << size;
+    ASSERT_EQ(b.text, want) << "buffer of " << size;
+    ASSERT_EQ(a.in_caller_buffer, b.in_caller_buffer) << "buffer of " << size;
+    // Room for the NUL at least, and one spare byte at most after a directive.
+    if (size <= n || size >= n + 2) {
+      ASSERT_EQ(a.in_caller_buffer, size > n) << "buffer of " << size;
+    }
+  }
+  ASSERT_EQ(sized(SIZE_MAX, seq, args...).text, want);
+}
+
+TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
+  volatile double zero = 0.0;
+  // Entirely in one pass, natives of every converter.
+  same_in_both_passes("a%db%-5sc%%%03xd%pe%+.2f|%c", "a%1$db%2$-5sc%%%3$03xd%4$pe%5$+.2f|%6$c",
+                      "a-7bxy   c%0ffd(nil)e+2.50|z", -7, "xy", 255, static_cast<void *>(nullptr),
+                      2.5, 'z');
+  // Widths and the '-' flag, of the directives the one pass reads itself.
+  same_in_both_passes("%7d|%-6s|%3c|%-4lx|%12lu", "%1$7d|%2$-6s|%3$3c|%4$-4lx|%5$12lu",
+                      "    -42|ab    |  z|ff  |         123", -42, "ab", 'z', 255L, 123UL);
+  same_in_both_passes("%.2f|%8.3e|%-9g|%lf|%5.f", "%1$.2f|%2$8.3e|%3$-9g|%4$lf|%5$5.f",
+                      "3.14|1.000e+03|0.25     |-1.500000|    2", 3.14159, 1000.0, 0.25, -1.5, 2.5);
+  // A long double zero is taken; a finite one, after native ones, is not.
+  same_in_both_passes("%d %Lf %s", "%1$d %2$Lf %3$s", "1 0.000000 s", 1, 0.0L, "s");
+  same_in_both_passes("%d|%s|%.1Lf|%x", "%1$d|%2$s|%3$.1Lf|%4$x", "12|ab|2.5|1f", 12, "ab", 2.5L,
+                      31);
+  // Delegated after native: a wide string, "%a", the apostrophe flag, an
+  // infinity's "%a" with stars.
+  same_in_both_passes("%5d:%ls:%d", "%1$5d:%2$ls:%3$d", "   42:wide:7", 42, L"wide", 7);
+  same_in_both_passes("%s%a", "%1$s%2$a", "x0x1p+0", "x", 1.0);
+  same_in_both_passes("%*d|%'d", "%2$*1$d|%3$'d", "    9|1000", 5, 9, 1000);
+  same_in_both_passes("%.*s%*a", "%2$.*1$s%4$*3$a", "ab  inf", 2, "abc", 5, 1.0 / zero);
+  // Long outputs, grown on the heap by the one pass before it gives up.
+  const std::string big(300, 'b');
+  same_in_both_passes("%s%d%ls", "%1$s%2$d%3$ls", (big + "5w").c_str(), big.c_str(), 5, L"w");
+}
+
+TEST(VasnprintfOnePass, ManySequentialDirectivesNeedNoTables) {
+  // The full pass would move both parser tables to the heap.
+  char buf[64];
+  size_t len = sizeof buf;
+  alloc_fail::reset();
+  char *out =
+      asnprintf(buf, &len, "%d%d%d%d%d%d%d%d%d%d|%*.*f", 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 6, 1, 2.25);
+  EXPECT_EQ(alloc_fail::count(), 0);
+  EXPECT_EQ(out, buf);
+  EXPECT_STREQ(out, "0123456789|   2.2");
+}
+
+TEST(VasnprintfOnePass, PositionAfterSequentialDirectives) {
+  // The one pass has already produced "1 two " when it meets the position.
+  EXPECT_EQ(format("%d %s %2$s %1$d", 1, "two").text, "1 two two 1");
+  // A '*' position: the width and the value share the third argument.
+  EXPECT_EQ(format("%d %s %*3$d|", 1, "x", 4).text, "1 x    4|");
+  char buf[8];
+  const printf_test::result r = format_in(buf, sizeof buf, "%d%d%1$d", 12, 34);
+  EXPECT_EQ(r.text, "123412");
+  EXPECT_EQ(format("%d %5$d", 1, 2).err, EINVAL); // a gap, found only by the full pass
+}
+
+TEST(VasnprintfOnePass, CountsAreStoredOnceAndRight) {
+  // A count before a restart: the full pass stores it.
+  {
+    int n = -1;
+    g_snprintf_calls = 0;
+    EXPECT_EQ(format("ab%ncd%ls", &n, L"w").text, "abcdw");
+    EXPECT_EQ(n, 2);
+    EXPECT_GE(g_snprintf_calls, 1);
+  }
+  {
+    long n = -1;
+    EXPECT_EQ(format("%d%ln%2$d", 5, &n).err, EINVAL); // the count's slot is no int
+    EXPECT_EQ(n, -1);
+  }
+  {
+    int n = -1, m = -1;
+    EXPECT_EQ(format("%s%n%1$s%n", "xyz", &n, &m).text, "xyzxyz"); // a position after the count
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(m, 6);
+  }
+  // A malformed directive after a count: nothing is stored, as the full
+  // pass rejects the format before it produces anything.
+  {
+    int n = -1;
+    const printf_test::result r = format("abc%n%y", &n);
+    EXPECT_FALSE(r.text.has_value());
+    EXPECT_EQ(r.err, EINVAL);
+    EXPECT_EQ(n, -1);
+  }
+  // Counts in a format the one pass takes whole, and a failure after one.
+  {
+    signed char hh = 0;
+    int n = 0;
+    const std::string pad(300, '.');
+    g_snprintf_calls = 0;
+    EXPECT_EQ(format("%s%hhn%d%n", pad.c_str(), &hh, 7, &n).text, pad + "7");
+    EXPECT_EQ(hh, 44);
+    EXPECT_EQ(n, 301);
+    EXPECT_EQ(g_snprintf_calls, 0);
+    n = 0;
+    const printf_test::result r = format("ab%n%*d", &n, INT_MIN, 1);
+    EXPECT_EQ(r.err, EOVERFLOW);
+    EXPECT_EQ(n, 2);
+  }
+  // A native failure before a malformed directive: the full pass decides.
+  EXPECT_EQ(format("%*d%y", INT_MIN, 1).err, EINVAL);
+  EXPECT_EQ(format("%*d%d", INT_MIN, 1, 2).err, EOVERFLOW);
+}
+
+TEST(VasnprintfOnePass, ErrnoOfTheCallerSurvivesARestart) {
+  errno = 777;
+  size_t len = 0;
+  char *out = asnprintf(nullptr, &len, "%d%a", 1, 1.0);
+  const int err = errno;
+  ASSERT_NE(out, nullptr);
+  EXPECT_STREQ(out, "10x1p+0");
+  EXPECT_EQ(err, 777);
+  free(out);
+}
+
+// One errno for one condition: a text of more than INT_MAX - 2 bytes fails
+// with EOVERFLOW whichever converter would produce it, before any of it is
+// made.
+TEST(VasnprintfOnePass, OneLimitForEveryDirective) {
+  for (const char *fmt : {"%*d", "%*s", "%*f", "%*Lf", "%*La", "%*a", "%*ls", "%*e"}) {
+    SCOPED_TRACE(fmt);
+    const std::string f = fmt;
+    printf_test::result r;
+    if (f.find('L') != std::string::npos)
+      r = format(fmt, INT_MIN, f == "%*Lf" ? 0.0L : 1.5L);
+    else if (f == "%*s")
+      r = format(fmt, INT_MIN, "x");
+    else if (f == "%*ls")
+      r = format(fmt, INT_MIN, L"x");
+    else if (f == "%*d")
+      r = format(fmt, INT_MIN, 1);
+    else
+      r = format(fmt, INT_MIN, 1.5);
+    EXPECT_FALSE(r.text.has_value());
+    EXPECT_EQ(r.err, EOVERFLOW);
+  }
+  for (const char *fmt : {"%2147483648Lf", "%2147483647Lf", "%.2147483647Le"}) {
+    const printf_test::result r = format(fmt, 0.0L);
+    EXPECT_FALSE(r.text.has_value()) << fmt;
+    EXPECT_EQ(r.err, EOVERFLOW) << fmt;
+  }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/alloc-fail.h"
 #include "support/printf-call.h"
@@ -37,10 +39,77 @@ TEST(RplVfprintf, WritesAndCounts) {
   fclose(fp);
 }
 
-TEST(RplVfprintf, StackArrayUntil1998Bytes) {
+TEST(RplVfprintf, StraightIntoTheStreamBuffer) {
   FILE *fp = tmpfile();
   ASSERT_NE(fp, nullptr);
-  ASSERT_EQ(fputs("warm", fp), 1); // the stream's own buffer exists now
+  static char buffer[1 << 14];
+  ASSERT_EQ(setvbuf(fp, buffer, _IOFBF, sizeof buffer), 0);
+  ASSERT_EQ(fputs("warm", fp), 1); // the stream is writing now
+  const std::string big(5000, 'x');
+  alloc_fail::reset();
+  EXPECT_EQ(fprint(fp, "%s|%d|%5.1f", big.c_str(), 42, 2.25), 5000 + 9);
+  EXPECT_EQ(alloc_fail::count(), 0); // neither the stack array nor the heap
+  // A text longer than the free space goes out through the heap.
+  const std::string huge(sizeof buffer, 'y');
+  EXPECT_EQ(fprint(fp, "<%s>", huge.c_str()), static_cast<int>(huge.size() + 2));
+  // A failure in the middle leaves nothing behind in the buffer.
+  EXPECT_EQ(fprint(fp, "abc%d%y", 1), -1);
+  EXPECT_NE(ferror(fp), 0);
+  clearerr(fp);
+  EXPECT_EQ(contents(fp), "warm" + big + "|42|  2.2<" + huge + ">");
+  fclose(fp);
+}
+
+TEST(RplVfprintf, ThreadsWriteWholeTexts) {
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  constexpr int kThreads = 4, kLines = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([fp, t] {
+      for (int i = 0; i < kLines; ++i) fprint(fp, "<%d:%05d:%s>\n", t, i, "abcdefghij");
+    });
+  for (auto &th : threads) th.join();
+  const std::string text = contents(fp);
+  fclose(fp);
+  // Every line whole, each thread's in order.
+  int next[kThreads] = {};
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++lines) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end - at);
+    int t = -1, i = -1;
+    char tail[16] = {};
+    ASSERT_EQ(sscanf(line.c_str(), "<%d:%d:%10[a-j]>", &t, &i, tail), 3) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(i, next[t]++) << line;
+    char want[32];
+    snprintf(want, sizeof want, "<%d:%05d:abcdefghij>", t, i);
+    EXPECT_EQ(line, want);
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(kThreads * kLines));
+}
+
+TEST(RplVfprintf, LineAndUnbufferedStreamsWriteThrough) {
+  for (const int mode : {_IOLBF, _IONBF}) {
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(setvbuf(fp, nullptr, mode, 0), 0);
+    ASSERT_EQ(fputs("a\n", fp), 1);
+    EXPECT_EQ(fprint(fp, "%s\n%d", "line", 7), 6);
+    EXPECT_EQ(contents(fp), "a\nline\n7");
+    fclose(fp);
+  }
+}
+
+TEST(RplVfprintf, StackArrayUntil1998Bytes) {
+  // Unbuffered: the text never goes into the stream's own buffer.
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(setvbuf(fp, nullptr, _IONBF, 0), 0);
+  ASSERT_EQ(fputs("warm", fp), 1);
   const std::string s1998(1998, 'a'), s1999(1999, 'b'), lit1999(1999, 'c');
   alloc_fail::reset();
   EXPECT_EQ(fprint(fp, "%s", s1998.c_str()), 1998);

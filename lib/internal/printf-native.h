@@ -3,10 +3,7 @@
 // Integers, narrow characters and strings, pointers and doubles whose text
 // depends on nothing but the directive and the value are produced here,
 // byte for byte as glibc's snprintf produces them, without rebuilding the
-// directive. Doubles only while the caller has checked that rounding is to
-// nearest and the radix character is '.'. Everything else (the apostrophe
-// and 'I' flags, wide characters and strings, long double, 'a') stays with
-// the C library.
+// directive. Which directives come here is printf-route.h's decision.
 #ifndef PORTKIT_INTERNAL_PRINTF_NATIVE_H
 #define PORTKIT_INTERNAL_PRINTF_NATIVE_H
 
@@ -24,31 +21,6 @@
 #include "printf-write.h"
 
 namespace portkit::printf_native {
-
-enum class route : unsigned char { delegate, integer, character, string, pointer, floating };
-
-// Which conversion of this module produces DP, whose value slot has KIND.
-inline route choose(const printf_directive &dp, int kind) {
-  if ((dp.flag_bits & (DF_GROUPING | DF_LOCALE_DIGITS)) != 0) return route::delegate;
-  switch (dp.conversion_char) {
-  case 'd':
-  case 'i':
-  case 'o':
-  case 'u':
-  case 'x':
-  case 'X': return route::integer;
-  case 'c': return kind == SLOT_CHAR ? route::character : route::delegate;
-  case 's': return kind == SLOT_STRING ? route::string : route::delegate;
-  case 'p': return route::pointer;
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G': return kind == SLOT_DOUBLE ? route::floating : route::delegate;
-  default: return route::delegate;
-  }
-}
 
 // Flags, width and precision with the '*' arguments applied.
 using options = printf_width::resolved;

@@ -11,75 +11,16 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "decimal-digits.h"
+
 namespace portkit::printf_write {
 
-// "00" to "99": two decimal digits per division.
-struct digit_pairs {
-  char text[200];
-  constexpr digit_pairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-inline constexpr digit_pairs kDigitPairs{};
+using decimal::decimal_digits;
+using decimal::kDigitPairs;
+using decimal::put_decimal;
 
 inline constexpr char kLowerHex[] = "0123456789abcdef";
 inline constexpr char kUpperHex[] = "0123456789ABCDEF";
-
-// 10^0 to 10^19, for counting digits.
-inline constexpr uint64_t kDecimalPowers[] = {1u,
-                                              10u,
-                                              100u,
-                                              1000u,
-                                              10000u,
-                                              100000u,
-                                              1000000u,
-                                              10000000u,
-                                              100000000u,
-                                              1000000000u,
-                                              10000000000u,
-                                              100000000000u,
-                                              1000000000000u,
-                                              10000000000000u,
-                                              100000000000000u,
-                                              1000000000000000u,
-                                              10000000000000000u,
-                                              100000000000000000u,
-                                              1000000000000000000u,
-                                              10000000000000000000u};
-
-// Number of decimal digits of V (1 for 0): from the bit length, since
-// 1233 / 4096 is just above log10(2), then one comparison to correct it.
-inline unsigned decimal_digits(uint64_t v) {
-  const unsigned bits = 64 - static_cast<unsigned>(__builtin_clzll(v | 1));
-  const unsigned t = (bits * 1233) >> 12; // digits - 1, or one less
-  return t + ((v | 1) >= kDecimalPowers[t]);
-}
-
-// Writes the decimal digits of V so that they end just before END; in
-// 32-bit steps once the value fits, which divide faster.
-inline void put_decimal(char *end, uint64_t v) {
-  while (v > UINT32_MAX) {
-    const unsigned r = static_cast<unsigned>(v % 100);
-    v /= 100;
-    end -= 2;
-    memcpy(end, kDigitPairs.text + 2 * r, 2);
-  }
-  uint32_t w = static_cast<uint32_t>(v);
-  while (w >= 100) {
-    const uint32_t r = w % 100;
-    w /= 100;
-    end -= 2;
-    memcpy(end, kDigitPairs.text + 2 * r, 2);
-  }
-  if (w >= 10) {
-    memcpy(end - 2, kDigitPairs.text + 2 * w, 2);
-  } else {
-    end[-1] = static_cast<char>('0' + w);
-  }
-}
 
 inline unsigned hex_digits(uint64_t v) {
   return v == 0 ? 1 : (67 - static_cast<unsigned>(__builtin_clzll(v))) / 4;
@@ -121,6 +62,27 @@ inline void copy_bytes(char *q, const char *p, size_t n) {
   }
 }
 
+// Fills N bytes with C; short runs (most padding) without a call to
+// memset, by two overlapping fixed-size stores.
+inline void fill_bytes(char *q, char c, size_t n) {
+  if (n > 16) {
+    memset(q, c, n);
+    return;
+  }
+  const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+  if (n >= 8) {
+    memcpy(q, &word, 8);
+    memcpy(q + n - 8, &word, 8);
+  } else if (n >= 4) {
+    memcpy(q, &word, 4);
+    memcpy(q + n - 4, &word, 4);
+  } else if (n != 0) {
+    q[0] = c;
+    q[n / 2] = c;
+    q[n - 1] = c;
+  }
+}
+
 struct field {
   char prefix[3]; // sign, "0x"
   unsigned prefix_len = 0;
@@ -142,8 +104,11 @@ struct field {
   }
   size_t length() const { return pad + prefix_len + zeros + body_len; }
 
-  // Writes length() bytes at Q.
-  void write(char *q) const {
+  // Bytes before the body: left padding, prefix, zeros.
+  size_t head_length() const { return (left ? 0 : pad) + prefix_len + zeros; }
+
+  // Writes the bytes before the body at Q; returns where the body goes.
+  char *write_head(char *q) const {
     if (!left && pad != 0) {
       memset(q, ' ', pad);
       q += pad;
@@ -153,9 +118,18 @@ struct field {
       memset(q, '0', zeros);
       q += zeros;
     }
-    copy_bytes(q, body, body_len);
-    q += body_len;
+    return q;
+  }
+  // Writes the padding after a body that ends at Q.
+  void write_tail(char *q) const {
     if (left && pad != 0) memset(q, ' ', pad);
+  }
+
+  // Writes length() bytes at Q.
+  void write(char *q) const {
+    q = write_head(q);
+    copy_bytes(q, body, body_len);
+    write_tail(q + body_len);
   }
 };
 

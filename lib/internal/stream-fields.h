@@ -23,6 +23,13 @@ inline constexpr int kEofSeen = _IO_EOF_SEEN; // end-of-file indicator
 inline constexpr int kErrSeen = _IO_ERR_SEEN; // error indicator
 inline constexpr int kInBackup = 0x100;       // reading from the push-back area
 
+// Output state bits of the flags word, which the C library does not name
+// outside its sources.
+inline constexpr int kUnbuffered = 0x0002;       // setvbuf _IONBF
+inline constexpr int kNoWrites = 0x0008;         // opened for reading only
+inline constexpr int kLineBuffered = 0x0200;     // setvbuf _IOLBF
+inline constexpr int kCurrentlyPutting = 0x0800; // the write pointers are live
+
 inline int flags(const FILE *fp) { return fp->_flags; }
 inline void set_flag_bits(FILE *fp, int bits) { fp->_flags |= bits; }
 inline void clear_flag_bits(FILE *fp, int bits) { fp->_flags &= ~bits; }
@@ -36,6 +43,14 @@ inline void set_read_ptr(FILE *fp, char *p) { fp->_IO_read_ptr = p; }
 // Output buffer: [write_base, write_ptr) is written but not yet flushed.
 inline char *write_base(const FILE *fp) { return fp->_IO_write_base; }
 inline char *write_ptr(const FILE *fp) { return fp->_IO_write_ptr; }
+// [write_ptr, write_end) is free for more output while kCurrentlyPutting is
+// set; bytes stored there count as written once write_ptr moves past them.
+inline char *write_end(const FILE *fp) { return fp->_IO_write_end; }
+inline void set_write_ptr(FILE *fp, char *p) { fp->_IO_write_ptr = p; }
+
+// The stream's orientation: negative once byte-oriented, positive once
+// wide-oriented, 0 before its first output or input.
+inline int orientation(const FILE *fp) { return fp->_mode; }
 
 // Push-back save area: while the stream reads from it (kInBackup), the
 // unread rest of the main buffer is parked in [save_base, save_end); save_base

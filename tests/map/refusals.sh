@@ -5,37 +5,48 @@
 # check program filed under a mistyped subsystem, a source the map lacks.
 src=$1 scratch=$2
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
-failed=0
 
-# case NAME EXPECTED-LINE EDIT [CMAKE ARGS...]: copies the sources, applies
-# EDIT (a shell command run in the copy), configures, and wants EXPECTED-LINE
-# in the error output.
+# The sources alone, copied once: never a build tree, which may lie inside
+# the source tree (this test's own scratch is in one).
+. "$src/scripts/common.sh"
+(cd "$src" && source_files) | tar -C "$src" -cf - -T - | tar -C "$scratch" --one-top-level=src -xf - ||
+  { echo "could not copy the sources of $src"; exit 1; }
+
+# case NAME EXPECTED-LINE EDIT [CMAKE ARGS...]: in a copy of the sources,
+# applies EDIT (a shell command run in the copy), configures, and wants
+# EXPECTED-LINE in the error output; prints one verdict, exits 1 on a fault.
 case_() {
   name=$1 expected=$2 edit=$3; shift 3
   copy=$scratch/$name
-  mkdir -p "$copy/src" &&
-    tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy/src" -xf - ||
-    { echo "$name: could not copy the sources"; failed=1; return; }
-  (cd "$copy/src" && eval "$edit") || { echo "$name: the edit failed"; failed=1; return; }
+  mkdir -p "$copy" && cp -R "$scratch/src" "$copy/src" ||
+    { echo "$name: could not copy the sources"; return 1; }
+  (cd "$copy/src" && eval "$edit") || { echo "$name: the edit failed"; return 1; }
   if cmake -S "$copy/src" -B "$copy/build" -G Ninja -DPORTKIT_TESTS=OFF -DPORTKIT_BENCH=OFF \
        -DPORTKIT_EXAMPLES=OFF -DPORTKIT_CHECKS=OFF "$@" >"$copy/log" 2>&1; then
-    echo "$name: configuring succeeded"; failed=1
+    echo "$name: configuring succeeded"; return 1
   elif ! tr -s ' \n' '  ' <"$copy/log" | grep -F -q "$expected"; then
-    echo "$name: expected '$expected' in:"; cat "$copy/log"; failed=1
-  else
-    echo "$name: refused as expected"
+    echo "$name: expected '$expected' in:"; cat "$copy/log"; return 1
   fi
+  echo "$name: refused as expected"
 }
 
-case_ subsystem "lib/modules.cmake: module hash: unknown subsystem 'hsah'" \
+# The cases configure side by side; their verdicts are printed in order.
+pids=
+run() { name=$1; case_ "$@" >"$scratch/$name.out" 2>&1 & pids="$pids $name:$!"; }
+run subsystem "lib/modules.cmake: module hash: unknown subsystem 'hsah'" \
   "sed -i 's/^portkit_module(hash hash /portkit_module(hash hsah /' lib/modules.cmake"
-case_ depends "includes hash.h but ino-map does not declare DEPENDS hash" \
+run depends "includes hash.h but ino-map does not declare DEPENDS hash" \
   "sed -i 's/^portkit_module(ino-map hash DEPENDS hash)/portkit_module(ino-map hash)/' lib/modules.cmake"
-case_ unused "i-ring declares DEPENDS hash but includes nothing of it" \
+run unused "i-ring declares DEPENDS hash but includes nothing of it" \
   "sed -i 's/^portkit_module(i-ring hash)/portkit_module(i-ring hash DEPENDS hash)/' lib/modules.cmake"
-case_ unmapped "lib/stray.cc belongs to no module" "touch lib/stray.cc"
-case_ check "portkit_check(check-i-ring): unknown subsystem 'hahs'" \
+run unmapped "lib/stray.cc belongs to no module" "touch lib/stray.cc"
+run check "portkit_check(check-i-ring): unknown subsystem 'hahs'" \
   "sed -i 's/portkit_check(check-i-ring SUBSYSTEM hash/portkit_check(check-i-ring SUBSYSTEM hahs/' checks/hash.cmake" \
   -DPORTKIT_CHECKS=ON
-rm -rf "$scratch"
+failed=0
+for job in $pids; do
+  wait "${job#*:}" || failed=1
+  cat "$scratch/${job%%:*}.out"
+done
+[ "$failed" = 1 ] || rm -rf "$scratch"
 exit $failed

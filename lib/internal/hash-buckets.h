@@ -1,8 +1,10 @@
-// Test seam of the hash module: the bucket-count arithmetic, reachable by
-// the unit tests, which cannot observe it through tables of the sizes where
-// it matters. Internal: not installed, not part of the API.
-#ifndef PORTKIT_INTERNAL_HASH_SEAM_H
-#define PORTKIT_INTERNAL_HASH_SEAM_H
+// The hash module's bucket arithmetic, shared with the modules built on it
+// and with the unit tests: bucket counts (which tests cannot observe through
+// tables of the sizes where they matter), the division-free bucket index,
+// the hasher for entries that are numbers (di-set uses it), and the check of
+// a table's invariants. Internal: not installed, not part of the API.
+#ifndef PORTKIT_INTERNAL_HASH_BUCKETS_H
+#define PORTKIT_INTERNAL_HASH_BUCKETS_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -43,6 +45,11 @@ inline size_t reduce(uint64_t v, size_t n_buckets, uint64_t reciprocal) {
 // The default hasher's index computed that way; equal to the default
 // hasher's own result.
 size_t default_index(const void *entry, size_t n_buckets);
+
+// Null when TABLE holds every invariant stated at the top of hash.cc, else
+// the first one found broken, in words. Reads the whole table and calls its
+// hasher and comparator: for tests, after every change and every failure.
+const char *broken_invariant(const hash_table *table);
 
 } // namespace portkit::hash_impl
 

@@ -1,0 +1,188 @@
+// Internal: reading one printf directive.
+//
+// The parser (printf_parse) and the formatting engine's one pass read
+// directives with the same code, so the two cannot disagree on what a
+// directive is: its flags, width and precision texts, its size modifiers
+// and the kind of value it takes. What happens to an argument position
+// ("n$") and to each '*' is each reader's own business, through hooks.
+#ifndef PORTKIT_INTERNAL_PRINTF_DIRECTIVE_H
+#define PORTKIT_INTERNAL_PRINTF_DIRECTIVE_H
+
+#include <errno.h>
+#include <stddef.h>
+#include <string.h>
+
+#include <portkit/printf-parse.h>
+#include "printf-flags.h"
+#include "printf-number.h"
+
+namespace portkit::printf_directive_reader {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
+// and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
+// ptrdiff_t are as wide as long here).
+struct size_class {
+  unsigned bits = 0;
+  constexpr bool long_long() const { return bits > 15 || (bits & 4) != 0; }
+  constexpr bool long_() const { return bits > 7; }
+  constexpr bool char_() const { return (bits & 2) != 0; }
+  constexpr bool short_() const { return (bits & 1) != 0; }
+  // Returns false when C is not a size modifier.
+  constexpr bool take(char c) {
+    switch (c) {
+    case 'h': bits |= (bits & 1) == 0 ? 1u : 2u; return true;
+    case 'L': bits |= 4; return true;
+    case 'l':
+    case 'j':
+    case 'z':
+    case 'Z':
+    case 't':
+      // Saturate well below overflow; any count of 2 or more is long long.
+      if (bits < 64) bits += 8;
+      return true;
+    default: return false;
+    }
+  }
+};
+
+// Picks one of five kinds by size class, longest first.
+constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
+  return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
+}
+
+// Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
+// "%Ls" and "%Lc" take narrow arguments: only 'l'-like modifiers widen them.
+constexpr int slot_kind(char conversion, size_class s) {
+  switch (conversion) {
+  case 'd':
+  case 'i': return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
+  case 'o':
+  case 'u':
+  case 'x':
+  case 'X':
+    return by_size(s, SLOT_UNSIGNED_LONG_LONG, SLOT_UNSIGNED_LONG, SLOT_UNSIGNED_CHAR,
+                   SLOT_UNSIGNED_SHORT, SLOT_UNSIGNED_INT);
+  case 'n':
+    return by_size(s, SLOT_COUNT_LONG_LONG, SLOT_COUNT_LONG, SLOT_COUNT_SIGNED_CHAR,
+                   SLOT_COUNT_SHORT, SLOT_COUNT_INT);
+  case 'e':
+  case 'E':
+  case 'f':
+  case 'F':
+  case 'g':
+  case 'G':
+  case 'a':
+  case 'A': return s.long_long() ? SLOT_LONG_DOUBLE : SLOT_DOUBLE;
+  case 'c': return s.bits >= 8 ? SLOT_WIDE_CHAR : SLOT_CHAR;
+  case 's': return s.bits >= 8 ? SLOT_WIDE_STRING : SLOT_STRING;
+  case 'p': return SLOT_POINTER;
+  case 'C': return SLOT_WIDE_CHAR;
+  case 'S': return SLOT_WIDE_STRING;
+  case '%': return SLOT_NONE;
+  default: return -1;
+  }
+}
+
+// The kind of a conversion character with no size modifier, by byte;
+// SLOT_NONE for the rest ("%%", 'C' and 'S', flags, digits, modifiers,
+// unknown bytes), which take the full reading.
+struct bare_table {
+  unsigned char kind[256];
+  constexpr bare_table() : kind() {
+    for (const char *c = "diouxXeEfFgGaAcspn"; *c != '\0'; ++c)
+      kind[static_cast<unsigned char>(*c)] =
+          static_cast<unsigned char>(slot_kind(*c, size_class{}));
+  }
+};
+inline constexpr bare_table kBare{};
+
+// '%' or the NUL: where literal text stops.
+constexpr bool ends_literal(char c) { return c == '%' || c == '\0'; }
+
+// The next '%' or the terminating NUL from P on. Most pieces between
+// directives are a byte or two: those are looked at before the library
+// call.
+inline const char *literal_end(const char *p) {
+  if (ends_literal(p[0]) || ends_literal(*++p) || ends_literal(*++p) || ends_literal(*++p))
+    return p;
+  return strchrnul(p, '%');
+}
+
+// The length of an "n$" position at P (digits then '$', the '$' counted),
+// or 0 when P holds none.
+inline size_t position_length(const char *p) {
+  if (!is_digit(*p)) return 0;
+  const char *q = p;
+  while (is_digit(*q)) ++q;
+  return *q == '$' ? static_cast<size_t>(q - p) + 1 : 0;
+}
+
+// Reads the directive at P (its '%') into DP and leaves P just past it;
+// KIND gets the slot kind of its value (SLOT_NONE for "%%"). Returns 0 or
+// what a hook returned, or EINVAL for an unknown conversion. The hooks,
+// each returning 0 to go on:
+//   position(p, index, found): at the byte after the '%', an "n$" position;
+//   star(p, slot): P just past a '*' width or precision, which takes SLOT;
+//   value(dp, kind, found, index): the value's slot, unless "%%".
+template <class Hooks> int read(const char *&p, printf_directive &dp, int &kind, Hooks &hooks) {
+  dp.text_start = p;
+  dp.flag_bits = 0;
+  dp.width_text_start = dp.width_text_end = nullptr;
+  dp.precision_text_start = dp.precision_text_end = nullptr;
+  dp.width_slot = dp.precision_slot = dp.value_slot = NO_SLOT;
+  ++p;
+
+  // Most directives are a conversion character alone ("%d", "%s"): its
+  // kind is known without the steps below, which would find nothing.
+  if (const int bare = kBare.kind[static_cast<unsigned char>(*p)]; bare != SLOT_NONE) {
+    dp.conversion_char = *p++;
+    dp.text_end = p;
+    kind = bare;
+    return hooks.value(dp, bare, false, size_t{0});
+  }
+
+  size_t position = 0;
+  bool has_position = false;
+  if (int err = hooks.position(p, position, has_position)) return err;
+
+  for (int bit; (bit = printf_flags::bit_of(*p)) != 0; ++p) dp.flag_bits |= bit;
+
+  if (*p == '*') {
+    dp.width_text_start = p;
+    dp.width_text_end = ++p;
+    if (int err = hooks.star(p, dp.width_slot)) return err;
+  } else if (is_digit(*p)) {
+    dp.width_text_start = p;
+    while (is_digit(*p)) ++p;
+    dp.width_text_end = p;
+  }
+
+  if (*p == '.') {
+    dp.precision_text_start = p++;
+    if (*p == '*') {
+      dp.precision_text_end = ++p;
+      if (int err = hooks.star(p, dp.precision_slot)) return err;
+    } else {
+      while (is_digit(*p)) ++p;
+      dp.precision_text_end = p;
+    }
+  }
+
+  size_class size;
+  while (size.take(*p)) ++p;
+
+  const char conversion = *p;
+  kind = slot_kind(conversion, size);
+  if (kind < 0) return EINVAL; // the NUL of a truncated directive lands here too
+  ++p;
+  dp.conversion_char = conversion == 'C' ? 'c' : conversion == 'S' ? 's' : conversion;
+  dp.text_end = p;
+  if (conversion == '%') return 0;
+  return hooks.value(dp, kind, has_position, position);
+}
+
+} // namespace portkit::printf_directive_reader
+
+#endif
