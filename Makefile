@@ -8,6 +8,8 @@
 #   make unit SUB=hash  one subsystem's unit tests, C API programs and checks
 #   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
+#   make cross     release for aarch64 and s390x, checks and unit tests under
+#                  qemu-user; a host report per target (CROSS_TARGETS=...)
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
 #   make install   static and shared library, headers, CMake package, .pc,
 #                  man pages under PREFIX (default /usr/local; DESTDIR
@@ -22,7 +24,7 @@ STAGES ?=
 FUZZ_RUNS ?= 200000
 PREFIX ?= /usr/local
 
-.PHONY: check test unit bench fuzz docs install uninstall deb valgrind format clean help
+.PHONY: check test unit bench fuzz cross docs install uninstall deb valgrind format clean help
 check:
 	@sh scripts/deps.sh
 	@sh scripts/check.sh
@@ -42,6 +44,10 @@ bench:
 fuzz:
 	@sh scripts/deps.sh
 	@sh scripts/fuzz.sh $(FUZZ_RUNS)
+
+cross:
+	@sh scripts/deps.sh
+	@sh scripts/cross.sh $(CROSS_TARGETS)
 
 docs:
 	@sh scripts/docs.sh
@@ -71,4 +77,4 @@ help:
 	@sed -n '2,/^SHELL/s/^# //p' Makefile
 
 .DEFAULT:
-	@echo "make: unknown target '$@' (targets: check test unit bench fuzz docs install uninstall deb valgrind format clean help)" >&2; exit 2
+	@echo "make: unknown target '$@' (targets: check test unit bench fuzz cross docs install uninstall deb valgrind format clean help)" >&2; exit 2

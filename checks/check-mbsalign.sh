@@ -3,8 +3,11 @@
 # first confirms, in the same environment (LOCPATH included), that the
 # locale loads. When it does not, the C half still runs, and the case fails
 # if the build generated the locale (something is wrong with it) or skips
-# with the reason if the build could not.
-charmap=$(LC_ALL=en_US.UTF8 locale charmap 2>/dev/null)
+# with the reason if the build could not. The build's own probe asks (not
+# locale(1)): the C library that counts is the program's, which in a cross
+# build is the target's, run through $PORTKIT_EMULATOR.
+# shellcheck disable=SC2086 # the emulator's words
+charmap=$(LC_ALL=en_US.UTF8 $PORTKIT_EMULATOR "$PORTKIT_LOCALE_PROBE" 2>/dev/null)
 if [ "$charmap" = UTF-8 ]; then
   exec ./check-mbsalign
 fi

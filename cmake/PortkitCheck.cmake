@@ -95,6 +95,11 @@ function(portkit_check program)
   if(DEFINED C_EXPECT_STATUS)
     list(APPEND cmd --status ${C_EXPECT_STATUS})
   endif()
+  # A cross build's programs run under the emulator, the driver's as well.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    list(APPEND cmd --emulator ${emulator})
+  endif()
   list(APPEND cmd -- ${C_ARGS})
 
   add_test(NAME ${test_name} COMMAND ${cmd})

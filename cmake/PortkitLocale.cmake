@@ -4,6 +4,14 @@
 # directory name "xx_YY.utf8" too, as it normalises the charset's name.
 set(PORTKIT_LOCPATH ${PROJECT_BINARY_DIR}/locale)
 find_program(PORTKIT_LOCALEDEF localedef)
+# The files are in the byte order of the C library that reads them, which in
+# a cross build is the target's (big-endian on s390x), not localedef's own.
+set(_portkit_locale_order)
+if(CMAKE_C_BYTE_ORDER STREQUAL "BIG_ENDIAN")
+  set(_portkit_locale_order --big-endian)
+elseif(CMAKE_C_BYTE_ORDER STREQUAL "LITTLE_ENDIAN")
+  set(_portkit_locale_order --little-endian)
+endif()
 
 # portkit_locale(VAR SOURCE CHARMAP DIR WHY): builds locale source SOURCE
 # (/usr/share/i18n/locales/SOURCE) in CHARMAP into PORTKIT_LOCPATH/DIR and
@@ -14,7 +22,7 @@ function(portkit_locale var source charmap dir why)
   if(NOT EXISTS ${path}/LC_CTYPE)
     if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/${source})
       file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
-      execute_process(COMMAND ${PORTKIT_LOCALEDEF} -i ${source} -f ${charmap} ${path}
+      execute_process(COMMAND ${PORTKIT_LOCALEDEF} ${_portkit_locale_order} -i ${source} -f ${charmap} ${path}
         RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
       # localedef exits 1 for mere warnings; the files are what counts.
       if(NOT EXISTS ${path}/LC_CTYPE)

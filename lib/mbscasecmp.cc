@@ -2,7 +2,6 @@
 #include "internal/mbscasecmp-seam.h"
 
 #include <ctype.h>
-#include <immintrin.h>
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -11,10 +10,15 @@
 #include <string.h>
 #include <wctype.h>
 
-#include "internal/ascii-case.h"
 #include "internal/errno-saver.h"
 #include "internal/locale-cache.h"
 #include "mbuiter.h"
+
+#if PORTKIT_X86_VECTORS
+#include <immintrin.h>
+
+#include "internal/ascii-case.h"
+#endif
 
 namespace {
 
@@ -200,6 +204,7 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 // only bits after the terminator's own, which are never used; the address
 // and thread sanitizers (and Valgrind, see scripts/valgrind.supp) cannot
 // know that.
+#if PORTKIT_X86_VECTORS
 [[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
 stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
@@ -224,6 +229,21 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
   return m;
 }
+#else
+// The same stops over 8 bytes, a byte at a time, where no vectors are
+// compiled.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
+stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
+  unsigned m = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    const unsigned a = p1[i], b = p2[i], x = a ^ b;
+    const bool letter = ((a | 0x20) - 'a') < 26;
+    const bool alike = x == 0 || (x == 0x20 && letter);
+    if (!alike || a == 0 || (high && ((a | b) & 0x80) != 0)) m |= 1u << i;
+  }
+  return m;
+}
+#endif
 
 using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
 
@@ -350,6 +370,7 @@ template <size_t Width, stops_fn Stops>
 
 // The loops past the first bytes, out of line: the call that ends in the
 // first bytes never sets up a vector.
+#if PORTKIT_X86_VECTORS
 [[gnu::noinline]] int single_byte_sse2(const byte_facts &f, const unsigned char *p1,
                                        const unsigned char *p2) {
   return single_byte_rest<16, stops16>(f, p1, p2);
@@ -372,6 +393,16 @@ int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsig
 int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
   return portkit::have_avx2 ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
 }
+#else
+[[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
+                                        const unsigned char *p2) {
+  return single_byte_rest<8, stops8>(f, p1, p2);
+}
+[[gnu::noinline]] int wide_words(const wide_facts &f, const unsigned char *p1,
+                                 const unsigned char *p2) {
+  return wide_rest<8, stops8>(f, p1, p2);
+}
+#endif
 
 // ---- The entry ----
 
@@ -438,6 +469,7 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 
 namespace portkit::mbscasecmp_impl {
 
+#if PORTKIT_X86_VECTORS
 int fast_sse2(const char *s1, const char *s2) {
   return compare<single_byte_sse2, wide_sse2>(s1, s2);
 }
@@ -445,10 +477,19 @@ int fast_sse2(const char *s1, const char *s2) {
 int fast_avx2(const char *s1, const char *s2) {
   return compare<single_byte_avx2, wide_avx2>(s1, s2);
 }
+#else
+int fast_words(const char *s1, const char *s2) {
+  return compare<single_byte_words, wide_words>(s1, s2);
+}
+#endif
 
 } // namespace portkit::mbscasecmp_impl
 
 int mbscasecmp(const char *s1, const char *s2) {
   if (s1 == s2) return 0;
+#if PORTKIT_X86_VECTORS
   return compare<single_byte_either, wide_either>(s1, s2);
+#else
+  return compare<single_byte_words, wide_words>(s1, s2);
+#endif
 }

@@ -1,12 +1,16 @@
 #include "memcasecmp.h"
-#include "internal/ascii-case.h"
 #include "internal/locale-cache.h"
 #include "internal/memcasecmp-seam.h"
 
 #include <ctype.h>
-#include <immintrin.h>
 #include <locale.h>
 #include <stdint.h>
+
+#if PORTKIT_X86_VECTORS
+#include <immintrin.h>
+
+#include "internal/ascii-case.h"
+#endif
 
 namespace portkit::memcasecmp_impl {
 
@@ -16,6 +20,8 @@ namespace {
 inline unsigned char upper(const int32_t *table, unsigned char c) {
   return static_cast<unsigned char>(table[c]);
 }
+
+#if PORTKIT_X86_VECTORS
 
 // The vector paths rest on one fact that holds whatever the table says: two
 // equal bytes fold alike. Two bytes that differ only in the 0x20 bit of an
@@ -58,6 +64,8 @@ inline bool letter_cases_fold_alike_cached(const int32_t *table) {
   return letter_cases_fold_alike_learnt(table);
 }
 
+#endif
+
 inline const int32_t *toupper_table() { return *portkit::locale_cache::slots().upper; }
 
 // The byte loop with the thread's toupper TABLE.
@@ -71,6 +79,8 @@ inline int byte_loop_with(const int32_t *table, const void *vs1, const void *vs2
   }
   return 0;
 }
+
+#if PORTKIT_X86_VECTORS
 
 [[gnu::noinline]] int byte_loop_cold(const void *vs1, const void *vs2, size_t n) {
   return byte_loop(vs1, vs2, n);
@@ -147,11 +157,15 @@ template <size_t Width, uint32_t (*Differ)(const unsigned char *, const unsigned
   return 0;
 }
 
+#endif
+
 } // namespace
 
 int byte_loop(const void *vs1, const void *vs2, size_t n) {
   return byte_loop_with(toupper_table(), vs1, vs2, n);
 }
+
+#if PORTKIT_X86_VECTORS
 
 namespace {
 
@@ -243,8 +257,14 @@ inline int up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, s
 
 } // namespace
 
+#endif
+
 } // namespace portkit::memcasecmp_impl
 
 int memcasecmp(const void *vs1, const void *vs2, size_t n) {
+#if PORTKIT_X86_VECTORS
   return portkit::memcasecmp_impl::entry(vs1, vs2, n);
+#else
+  return portkit::memcasecmp_impl::byte_loop(vs1, vs2, n);
+#endif
 }

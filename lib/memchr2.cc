@@ -1,10 +1,13 @@
 #include "memchr2.h"
 
-#include <immintrin.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "internal/memchr2-seam.h"
+
+#if PORTKIT_X86_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace portkit::memchr2_impl {
 
@@ -14,13 +17,28 @@ constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHighs = 0x8080808080808080u;
 
 // Nonzero exactly when some byte of W is 0. The lowest set bit marks the
-// first zero byte (little-endian): borrows only run towards higher bytes.
+// least significant zero byte: borrows only run towards more significant
+// bytes, where they may flag a byte that is not zero.
 constexpr uint64_t zero_bytes(uint64_t w) { return (w - kOnes) & ~w & kHighs; }
 
 static_assert(zero_bytes(0x1122330044556677u) == 0x0000008000000000u);
 static_assert(zero_bytes(0x0101010101010101u) == 0);
 
+// The 8 bytes at P as a word whose least significant byte is the first in
+// memory, whatever the byte order, so that zero_bytes' lowest flag is the
+// first match and a false flag can only follow it.
+inline uint64_t load_first_low(const unsigned char *p) {
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
+
 void *at(const unsigned char *p) { return const_cast<unsigned char *>(p); }
+
+#if PORTKIT_X86_VECTORS
 
 // The vector paths: every load lies inside [block, block + n). After an
 // unaligned first vector, aligned vectors follow; the last vector is an
@@ -111,6 +129,8 @@ __attribute__((target("avx2"))) void *avx2_with(const unsigned char *p, const Ma
   return nullptr;
 }
 
+#endif
+
 } // namespace
 
 void *words(const void *block, unsigned char u1, unsigned char u2, size_t n) {
@@ -119,8 +139,7 @@ void *words(const void *block, unsigned char u1, unsigned char u2, size_t n) {
     if (*p == u1 || *p == u2) return at(p);
   const uint64_t r1 = kOnes * u1, r2 = kOnes * u2;
   for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    memcpy(&w, p, sizeof w);
+    const uint64_t w = load_first_low(p);
     const uint64_t hits = zero_bytes(w ^ r1) | zero_bytes(w ^ r2);
     if (hits != 0) return at(p + __builtin_ctzll(hits) / 8);
   }
@@ -128,6 +147,8 @@ void *words(const void *block, unsigned char u1, unsigned char u2, size_t n) {
     if (*p == u1 || *p == u2) return at(p);
   return nullptr;
 }
+
+#if PORTKIT_X86_VECTORS
 
 void *sse2(const void *block, unsigned char u1, unsigned char u2, size_t n) {
   const auto *p = static_cast<const unsigned char *>(block);
@@ -173,6 +194,8 @@ __attribute__((target("avx2"))) void *avx2_nibbles(const void *block, unsigned c
   return avx2_with(p, nibble_table(u1, u2), n);
 }
 
+#endif
+
 } // namespace portkit::memchr2_impl
 
 void *memchr2(const void *block, int c1, int c2, size_t n) {
@@ -180,7 +203,11 @@ void *memchr2(const void *block, int c1, int c2, size_t n) {
   const auto u1 = static_cast<unsigned char>(c1);
   const auto u2 = static_cast<unsigned char>(c2);
   if (u1 == u2) return const_cast<void *>(memchr(block, u1, n));
+#if PORTKIT_X86_VECTORS
   if (!portkit::have_avx2) return impl::sse2(block, u1, u2, n);
   return impl::nibbles_apply(u1, u2) ? impl::avx2_nibbles(block, u1, u2, n)
                                      : impl::avx2(block, u1, u2, n);
+#else
+  return impl::words(block, u1, u2, n);
+#endif
 }

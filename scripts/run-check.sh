@@ -4,13 +4,19 @@
 #   run-check.sh --name N --prog P --scratch DIR --results DIR
 #                [--stdin F [--stdin-pipe]] [--script F] [--setup F]
 #                [--expect-stdout F] [--expect-stderr F] [--stdout-regex ERE]
-#                [--status N|abort] -- ARGS...
+#                [--status N|abort] [--emulator COMMAND] -- ARGS...
 #
+# With --emulator (a cross build: CMAKE_CROSSCOMPILING_EMULATOR, its words
+# separated by blanks), the program runs through COMMAND; a driver script
+# finds in the scratch directory a program of the same name that does so, and
+# PORTKIT_EMULATOR in its environment. The emulator's own line on an abort
+# is then left out of the expected-stderr comparison: it is not the
+# program's output.
 # Exits 0 when the case held, 77 when the program skipped, 1 otherwise. The
 # program's standard output and error are kept in the results directory (the
 # host report reads a skip's reason from there) and echoed for CTest's log.
 name= prog= scratch= results= stdin= pipe=0 script= setup=
-expect_stdout= expect_stderr= regex= status=0 have_regex=0
+expect_stdout= expect_stderr= regex= status=0 have_regex=0 emulator=
 while [ $# -gt 0 ]; do
   case $1 in
     --name) name=$2; shift 2 ;;
@@ -25,6 +31,7 @@ while [ $# -gt 0 ]; do
     --expect-stderr) expect_stderr=$2; shift 2 ;;
     --stdout-regex) regex=$2; have_regex=1; shift 2 ;;
     --status) status=$2; shift 2 ;;
+    --emulator) emulator=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "run-check: unknown option $1" >&2; exit 1 ;;
   esac
@@ -53,18 +60,28 @@ if [ -n "$setup" ]; then
   [ "$setup_rc" = 0 ] || { cat "$results/setup.log" >&2; fail "set-up failed"; }
 fi
 
+PORTKIT_EMULATOR=$emulator
+export PORTKIT_EMULATOR
 if [ -n "$script" ]; then
-  ln -s "$prog" "./$(basename "$prog")" || fail "cannot link the program"
+  if [ -n "$emulator" ]; then
+    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$emulator" "$prog" >"./$(basename "$prog")" &&
+      chmod +x "./$(basename "$prog")" || fail "cannot write the program's emulator wrapper"
+  else
+    ln -s "$prog" "./$(basename "$prog")" || fail "cannot link the program"
+  fi
   srcdir=$(dirname "$script") EXEEXT= sh "$script" "$@" </dev/null >"$out" 2>"$err"
 # The program runs in a subshell of its own, so that the shell's notice of
 # an abnormal end ("Aborted") goes to this script's standard error and not
 # into the program's, which a case may compare.
 elif [ -n "$stdin" ] && [ "$pipe" = 1 ]; then
-  cat "$stdin" | ( exec "$prog" "$@" ) >"$out" 2>"$err"
+  # shellcheck disable=SC2086 # the emulator's words
+  cat "$stdin" | ( exec $emulator "$prog" "$@" ) >"$out" 2>"$err"
 elif [ -n "$stdin" ]; then
-  ( exec "$prog" "$@" ) <"$stdin" >"$out" 2>"$err"
+  # shellcheck disable=SC2086
+  ( exec $emulator "$prog" "$@" ) <"$stdin" >"$out" 2>"$err"
 else
-  ( exec "$prog" "$@" ) </dev/null >"$out" 2>"$err"
+  # shellcheck disable=SC2086
+  ( exec $emulator "$prog" "$@" ) </dev/null >"$out" 2>"$err"
 fi
 rc=$?
 echo "$rc" >"$results/status"
@@ -83,8 +100,14 @@ if [ -n "$expect_stdout" ] && ! cmp -s "$expect_stdout" "$out"; then
   diff "$expect_stdout" "$out" >&2
   fail "standard output differs from $(basename "$expect_stdout")"
 fi
-if [ -n "$expect_stderr" ] && ! cmp -s "$expect_stderr" "$err"; then
-  diff "$expect_stderr" "$err" >&2
+judged_err=$err
+if [ -n "$emulator" ] && [ -n "$expect_stderr" ]; then
+  judged_err=$results/stderr.judged
+  # Its last line, where qemu writes it as the program dies.
+  sed '${/^qemu: uncaught target signal 6 (Aborted) - core dumped$/d;}' "$err" >"$judged_err"
+fi
+if [ -n "$expect_stderr" ] && ! cmp -s "$expect_stderr" "$judged_err"; then
+  diff "$expect_stderr" "$judged_err" >&2
   fail "standard error differs from $(basename "$expect_stderr")"
 fi
 if [ "$have_regex" = 1 ]; then

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/alloc-fail.h"
+#include "support/emulator.h"
 
 // The bucket-array overflow test asks for absurd sizes; under the address
 // and the thread sanitizer that must come back as a null pointer, as from
@@ -467,7 +468,7 @@ TEST(HashOps, RehashToTheSameSizeAllocatesNothing) {
 }
 
 TEST(HashOpsDeathTest, CallerErrorsAbort) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, portkit_test::threadsafe_death_test_style());
   table_ptr t = value_table(10);
   EXPECT_DEATH(hash_insert(t.get(), nullptr), "");
   EXPECT_DEATH(hash_insert_if_absent(t.get(), nullptr, nullptr), "");

@@ -5,6 +5,8 @@
 #include <deque>
 #include <random>
 
+#include "support/emulator.h"
+
 namespace {
 
 TEST(IRing, PushPopSequence) {
@@ -69,7 +71,7 @@ TEST(IRing, MatchesBoundedStackModel) {
 }
 
 TEST(IRingDeathTest, PopOfEmptyRingAborts) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, portkit_test::threadsafe_death_test_style());
   i_ring ring;
   i_ring_init(&ring, 0);
   EXPECT_DEATH(i_ring_pop(&ring), "");

@@ -73,7 +73,6 @@ void compare_paths_with_reference(const char *locale) {
                                  "0123456789\xdd\xfd\xc9\xe9\x80\xff";
   std::mt19937 gen(42);
   Fixture fixture;
-  const bool avx2 = portkit::have_avx2;
   for (int round = 0; round < 20000; ++round) {
     const size_t n = round < 300 ? round : gen() % 300;
     std::string a(n, ' '), b;
@@ -98,10 +97,12 @@ void compare_paths_with_reference(const char *locale) {
     const int want = reference(pa, pb, n);
     ASSERT_EQ(memcasecmp(pa, pb, n), want) << locale << " length " << n << " round " << round;
     ASSERT_EQ(portkit::memcasecmp_impl::byte_loop(pa, pb, n), want) << locale << " round " << round;
+#if PORTKIT_X86_VECTORS
     ASSERT_EQ(portkit::memcasecmp_impl::sse2(pa, pb, n), want) << locale << " round " << round;
-    if (avx2) {
+    if (portkit::have_avx2) {
       ASSERT_EQ(portkit::memcasecmp_impl::avx2(pa, pb, n), want) << locale << " round " << round;
     }
+#endif
   }
 }
 

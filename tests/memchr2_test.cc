@@ -26,11 +26,12 @@ std::vector<Impl> implementations() {
        [](const void *b, int c1, int c2, size_t n) {
          return impl::words(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
        }},
-      {"sse2",
-       [](const void *b, int c1, int c2, size_t n) {
-         return impl::sse2(b, static_cast<unsigned char>(c1), static_cast<unsigned char>(c2), n);
-       }},
   };
+#if PORTKIT_X86_VECTORS
+  v.push_back({"sse2", [](const void *b, int c1, int c2, size_t n) {
+                 return impl::sse2(b, static_cast<unsigned char>(c1),
+                                   static_cast<unsigned char>(c2), n);
+               }});
   if (portkit::have_avx2) {
     v.push_back({"avx2", [](const void *b, int c1, int c2, size_t n) {
                    return impl::avx2(b, static_cast<unsigned char>(c1),
@@ -44,6 +45,7 @@ std::vector<Impl> implementations() {
                                                       : impl::avx2(b, u1, u2, n);
                  }});
   }
+#endif
   return v;
 }
 
@@ -116,6 +118,30 @@ TEST(Memchr2, HighBytesAndConversions) {
   }
 }
 
+// Within one aligned word, the match the word loop reports is the first in
+// memory, whichever end of the word that is in the target's byte order:
+// two matches in one word; and a match right after a byte one above it,
+// whose borrow in the word test flags that earlier byte as well (on a
+// big-endian machine the earlier byte is the more significant one).
+TEST(Memchr2, FirstMatchInAWordInEitherByteOrder) {
+  struct word_case {
+    const char *bytes; // 8 bytes
+    size_t first;
+  };
+  const word_case cases[] = {
+      {"xxaxxbxx", 2}, {"axxxxxxb", 0}, {"xxxxxxba", 6}, {"xxxxx`ax", 6}, {"``````ab", 6},
+  };
+  for (const Impl &f : implementations()) {
+    SCOPED_TRACE(f.name);
+    alignas(16) unsigned char block[16];
+    for (const word_case &c : cases) {
+      memset(block, 'x', sizeof block);
+      memcpy(block, c.bytes, 8);
+      EXPECT_EQ(f.find(block, 'a', 'b', sizeof block), block + c.first) << c.bytes;
+    }
+  }
+}
+
 TEST(Memchr2, EqualBytesActAsMemchr) {
   const GuardedPages g;
   memset(g.begin(), 'x', g.size());
@@ -153,6 +179,7 @@ TEST(Memchr2, RandomBlocksAgainstTheLoop) {
   }
 }
 
+#if PORTKIT_X86_VECTORS
 // The table lookup against the two comparisons it stands in for, for every
 // pair of bytes it takes, over blocks of every byte value with the matches
 // thinned out.
@@ -181,5 +208,6 @@ TEST(Memchr2, NibbleTableAgreesWithTheComparisonsForEveryPair) {
   }
   EXPECT_EQ(pairs, 128 * 120);
 }
+#endif
 
 } // namespace

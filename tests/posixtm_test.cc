@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/emulator.h"
+
 namespace {
 
 constexpr unsigned kFirst = TIMESTAMP_YEAR_FIRST;
@@ -309,7 +311,8 @@ long long fresh_process_posixtime(const char *zone, const char *stamp) {
     close(fds[1]);
     setenv("TZ", zone, 1);
     setenv("PORTKIT_POSIXTM_CHILD", stamp, 1);
-    execl(self, self, static_cast<char *>(nullptr));
+    char *const argv[] = {self, nullptr};
+    portkit_test::exec_program(self, argv);
     _exit(127);
   }
   close(fds[1]);

@@ -21,13 +21,19 @@
 #include "support/locale-scope.h"
 
 using printf_test::format;
-namespace x87 = portkit::x87;
 
 namespace {
+
+// The x87 encodings that have no counterpart in binary128 (pseudo-denormals,
+// unnormals, pseudo-infinities) and the x87 control word are tested on x87
+// only.
+#if PORTKIT_LONG_DOUBLE_X87
+namespace x87 = portkit::x87;
 
 long double raw_value(uint16_t exponent, uint64_t significand, bool negative = false) {
   return x87::compose({significand, exponent, negative});
 }
+#endif
 
 struct text_case {
   const char *format;
@@ -91,6 +97,7 @@ TEST(PrintfSpecial, NansHaveNoSign) {
   for (const auto &c : cases) EXPECT_EQ(format(c.format, c.value).text, c.text) << c.format;
 }
 
+#if PORTKIT_LONG_DOUBLE_X87
 TEST(PrintfSpecial, InvalidEncodingsPrintAsNan) {
   const long double values[] = {
       raw_value(0, x87::kIntegerBit | 5),      // pseudo-denormal
@@ -105,6 +112,7 @@ TEST(PrintfSpecial, InvalidEncodingsPrintAsNan) {
     EXPECT_EQ(format("%+010LE", x).text, "       NAN");
   }
 }
+#endif
 
 TEST(PrintfSpecial, StarWidthAndPrecision) {
   EXPECT_EQ(format("%*Lf", -12, 0.0L).text, "0.000000    ");
@@ -178,8 +186,16 @@ TEST(PrintfSpecial, OnlyLongDoubleSpecialValues) {
     const char *fmt;
     long double x;
     int wanted;
-  } cases[] = {{"%Lf", 0.0L, 1}, {"%Lg", -0.0L, 1},         {"%La", NAN, 1},
-               {"%Lf", 1.0L, 0}, {"%Le", LDBL_TRUE_MIN, 0}, {"%Lf", raw_value(0x3FFF, 1), 1}};
+  } cases[] = {
+    {"%Lf", 0.0L, 1},
+    {"%Lg", -0.0L, 1},
+    {"%La", NAN, 1},
+    {"%Lf", 1.0L, 0},
+    {"%Le", LDBL_TRUE_MIN, 0},
+#if PORTKIT_LONG_DOUBLE_X87
+    {"%Lf", raw_value(0x3FFF, 1), 1}
+#endif
+  };
   for (const auto &c : cases) {
     one_directive o(c.fmt, c.x);
     EXPECT_EQ(printf_special_wanted(&o.d.items[0], &o.a), c.wanted) << c.fmt;
@@ -191,6 +207,7 @@ TEST(PrintfSpecial, OnlyLongDoubleSpecialValues) {
   EXPECT_EQ(printf_special_wanted(&d.items[0], &a), 0);
 }
 
+#if PORTKIT_LONG_DOUBLE_X87
 TEST(PrintfSpecial, ExtendedPrecisionWhateverTheCallerSet) {
   const uint16_t saved = x87::control_word();
   // Precision control 0b10: 53-bit significands.
@@ -204,6 +221,7 @@ TEST(PrintfSpecial, ExtendedPrecisionWhateverTheCallerSet) {
   EXPECT_EQ(a.text, "-inf|0.000000e+00|NAN");
   EXPECT_EQ(after, shortened); // put back as the caller left it
 }
+#endif
 
 // <build>/locale, where the build generates its locales.
 std::string build_locale_dir() {
@@ -234,30 +252,33 @@ TEST(Isnanl, Classification) {
     long double x;
     int nan;
   } cases[] = {
-      {0.0L, 0},
-      {-0.0L, 0},
-      {1.0L, 0},
-      {-LDBL_MAX, 0},
-      {LDBL_TRUE_MIN, 0}, // a true denormal
-      {1.0L / zero, 0},
-      {-1.0L / zero, 0},
-      {NAN, 1},
-      {-static_cast<long double>(NAN), 1},
-      {raw_value(0, x87::kIntegerBit), 1}, // pseudo-denormal
-      {raw_value(0, 1), 0},                // denormal
-      {raw_value(1, x87::kIntegerBit), 0}, // smallest normal
-      {raw_value(1, 0), 1},                // unnormal
-      {raw_value(0x7FFE, x87::kIntegerBit >> 1), 1},
-      {raw_value(0x7FFF, 0), 1},                                      // pseudo-infinity
-      {raw_value(0x7FFF, 1), 1},                                      // pseudo-NaN
-      {raw_value(0x7FFF, x87::kIntegerBit | 1), 1},                   // signalling
-      {raw_value(0x7FFF, x87::kIntegerBit | (uint64_t{1} << 62)), 1}, // quiet
-      {raw_value(0x7FFF, x87::kIntegerBit, true), 0},                 // -infinity
+    {0.0L, 0},
+    {-0.0L, 0},
+    {1.0L, 0},
+    {-LDBL_MAX, 0},
+    {LDBL_TRUE_MIN, 0}, // a true denormal
+    {1.0L / zero, 0},
+    {-1.0L / zero, 0},
+    {NAN, 1},
+    {-static_cast<long double>(NAN), 1},
+#if PORTKIT_LONG_DOUBLE_X87
+    {raw_value(0, x87::kIntegerBit), 1}, // pseudo-denormal
+    {raw_value(0, 1), 0},                // denormal
+    {raw_value(1, x87::kIntegerBit), 0}, // smallest normal
+    {raw_value(1, 0), 1},                // unnormal
+    {raw_value(0x7FFE, x87::kIntegerBit >> 1), 1},
+    {raw_value(0x7FFF, 0), 1},                                      // pseudo-infinity
+    {raw_value(0x7FFF, 1), 1},                                      // pseudo-NaN
+    {raw_value(0x7FFF, x87::kIntegerBit | 1), 1},                   // signalling
+    {raw_value(0x7FFF, x87::kIntegerBit | (uint64_t{1} << 62)), 1}, // quiet
+    {raw_value(0x7FFF, x87::kIntegerBit, true), 0},                 // -infinity
+#endif
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     EXPECT_EQ(rpl_isnanl(cases[i].x), cases[i].nan) << i;
 }
 
+#if PORTKIT_LONG_DOUBLE_X87
 TEST(X87, FieldsRoundTrip) {
   const x87::fields f = x87::decompose(-2.0L);
   EXPECT_TRUE(f.negative);
@@ -268,5 +289,6 @@ TEST(X87, FieldsRoundTrip) {
   EXPECT_EQ(g.exponent, 0x4008);
   EXPECT_EQ(g.significand, 0xF9FCCCCCCCCCCCCDu);
 }
+#endif
 
 } // namespace

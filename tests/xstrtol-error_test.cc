@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "support/emulator.h"
+
 namespace {
 
 // error() writes this instead of the program name, so that each death test
@@ -27,7 +29,10 @@ std::string whole(const std::string &message, const std::string &lead = "prog: "
     if (strchr("\\^$.|?*+()[]{}", c) != nullptr) re += '\\';
     re += c;
   }
-  return re + "\n$";
+  re += '\n';
+  re += portkit_test::abort_noise();
+  re += '$';
+  return re;
 }
 
 const struct option kLongOptions[] = {
@@ -114,19 +119,19 @@ TEST_F(XstrtolFatalDeathTest, StandardOutputIsFlushedFirst) {
 
 TEST_F(XstrtolFatalDeathTest, CallerErrorsAbortWithoutMessage) {
   EXPECT_EXIT(xstrtol_fatal(XSTRTOL_OK, -2, 'X', nullptr, "1"), ::testing::KilledBySignal(SIGABRT),
-              "^$");
+              portkit_test::silent_stderr());
   EXPECT_EXIT(xstrtol_fatal(static_cast<strtol_error>(5), -2, 'X', nullptr, "1"),
-              ::testing::KilledBySignal(SIGABRT), "^$");
+              ::testing::KilledBySignal(SIGABRT), portkit_test::silent_stderr());
   // Below -2 the hyphens would start before their string.
   EXPECT_EXIT(xstrtol_fatal(XSTRTOL_INVALID, -3, 'X', nullptr, "1"),
-              ::testing::KilledBySignal(SIGABRT), "^$");
+              ::testing::KilledBySignal(SIGABRT), portkit_test::silent_stderr());
   // A long-option index needs a table with that entry.
   EXPECT_EXIT(xstrtol_fatal(XSTRTOL_INVALID, 0, 'X', nullptr, "1"),
-              ::testing::KilledBySignal(SIGABRT), "^$");
+              ::testing::KilledBySignal(SIGABRT), portkit_test::silent_stderr());
   EXPECT_EXIT(xstrtol_fatal(XSTRTOL_INVALID, 2, 'X', kLongOptions, "1"),
-              ::testing::KilledBySignal(SIGABRT), "^$");
+              ::testing::KilledBySignal(SIGABRT), portkit_test::silent_stderr());
   EXPECT_EXIT(xstrtol_fatal(XSTRTOL_INVALID, 5, 'X', kLongOptions, "1"),
-              ::testing::KilledBySignal(SIGABRT), "^$");
+              ::testing::KilledBySignal(SIGABRT), portkit_test::silent_stderr());
 }
 
 TEST(ExitFailure, StartsAtOne) { EXPECT_EQ(exit_failure, 1); }

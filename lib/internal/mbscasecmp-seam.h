@@ -18,8 +18,13 @@ int full_walk(const char *s1, const char *s2);
 // fast paths over 16-byte vectors, and over 32-byte ones; the second only
 // when portkit::have_avx2. Reachable so that the tests run both whatever the
 // processor running them would pick.
+#if PORTKIT_X86_VECTORS
 int fast_sse2(const char *s1, const char *s2);
 int fast_avx2(const char *s1, const char *s2);
+#else
+// The same fast paths eight bytes at a time, where no vectors are compiled.
+int fast_words(const char *s1, const char *s2);
+#endif
 
 } // namespace portkit::mbscasecmp_impl
 

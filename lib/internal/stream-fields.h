@@ -9,8 +9,10 @@
 #include <stdio.h>
 #include <sys/types.h>
 
-#if !defined(__GLIBC__) || !defined(__x86_64__)
-#error "internal/stream-fields.h knows only the glibc stream object on x86-64"
+// glibc lays the object out, names its fields and numbers its flag bits the
+// same way on every architecture it supports; only the C library matters.
+#if !defined(__GLIBC__)
+#error "internal/stream-fields.h knows only the glibc stream object"
 #endif
 
 namespace portkit::stream {

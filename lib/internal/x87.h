@@ -1,19 +1,28 @@
-// Internal: the x87 80-bit extended format and the x87 control word.
+// Internal: the encoding of long double, and the x87 control word.
 //
-// long double on x86-64 is the x87 extended format: 64-bit significand with
-// an explicit integer bit (bit 63), 15-bit biased exponent, sign bit, in the
-// low 10 bytes of the 16-byte object. Everything that looks at those fields,
-// or at the FPU's precision-control setting, goes through this header.
+// long double on x86 is the x87 extended format: 64-bit significand with an
+// explicit integer bit (bit 63), 15-bit biased exponent, sign bit, in the
+// low 10 bytes of the object. On aarch64 and s390x it is IEEE binary128:
+// sign bit, 15-bit biased exponent, 112-bit fraction with the integer bit
+// implicit, in the target's byte order. Everything that looks at those
+// fields, or at the FPU's precision-control setting, goes through this
+// header; PORTKIT_LONG_DOUBLE_X87 says which of the two this target has.
 #ifndef PORTKIT_INTERNAL_X87_H
 #define PORTKIT_INTERNAL_X87_H
 
+#include <float.h>
 #include <stdint.h>
 #include <string.h>
 
-#if !defined(__x86_64__) && !defined(__i386__)
-#error "internal/x87.h knows only the x87 extended format"
+#if defined(__x86_64__) || defined(__i386__)
+#define PORTKIT_LONG_DOUBLE_X87 1
+#elif LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384
+#define PORTKIT_LONG_DOUBLE_X87 0
+#else
+#error "internal/x87.h knows only the x87 extended format and IEEE binary128"
 #endif
 
+#if PORTKIT_LONG_DOUBLE_X87
 namespace portkit::x87 {
 
 inline constexpr uint16_t kExponentMax = 0x7FFF;
@@ -80,5 +89,55 @@ private:
 };
 
 } // namespace portkit::x87
+
+#else
+
+namespace portkit::binary128 {
+
+inline constexpr uint16_t kExponentMax = 0x7FFF;
+inline constexpr uint64_t kFractionHighMask = (uint64_t{1} << 48) - 1;
+
+struct fields {
+  uint64_t fraction_high; // the top 48 bits of the 112-bit fraction
+  uint64_t fraction_low;  // the low 64 bits
+  uint16_t exponent;      // biased, 15 bits
+  bool negative;
+};
+
+// The two 64-bit halves of the object, most significant first, whatever the
+// byte order.
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+inline constexpr int kHigh = 0, kLow = 1;
+#else
+inline constexpr int kHigh = 1, kLow = 0;
+#endif
+
+// Reads the fields by copying bytes, as the x87 decomposition does: no
+// floating-point operation, so a signalling NaN raises nothing.
+inline fields decompose(const long double &x) {
+  static_assert(sizeof(long double) == 16, "binary128 is 16 bytes");
+  uint64_t half[2];
+  memcpy(half, &x, sizeof half);
+  const uint64_t high = half[kHigh];
+  return {high & kFractionHighMask, half[kLow], static_cast<uint16_t>((high >> 48) & kExponentMax),
+          (high >> 63) != 0};
+}
+
+// The inverse, for building arbitrary encodings (signalling NaNs, NaNs with
+// a single fraction bit) in tests.
+inline long double compose(const fields &f) {
+  uint64_t half[2];
+  half[kHigh] = (f.fraction_high & kFractionHighMask) |
+                (uint64_t{static_cast<uint16_t>(f.exponent & kExponentMax)} << 48) |
+                (uint64_t{f.negative} << 63);
+  half[kLow] = f.fraction_low;
+  long double x;
+  memcpy(&x, half, sizeof x);
+  return x;
+}
+
+} // namespace portkit::binary128
+
+#endif
 
 #endif
