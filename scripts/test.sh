@@ -34,6 +34,7 @@ docs          |               | tool:doxygen      | sh scripts/docs.sh | API ref
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
 tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
+cross         |               |                   | sh scripts/cross.sh | aarch64 and s390x: release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains)
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
