@@ -1,12 +1,11 @@
 /* word-count: counts the distinct words among its arguments with a portkit
-   hash table and prints a summary built with vasnprintf.
+   hash table and prints a summary built with asnprintf.
 
      cc word-count.c $(pkg-config --cflags --libs portkit) -o word-count
      ./word-count the cat saw the dog      # 5 words, 4 distinct */
 #include <portkit/hash.h>
 #include <portkit/vasnprintf.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,17 +15,6 @@ static size_t word_hash(const void *entry, size_t n_buckets) {
   return hash_string(entry, n_buckets);
 }
 static bool word_equal(const void *a, const void *b) { return strcmp(a, b) == 0; }
-
-/* printf into fresh memory: vasnprintf with no caller buffer always returns
-   a new block (or null with errno set), which we free. */
-static char *format(const char *fmt, ...) {
-  size_t len;
-  va_list ap;
-  va_start(ap, fmt);
-  char *s = vasnprintf(NULL, &len, fmt, ap);
-  va_end(ap);
-  return s;
-}
 
 int main(int argc, char **argv) {
   hash_table *words = hash_initialize(16, NULL, word_hash, word_equal, NULL);
@@ -43,10 +31,14 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  char *summary = format("%d words, %zu distinct", argc - 1, hash_get_n_entries(words));
+  /* printf into fresh memory: with no caller buffer the result is always a
+     new block (or null with errno set), which we free. */
+  size_t len;
+  char *summary =
+      asnprintf(NULL, &len, "%d words, %zu distinct", argc - 1, hash_get_n_entries(words));
   hash_free(words); /* the strings stay argv's: the table never owned them */
   if (summary == NULL) {
-    perror("vasnprintf");
+    perror("asnprintf");
     return 1;
   }
   puts(summary);
