@@ -2,10 +2,11 @@
 # test.sh [STAGE...]: the stages of make test, from the table below. With no
 # names, every stage in the table's order; with names (make test
 # STAGES="asan tsan"), those stages after the ones they need, such as the
-# build of their preset; "list" prints the table. A stage that fails, a
-# build among them, ends only itself: the stages that need it are reported
-# as not run, every other stage runs, and the run fails at the end. The
-# summary gives each stage's result and duration.
+# build of their preset; "list" prints the table. A few stages run beside
+# the others (see beside, below the table). A stage that fails, a build
+# among them, ends only itself: the stages that need it are reported as not
+# run, every other stage runs, and the run fails at the end. The summary
+# gives each stage's result and duration, in the table's order.
 . "$(dirname "$0")/common.sh"
 cd "$(dirname "$0")/.." || exit 1
 # Every build generates its tests' locales: here a skipped locale test is a lost one.
@@ -21,6 +22,7 @@ export PORTKIT_REQUIRE_LOCALES=1
 stage_table() {
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
+deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
 release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
 large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
@@ -31,13 +33,18 @@ shared-build  |               |                   | umask 077 && build_for_tests
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
-deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
 tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
 cross         |               |                   | sh scripts/cross.sh | aarch64 and s390x: release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains)
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
+
+# Stages that keep few cores busy for most of their time (package tools,
+# lintian, dpkg) run beside the stages after them when more than one stage
+# runs: output held, shown when they end; a stage that needs one waits
+# for it.
+beside="deb"
 
 # ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
 # of the labels.
@@ -99,8 +106,8 @@ names=$(printf '%s\n' "$table" | cut -d'|' -f1)
 has() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 
 if [ "$*" = list ]; then
-  printf '%s\n' "$table" | awk -F'|' '{
-    printf "%-14s %s\n", $1, $5
+  printf '%s\n' "$table" | awk -F'|' -v beside="$beside" '{
+    printf "%-14s %s%s\n", $1, $5, (" " beside " ") ~ (" " $1 " ") ? " (beside the stages after it)" : ""
     r = $3; gsub(/tool:/, "", r)
     if ($2 != "" || r != "") printf "%-14s   (%s%s%s)\n", "", $2 != "" ? "after " $2 : "", $2 != "" && r != "" ? "; " : "", r != "" ? "needs " r : "" }'
   exit 0
@@ -123,17 +130,54 @@ selected=$(printf '%s\n' "$table" | awk -F'|' -v want="$*" '
       if (n == 0 || name[r] in sel) { m = split(needs[r], d, " "); for (j = 1; j <= m; j++) sel[d[j]] = 1 }
     for (r = 1; r <= NR; r++) if (n == 0 || name[r] in sel) printf " %s", name[r] }') || exit 2
 
-passed= skipped= summary= failed=0
+passed= skipped= failed=0
+state=$(mktemp -d "${TMPDIR:-/tmp}/portkit-test.XXXXXX") || exit 2
+trap 'rm -rf "$state"' EXIT
+trap 'exit 130' INT TERM
 duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
-note() { # RESULT NAME TIME WHY
-  summary="$summary$(printf '%-7s %-14s %7s  %s' "$1" "$2" "$3" "$4")
-"
+note() { # RESULT NAME TIME WHY: NAME's line of the summary
+  printf '%-7s %-14s %7s  %s\n' "$1" "$2" "$3" "$4" >"$state/$2.note"
+}
+# run_stage NAME COMMAND: COMMAND in a subshell of its own (a stage's die,
+# cd, umask or exported variables end with it); its exit status and
+# duration in seconds go to $state/NAME.rc.
+run_stage() {
+  stage_start=$(date +%s)
+  (eval "$2") </dev/null
+  echo "$? $(($(date +%s) - stage_start))" >"$state/$1.rc"
+}
+# finish_stage NAME TITLE: records the result run_stage left.
+finish_stage() {
+  read -r rc took <"$state/$1.rc" || { rc=1 took=0; }
+  took=$(duration "$took")
+  if [ "$rc" = 0 ]; then
+    passed="$passed $1"
+    note PASS "$1" "$took" "$2"
+  else
+    failed=1
+    note FAIL "$1" "$took" "$2 (exit status $rc)"
+  fi
+}
+# The stages running beside the others, NAME:PID each. join_stage NAME
+# waits for NAME if it is one of them, shows what it printed and records
+# its result.
+running=
+join_stage() {
+  for entry in $running; do
+    [ "${entry%%:*}" = "$1" ] || continue
+    wait "${entry#*:}"
+    say "$1: ended; what it printed beside the other stages:"
+    cat "$state/$1.log"
+    finish_stage "$1" "$(cat "$state/$1.title")"
+    running=$(for e in $running; do [ "$e" = "$entry" ] || printf ' %s' "$e"; done)
+  done
 }
 started=$(date +%s)
 while IFS='|' read -r name needs requires command title; do
   has "$selected" "$name" || continue
   missing= skip=
   for need in $needs; do
+    join_stage "$need"
     if has "$skipped" "$need"; then
       skip="needs $need, which was skipped"
     elif ! has "$passed" "$need"; then
@@ -159,25 +203,23 @@ while IFS='|' read -r name needs requires command title; do
     skipped="$skipped $name"
     continue
   fi
-  say "$name: $title"
-  start=$(date +%s)
-  # A subshell: a stage's die, cd, umask or exported variables end with it.
-  (eval "$command") </dev/null
-  rc=$?
-  took=$(duration $(($(date +%s) - start)))
-  if [ "$rc" = 0 ]; then
-    passed="$passed $name"
-    note PASS "$name" "$took" "$title"
-  else
-    failed=1
-    note FAIL "$name" "$took" "$title (exit status $rc)"
+  if has "$beside" "$name" && [ "$(echo $selected | wc -w)" -gt 1 ]; then
+    say "$name: $title (beside the stages after it: its output comes when it ends)"
+    printf '%s' "$title" >"$state/$name.title"
+    run_stage "$name" "$command" >"$state/$name.log" 2>&1 &
+    running="$running $name:$!"
+    continue
   fi
+  say "$name: $title"
+  run_stage "$name" "$command"
+  finish_stage "$name" "$title"
 done <<EOF
 $table
 EOF
+for entry in $running; do join_stage "${entry%%:*}"; done
 
 say "summary ($(duration $(($(date +%s) - started))) in all)"
-printf '%s' "$summary"
+for name in $selected; do cat "$state/$name.note"; done
 ! has "$passed" release || tail -n 1 build/release/check-report.txt
 if [ "$failed" != 0 ]; then
   echo "make test failed"
