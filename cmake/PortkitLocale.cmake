@@ -13,43 +13,63 @@ elseif(CMAKE_C_BYTE_ORDER STREQUAL "LITTLE_ENDIAN")
   set(_portkit_locale_order --little-endian)
 endif()
 
-# portkit_locale(VAR SOURCE CHARMAP DIR WHY): builds locale source SOURCE
-# (/usr/share/i18n/locales/SOURCE) in CHARMAP into PORTKIT_LOCPATH/DIR and
-# sets VAR to ON when it is there. A failure is a warning naming WHY, what
-# goes without it; nothing fails the build.
-function(portkit_locale var source charmap dir why)
-  set(path ${PORTKIT_LOCPATH}/${dir})
-  if(NOT EXISTS ${path}/LC_CTYPE)
+# portkit_locales(VAR SOURCE CHARMAP DIR WHY [VAR SOURCE CHARMAP DIR WHY]...):
+# builds each locale source SOURCE (/usr/share/i18n/locales/SOURCE) in
+# CHARMAP into PORTKIT_LOCPATH/DIR and sets its VAR to ON when it is there.
+# The missing ones are built side by side, one localedef each (a second or
+# two of one core apiece), as the commands of one execute_process, which
+# runs them at once (as a pipeline, though none reads or writes the pipe).
+# A failure is a warning naming WHY, what goes without it; nothing fails
+# the build.
+function(portkit_locales)
+  set(entries ${ARGN})
+  set(commands)
+  set(built)
+  while(entries)
+    list(POP_FRONT entries var source charmap dir why)
+    set(path ${PORTKIT_LOCPATH}/${dir})
+    if(EXISTS ${path}/LC_CTYPE)
+      continue()
+    endif()
     if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/${source})
-      file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
-      execute_process(COMMAND ${PORTKIT_LOCALEDEF} ${_portkit_locale_order} -i ${source} -f ${charmap} ${path}
-        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-      # localedef exits 1 for mere warnings; the files are what counts.
-      if(NOT EXISTS ${path}/LC_CTYPE)
-        message(WARNING "portkit: localedef could not build ${source}.${charmap} (${rc}): ${err}")
-      endif()
+      list(APPEND commands COMMAND ${PORTKIT_LOCALEDEF} ${_portkit_locale_order}
+           -i ${source} -f ${charmap} ${path})
     else()
       message(WARNING "portkit: no ${source} locale source (apt-get install locales); ${why}")
     endif()
+  endwhile()
+  if(commands)
+    file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
+    execute_process(${commands} INPUT_FILE /dev/null OUTPUT_QUIET
+      RESULTS_VARIABLE codes ERROR_VARIABLE err ERROR_STRIP_TRAILING_WHITESPACE)
   endif()
-  if(EXISTS ${path}/LC_CTYPE)
-    set(${var} ON PARENT_SCOPE)
-  else()
-    set(${var} OFF PARENT_SCOPE)
-  endif()
+  set(entries ${ARGN})
+  while(entries)
+    list(POP_FRONT entries var source charmap dir why)
+    if(EXISTS ${PORTKIT_LOCPATH}/${dir}/LC_CTYPE)
+      set(${var} ON PARENT_SCOPE)
+    else()
+      # localedef exits 1 for mere warnings; the files are what counts.
+      if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/${source})
+        message(WARNING "portkit: localedef could not build ${source}.${charmap} (exit statuses ${codes}): ${err}; ${why}")
+      endif()
+      set(${var} OFF PARENT_SCOPE)
+    endif()
+  endwhile()
 endfunction()
 
-# A real UTF-8 locale for the alignment check and the multibyte tests.
-portkit_locale(PORTKIT_HAVE_EN_US_UTF8 en_US UTF-8 en_US.utf8
-  "UTF-8 checks will report that they skipped")
-# Turkish, in UTF-8 and in its single-byte charset: there towlower and
-# toupper map ASCII letters outside the plain a-z/A-Z pairing, which the
-# case-folding fast paths must not assume; also the locale of the test pass
-# under an unusual environment.
-portkit_locale(PORTKIT_HAVE_TR_TR_UTF8 tr_TR UTF-8 tr_TR.utf8
-  "the Turkish case-folding tests will skip and the unusual-environment pass fails")
-portkit_locale(PORTKIT_HAVE_TR_TR_8859 tr_TR ISO-8859-9 tr_TR.iso88599
-  "the single-byte Turkish case-folding tests will skip")
-# A radix character of ',' for the formatted-output tests.
-portkit_locale(PORTKIT_HAVE_DE_DE_UTF8 de_DE UTF-8 de_DE.utf8
+portkit_locales(
+  # A real UTF-8 locale for the alignment check and the multibyte tests.
+  PORTKIT_HAVE_EN_US_UTF8 en_US UTF-8 en_US.utf8
+  "UTF-8 checks will report that they skipped"
+  # Turkish, in UTF-8 and in its single-byte charset: there towlower and
+  # toupper map ASCII letters outside the plain a-z/A-Z pairing, which the
+  # case-folding fast paths must not assume; also the locale of the test
+  # pass under an unusual environment.
+  PORTKIT_HAVE_TR_TR_UTF8 tr_TR UTF-8 tr_TR.utf8
+  "the Turkish case-folding tests will skip and the unusual-environment pass fails"
+  PORTKIT_HAVE_TR_TR_8859 tr_TR ISO-8859-9 tr_TR.iso88599
+  "the single-byte Turkish case-folding tests will skip"
+  # A radix character of ',' for the formatted-output tests.
+  PORTKIT_HAVE_DE_DE_UTF8 de_DE UTF-8 de_DE.utf8
   "the comma-radix printf tests will report that they skipped")
