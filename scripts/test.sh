@@ -25,26 +25,29 @@ format        |               | tool:clang-format | sh scripts/format.sh --check
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
 release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
-large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
-fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
+large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 asan          | asan-build    |                   | checks_and_tests asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
 shared-build  |               |                   | umask 077 && build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
-unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
-docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
+unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
+docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
+fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 cross         |               |                   | sh scripts/cross.sh | aarch64 and s390x: release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains)
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
 
-# Stages that keep few cores busy for most of their time (package tools,
-# lintian, dpkg) run beside the stages after them when more than one stage
-# runs: output held, shown when they end; a stage that needs one waits
-# for it.
-beside="deb"
+# Stages that run beside the stages after them, when more than one stage
+# runs: those that keep few cores busy for most of their time (the package
+# tools, lintian and dpkg; a tree's tests, whose longest tests and serial
+# steps leave cores idle), each beside the build that follows it. Their
+# output is held and shown when they end. A stage waits for one that it
+# needs, and for one that needs what it needs (the same build tree, which
+# two stages never use at once).
+beside="deb release asan shared"
 
 # ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
 # of the labels.
@@ -176,6 +179,11 @@ started=$(date +%s)
 while IFS='|' read -r name needs requires command title; do
   has "$selected" "$name" || continue
   missing= skip=
+  for entry in $running; do
+    for need in $(cat "$state/${entry%%:*}.needs"); do
+      ! has "$needs" "$need" || join_stage "${entry%%:*}"
+    done
+  done
   for need in $needs; do
     join_stage "$need"
     if has "$skipped" "$need"; then
@@ -203,9 +211,10 @@ while IFS='|' read -r name needs requires command title; do
     skipped="$skipped $name"
     continue
   fi
-  if has "$beside" "$name" && [ "$(echo $selected | wc -w)" -gt 1 ]; then
+  if has "$beside" "$name" && [ "$name" != "${selected##* }" ]; then
     say "$name: $title (beside the stages after it: its output comes when it ends)"
     printf '%s' "$title" >"$state/$name.title"
+    printf '%s' "$needs" >"$state/$name.needs"
     run_stage "$name" "$command" >"$state/$name.log" 2>&1 &
     running="$running $name:$!"
     continue
