@@ -178,6 +178,10 @@ join_stage() {
 started=$(date +%s)
 while IFS='|' read -r name needs requires command title; do
   has "$selected" "$name" || continue
+  # What has ended beside the others is shown now, not at the end.
+  for entry in $running; do
+    [ ! -e "$state/${entry%%:*}.rc" ] || join_stage "${entry%%:*}"
+  done
   missing= skip=
   for entry in $running; do
     for need in $(cat "$state/${entry%%:*}.needs"); do
