@@ -44,7 +44,8 @@ EOF
 # runs: those that keep few cores busy for most of their time (the package
 # tools, lintian and dpkg; a tree's tests, whose longest tests and serial
 # steps leave cores idle), each beside the build that follows it. Their
-# output is held and shown when they end. A stage waits for one that it
+# output is held, and shown at the first stage after they end (or at the
+# end of the run). A stage waits for one that it
 # needs, and for one that needs what it needs (the same build tree, which
 # two stages never use at once).
 beside="deb release asan shared"
@@ -216,7 +217,7 @@ while IFS='|' read -r name needs requires command title; do
     continue
   fi
   if has "$beside" "$name" && [ "$name" != "${selected##* }" ]; then
-    say "$name: $title (beside the stages after it: its output comes when it ends)"
+    say "$name: $title (beside the stages after it: its output comes after it ends)"
     printf '%s' "$title" >"$state/$name.title"
     printf '%s' "$needs" >"$state/$name.needs"
     run_stage "$name" "$command" >"$state/$name.log" 2>&1 &
