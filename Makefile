@@ -14,7 +14,8 @@
 #   make install   static and shared library, headers, CMake package, .pc,
 #                  man pages under PREFIX (default /usr/local; DESTDIR
 #                  honoured; LIBRARY=static or shared for one of them)
-#   make uninstall remove what the last make install installed
+#   make uninstall remove what make install put under PREFIX (same PREFIX and
+#                  DESTDIR), as its manifest there lists it
 #   make deb       Debian packages (development and shared library) in build/deb
 #   make valgrind  checks, unit tests and C API programs under memcheck
 #   make format    apply .clang-format to every C and C++ source
@@ -52,9 +53,14 @@ cross:
 docs:
 	@sh scripts/docs.sh
 
+# PREFIX, DESTDIR and LIBRARY reach the scripts through the environment,
+# so no character of a path is read by a shell on the way.
+install uninstall: export PREFIX := $(PREFIX)
+install uninstall: export DESTDIR := $(DESTDIR)
+install: export LIBRARY := $(LIBRARY)
 install:
-	@sh scripts/deps.sh
-	@DESTDIR="$(DESTDIR)" LIBRARY="$(LIBRARY)" sh scripts/install.sh "$(PREFIX)"
+	@sh scripts/deps.sh build
+	@sh scripts/install.sh
 
 uninstall:
 	@sh scripts/uninstall.sh
