@@ -33,6 +33,7 @@ shared        | shared-build  |                   | ctest_labels shared unit,c-a
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
+journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
 fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 cross         |               |                   | sh scripts/cross.sh | aarch64 and s390x: release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains)
