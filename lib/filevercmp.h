@@ -21,7 +21,7 @@ PORTKIT_BEGIN_DECLS
    the two are identical.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 int filevercmp(const char *a, const char *b);
 
 PORTKIT_END_DECLS

@@ -34,8 +34,8 @@ enum {
    @return true when S was accepted; false otherwise, *P then unchanged.
    @frees nothing is allocated.
    @errno not part of the contract.
-   @threads keeps no state; reads the time zone through tzset, mktime and localtime_r, and is
-   as thread-safe as they are. */
+   @threads MT-Safe env locale. Keeps no state; reads the time zone through tzset, mktime and
+   localtime_r, and is as thread-safe as they are. */
 PORTKIT_WARN_UNUSED_RESULT
 bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
 
