@@ -210,7 +210,8 @@ def code_lines(listing):
                 text.append(node.text)
             if node is not codeline and node.tail:
                 text.append(node.tail)
-        lines.append(roff_line(roff_text("".join(text))) if "".join(text).strip() else "")
+        line = roff_text("".join(text).rstrip())
+        lines.append("\\&" + line if line[:1] in (".", "'") else line)
     return lines
 
 
@@ -269,7 +270,7 @@ def function_page(member, header, version):
         if section:
             out += [".SH " + section] + body
         else:
-            extra += [".SH " + title.upper()] + body
+            extra += [".SH " + ("EXAMPLES" if title == "Example" else title.upper())] + body
     if threads:
         text = " ".join("".join("".join(p.itertext()) for p in threads[0].findall("para")).split())
         m = THREADS_TAG.match(text + " ")
@@ -336,7 +337,7 @@ def synopsis_lines(decl):
 # function's in the function's own man page, as groff renders it; the
 # others in the HTML page of the header or of a struct. Whitespace and the markup that
 # stands for formatting (backquotes, the commands themselves) do not count.
-COMMAND = re.compile(r"@(?:return|frees|errno|threads|file|code(?:\{\.\w+\})?|endcode|brief|par[^\n]*)\b")
+COMMAND = re.compile(r"@(?:return|frees|errno|threads|file|endcode|brief)\b|@code(?:\{\.\w+\})?|@par[^\n]*")
 RENDERED = str.maketrans({"\u2010": "-", "\u2212": "-", "\u2019": "'", "\u2018": "`",
                           "\u201c": '"', "\u201d": '"', "\u00a0": " "})
 

@@ -133,7 +133,31 @@ void *hash_lookup(const hash_table *table, const void *entry);
    unchanged.
    @frees the table stores the pointer; the entry stays the caller's.
    @errno ENOMEM when memory is exhausted.
-   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time.
+   @par Example
+   The three results, and which of two equal entries the table keeps:
+   @code{.c}
+   #include <portkit/hash.h>
+   #include <assert.h>
+   #include <stdbool.h>
+   #include <string.h>
+
+   static size_t hash_name(const void *name, size_t n) { return hash_string(name, n); }
+   static bool same_name(const void *a, const void *b) { return strcmp(a, b) == 0; }
+
+   int main(void) {
+     hash_table *t = hash_initialize(0, NULL, hash_name, same_name, NULL);
+     if (t == NULL) return 1;  // -1 below is the same failure: errno is ENOMEM
+     char first[] = "apple", second[] = "apple";
+     const void *kept = NULL;
+     assert(hash_insert_if_absent(t, first, &kept) == 1);   // stored
+     assert(hash_insert_if_absent(t, second, &kept) == 0);  // an equal one is there:
+     assert(kept == first);                                 // it stays, SECOND is not stored
+     assert(hash_get_n_entries(t) == 1);
+     hash_free(t);
+     return 0;
+   }
+   @endcode */
 PORTKIT_WARN_UNUSED_RESULT
 int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent);
 

@@ -45,7 +45,26 @@ PORTKIT_BEGIN_DECLS
    @frees nothing is allocated.
    @errno not set.
    @threads MT-Safe env locale. Keeps no state; names follow the calling thread's LC_TIME locale;
-   \%s and \%Z read the time zone as mktime does. */
+   \%s and \%Z read the time zone as mktime does.
+   @par Example
+   Nanoseconds cut to a width, an offset from the record itself, and a 0 that means "did not fit":
+   @code{.c}
+   #include <portkit/strftime.h>
+   #include <assert.h>
+   #include <string.h>
+   #include <time.h>
+
+   int main(void) {
+     struct tm tm = {.tm_year = 126, .tm_mon = 11, .tm_mday = 24, .tm_hour = 7, .tm_min = 35,
+                     .tm_sec = 30, .tm_gmtoff = 20700, .tm_zone = "+0545"};
+     char buf[64];
+     size_t n = nstrftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S.%3N %:z", &tm, 0, 123456789);
+     assert(n == 30 && strcmp(buf, "2026-12-24 07:35:30.123 +05:45") == 0);
+     assert(nstrftime(buf, 10, "%Y-%m-%d", &tm, 0, 0) == 0);  // 10 bytes and the NUL
+     assert(nstrftime(buf, sizeof buf, "", &tm, 0, 0) == 0);  // empty: also 0
+     return 0;
+   }
+   @endcode */
 size_t nstrftime(char *s, size_t maxsize, const char *format, const struct tm *tp, int ut, int ns);
 
 PORTKIT_END_DECLS

@@ -50,7 +50,38 @@ PORTKIT_BEGIN_DECLS
    '*' width of INT_MIN, a width or precision written above INT_MAX), or the C library gave an
    empty text for a floating-point conversion. On success errno is as the caller left it.
    @threads MT-Safe locale. Keeps no state. The text follows the calling thread's LC_NUMERIC and
-   LC_CTYPE locale and floating-point environment at the time of the call. */
+   LC_CTYPE locale and floating-point environment at the time of the call.
+   @par Example
+   A caller's buffer when the text fits, a new block when it does not; the result says which:
+   @code{.c}
+   #include <portkit/vasnprintf.h>
+   #include <assert.h>
+   #include <stdarg.h>
+   #include <stdlib.h>
+   #include <string.h>
+
+   PORTKIT_FORMAT_PRINTF(3, 4)
+   static char *format(char *buf, size_t *len, const char *fmt, ...) {
+     va_list ap;
+     va_start(ap, fmt);
+     char *s = vasnprintf(buf, len, fmt, ap);
+     va_end(ap);
+     return s;
+   }
+
+   int main(void) {
+     char buf[16];
+     size_t len = sizeof buf;
+     char *s = format(buf, &len, "%d-%s", 42, "ok");
+     assert(s == buf && len == 5 && strcmp(buf, "42-ok") == 0);
+     len = sizeof buf;
+     s = format(buf, &len, "%40s", "wide");  // 40 bytes and the NUL do not fit in BUF
+     if (s == NULL) return 1;                // errno says why: ENOMEM, EOVERFLOW...
+     assert(s != buf && len == 40 && strlen(s) == 40);
+     free(s);                                // only a result that is not BUF
+     return 0;
+   }
+   @endcode */
 PORTKIT_FORMAT_PRINTF(3, 0)
 PORTKIT_WARN_UNUSED_RESULT char *vasnprintf(char *out_buf, size_t *out_len, const char *format,
                                             va_list ap);
