@@ -73,19 +73,15 @@ foreach(pc IN LISTS _portkit_pc_files)
 endforeach()
 
 # The prefix is settled at install time (cmake --install --prefix may change
-# it). Under /usr it is written out, so pkg-config recognises the system
-# directories and emits no -I/-L for them; anywhere else the file finds the
-# prefix from its own place, so the installed tree can be moved.
+# it): PortkitPcFile.cmake writes it in.
 file(RELATIVE_PATH PORTKIT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" PORTKIT_PC_TO_PREFIX "${PORTKIT_PC_TO_PREFIX}")
 foreach(pc IN LISTS _portkit_pc_files)
   install(CODE "
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-      set(PORTKIT_PC_PREFIX \"/usr\")
-    else()
-      set(PORTKIT_PC_PREFIX \"\\\${pcfiledir}/${PORTKIT_PC_TO_PREFIX}\")
-    endif()
-    configure_file(\"${PROJECT_BINARY_DIR}/${pc}.pc.in\" \"${PROJECT_BINARY_DIR}/${pc}.pc\" @ONLY)
+    set(PORTKIT_PC_IN \"${PROJECT_BINARY_DIR}/${pc}.pc.in\")
+    set(PORTKIT_PC_OUT \"${PROJECT_BINARY_DIR}/${pc}.pc\")
+    set(PORTKIT_PC_TO_PREFIX \"${PORTKIT_PC_TO_PREFIX}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/PortkitPcFile.cmake\")
   ")
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

@@ -110,13 +110,14 @@ readme)
   # The README's lines name no linker flags of the build's own.
   [ -z "${LDFLAGS-}" ] || skip "an instrumented build's archive needs its runtime ($LDFLAGS), which a user's line does not name"
   # The README's `$(pkg-config ...)` splits on blanks, as every such shell
-  # line does: under a path with one, the lines run against a copy of the
-  # install (the .pc finds its prefix from its own place) elsewhere.
+  # line does, and keeps the backslashes pkg-config escapes a quote with:
+  # under a path with either, the lines run against an install of the same
+  # build elsewhere.
   case $prefix in
-    *[[:space:]]*)
+    *[[:space:]\'\"\\]*)
       copy=$(mktemp -d) || fail "mktemp failed"
       trap 'rm -rf "$copy"' EXIT
-      cp -R "$prefix" "$copy/prefix" || fail "copying $prefix failed"
+      log "$copy/install.log" cmake --install "$build" --prefix "$copy/prefix"
       prefix=$copy/prefix ;;
   esac
   use_prefix
