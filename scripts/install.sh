@@ -80,14 +80,29 @@ made_dirs=
 ensure_dir() {
   [ -d "$root/$1" ] && return 0
   case $1 in */*) ensure_dir "${1%/*}" ;; .) ;; *) ensure_dir . ;; esac
-  if [ "$1" = . ]; then mkdir -p "$root" || die "cannot create $root"
-  else mkdir "$root/$1" || die "cannot create $root/$1"
+  if [ "$1" = . ]; then mkdir -p "$root" || fail "cannot create $root"
+  else mkdir "$root/$1" || fail "cannot create $root/$1"
   fi
   # Readable by all whatever the umask, as the files are.
-  chmod 755 "$root/$1" || die "cannot set the mode of $root/$1"
+  chmod 755 "$root/$1" || fail "cannot set the mode of $root/$1"
   if [ -f "$new" ]; then record "d - $1"; else made_dirs="$made_dirs$1$nl"; fi
 }
 record() { printf '%s\n' "$1" >>"$new" || die "cannot write the manifest $new"; }
+# finish_manifest: the entries so far become the prefix's manifest, one a
+# path (the last entry of a path wins, the order of first appearance kept).
+finish_manifest() {
+  awk '{ k = substr($0, index($0, " ") + 1); k = substr(k, index(k, " ") + 1)
+         if (!(k in seen)) order[n++] = k; seen[k] = $0 }
+       END { for (i = 0; i < n; i++) print seen[order[i]] }' "$new" >"$new.sorted" &&
+    mv -f "$new.sorted" "$new" && mv -f "$new" "$manifest"
+}
+# fail MESSAGE: a failure once copying has begun keeps the manifest of what
+# was copied, so that uninstall.sh can still remove it.
+fail() {
+  trap - HUP INT TERM
+  [ ! -f "$new" ] || finish_manifest || echo "portkit: cannot write the manifest $manifest" >&2
+  die "$*"
+}
 digest() { sha256sum <"$1" | cut -d' ' -f1; }
 
 ensure_dir "$manifest_dir"
@@ -102,13 +117,7 @@ if [ -f "$manifest" ]; then
   cat "$manifest" >>"$new" || die "cannot write the manifest $new"
 fi
 
-# On any failure the manifest so far becomes the prefix's manifest.
-finish_manifest() {
-  awk '{ k = substr($0, index($0, " ") + 1); k = substr(k, index(k, " ") + 1)
-         if (!(k in seen)) order[n++] = k; seen[k] = $0 }
-       END { for (i = 0; i < n; i++) print seen[order[i]] }' "$new" >"$new.sorted" &&
-    mv -f "$new.sorted" "$new" && mv -f "$new" "$manifest"
-}
+trap 'fail "interrupted"' HUP INT TERM
 copied=0
 while IFS= read -r rel; do
   case $rel in */*) ensure_dir "${rel%/*}" ;; esac
@@ -125,13 +134,13 @@ while IFS= read -r rel; do
   fi
   if [ $? != 0 ]; then
     rm -f "$tmp"
-    finish_manifest
     sed 's/^/  /' "$stage.err" >&2
-    die "installing $dst failed after $copied files; those are listed in $manifest (make uninstall removes them)"
+    fail "installing $dst failed after $copied files; those are listed in $manifest (make uninstall with the same PREFIX and DESTDIR removes them)"
   fi
   record "$entry"
   copied=$((copied + 1))
 done <"$stage.files"
+trap - HUP INT TERM
 finish_manifest || die "cannot write the manifest $manifest"
 rm -rf "$stage" "$stage.files" "$stage.err"
 
