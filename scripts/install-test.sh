@@ -70,6 +70,11 @@ pkg-config)
   # build is the static one. The shared library is loaded by the program
   # that portkit.pc links in a shared build, and never by one linked
   # through portkit-static.pc.
+  # Nothing but portkit's own files is needed to link with it: no other
+  # package's .pc is required, even privately (pkg-config would fail
+  # without that package's development files).
+  requires=$(pkg-config --print-requires --print-requires-private portkit)
+  [ -z "$requires" ] || fail "portkit.pc requires other packages' .pc files: $requires"
   routes="portkit --static:portkit"
   [ ! -f "$pcdir/portkit-static.pc" ] || routes="$routes portkit-static"
   shared=
