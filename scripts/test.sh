@@ -22,7 +22,7 @@ export PORTKIT_REQUIRE_LOCALES=1
 stage_table() {
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
-deb           |               | root              | sh scripts/deb-test.sh | Debian packages: lintian, install, a C program built against them, removal
+deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
 release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
