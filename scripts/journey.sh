@@ -13,7 +13,7 @@
 #      project(app C) builds and runs;
 #   4. a failed install (a directory of the prefix not writable) names the
 #      file, exits non-zero and leaves a manifest; uninstall refuses a file
-#      changed since, then removes what was copied;
+#      changed since and one it may not remove, then removes what was copied;
 #   5. make clean, then the README's make uninstall line: nothing of portkit
 #      is left in $HOME/.local, and the directory the user had stays;
 #   6. as root: sudo make install's default prefix, inside a throw-away
@@ -126,7 +126,17 @@ if user failed-setup.log "mkdir -p opt/lib/cmake/portkit && chmod 555 opt/lib/cm
   else
     fail "make uninstall removed a file changed since it was installed"; show changed.log
   fi
-  if ! user cleanup.log "sed -i '\$d' \"\$HOME/opt/$changed\" && chmod 755 opt/lib/cmake/portkit && cd portkit && make uninstall PREFIX=\"\$HOME/opt\""; then
+  # One that the user may not remove, likewise.
+  user restore.log "sed -i '\$d' \"\$HOME/opt/$changed\"" || { fail "restoring $changed failed"; show restore.log; }
+  if user denied.log "chmod 555 opt/include/portkit && cd portkit && make uninstall PREFIX=\"\$HOME/opt\""; then
+    fail "make uninstall succeeded where it may not remove a file"; show denied.log
+  else
+    grep -q "no permission to remove .*; nothing removed" "$work/denied.log" ||
+      { fail "uninstalling without permission gave another message"; show denied.log; }
+    [ "$(listing "$opt")" = "$before" ] || fail "the uninstall without permission removed files"
+  fi
+  user chmod.log "chmod 755 opt/include/portkit" || { fail "chmod failed"; show chmod.log; }
+  if ! user cleanup.log "chmod 755 opt/lib/cmake/portkit && cd portkit && make uninstall PREFIX=\"\$HOME/opt\""; then
     fail "make uninstall after the failed install failed"; show cleanup.log
   elif ! grep -q "$copied files removed" "$work/cleanup.log"; then
     fail "make uninstall did not remove the $copied files the failed install copied"; show cleanup.log

@@ -6,9 +6,9 @@
 # clone and after make clean.
 #
 # Nothing is removed unless every entry is sound: a path that leaves the
-# prefix, a file changed since it was installed (its digest differs) or
-# one that is no longer a file of its kind ends the run with a message
-# naming it. A file already gone is skipped.
+# prefix, a file changed since it was installed (its digest differs), one
+# that is no longer a file of its kind, or one the caller may not remove
+# ends the run with a message naming it. A file already gone is skipped.
 . "$(dirname "$0")/common.sh"
 prefix=${1-${PREFIX-/usr/local}}
 destdir=${DESTDIR-}
@@ -55,8 +55,12 @@ while IFS= read -r entry || [ -n "$entry" ]; do
         die "$path is no longer the link portkit installed; nothing removed"
       fi ;;
   esac
+  if [ "$kind" != d ] && { [ -e "$path" ] || [ -L "$path" ]; } && [ ! -w "${path%/*}" ]; then
+    die "no permission to remove $path; nothing removed (uninstall as the user who installed it)"
+  fi
   printf '%s %s\n' "$kind" "$rel" >>"$plan"
 done <"$manifest"
+[ -w "${manifest%/*}" ] || die "no permission to remove $manifest; nothing removed"
 
 removed=0
 while IFS= read -r entry; do
