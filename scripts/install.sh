@@ -64,6 +64,13 @@ if command -v doxygen >/dev/null 2>&1; then
 else
   echo "doxygen is not installed: no man pages (apt-get install doxygen, then make install again)"
 fi
+# `sudo make install` in a user's clone builds as root: what it built goes
+# back to the clone's owner, so that user's next make check or make clean
+# does not meet files of root's in build/.
+owner=$(stat -c %u:%g .) || die "cannot read the owner of $(pwd)"
+if [ "$(id -u)" = 0 ] && [ "$owner" != 0:0 ]; then
+  chown -R "$owner" build || die "cannot give build/ back to its owner ($owner)"
+fi
 
 # The files to copy, relative to the prefix, parents before children.
 staged=$stage$prefix

@@ -17,7 +17,7 @@
 #   5. make clean, then the README's make uninstall line: nothing of portkit
 #      is left in $HOME/.local, and the directory the user had stays;
 #   6. as root: sudo make install's default prefix, inside a throw-away
-#      DESTDIR, and its uninstall.
+#      DESTDIR, and its uninstall; the user's clone keeps no file of root's.
 . "$(dirname "$0")/common.sh"
 cd "$(dirname "$0")/.." || exit 1
 here=$(pwd)
@@ -167,6 +167,9 @@ if [ "$(id -u)" = 0 ]; then
   elif [ "$(listing "$stage")" != ./usr ]; then
     fail "make uninstall DESTDIR=$stage left:"; listing "$stage" >&2
   fi
+  # Root built in the user's clone: nothing of root's stays in build/.
+  theirs=$(find "$tree/build" ! -uid 65534 | head -n 5)
+  [ -z "$theirs" ] || fail "make install as root left files of root's in the user's clone: $theirs"
 fi
 
 [ "$failed" = 0 ] || exit 1
