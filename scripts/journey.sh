@@ -6,8 +6,8 @@
 #   1. bad input (relative PREFIX, LIBRARY=foo, uninstalling from a prefix
 #      that does not exist or holds nothing of portkit): one line, non-zero
 #      exit, nothing made or removed;
-#   2. the README's quick start block, taken from README.md (less its
-#      `make check`, which is make test's own stage), into $HOME/.local;
+#   2. the README's quick start block, taken from README.md, its make check
+#      line included, into $HOME/.local;
 #   3. the hello program links libportkit.so, the same program through
 #      portkit-static.pc does not, and find_package(portkit) from a
 #      project(app C) builds and runs;

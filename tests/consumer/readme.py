@@ -4,8 +4,7 @@ exactly as written, so the install test runs them and the README cannot
 drift from what works.
 
   quickstart    the hello program and its build line, from the quick start
-  journey       the quick start's whole block but its `make check` line (the
-                check suite is make test's own stage)
+  journey       the quick start's whole block
   uninstall     the `make uninstall` line of the Installing block
   examples      the build lines of the examples table, one per line
   fetchcontent  the FetchContent snippet (CMake)
@@ -45,7 +44,7 @@ def journey(text):
     block = blocks(text[start:], "sh")
     if not block:
         fail("the quick start has no sh block")
-    lines = [l for l in block[0].splitlines() if not re.match(r"make check\b", l)]
+    lines = block[0].splitlines()
     if not any(re.match(r"make install\b", l) for l in lines):
         fail("the quick start has no make install line")
     return "\n".join(lines) + "\n"
