@@ -16,7 +16,7 @@
 portkit_subsystem(interface "0 library interface" TESTS stress)
 portkit_subsystem(harness "1 check harness and stream support" TESTS stream alloc-fail)
 portkit_subsystem(hash "2 hashed containers")
-portkit_subsystem(printf "3 formatted output" TESTS printf-width printf-write)
+portkit_subsystem(printf "3 formatted output" TESTS printf-width printf-write printf-text)
 portkit_subsystem(time "4 time formatting and parsing")
 portkit_subsystem(numeric "5 numeric parsing")
 portkit_subsystem(text "6 text comparison and alignment")

@@ -726,18 +726,11 @@ bool one_pass::bare(const char *&p, outcome &o) {
     while (reader::is_digit(*q)) ++q;
     precision_end = q;
   }
-  bool wide = false; // 64 bits
-  switch (*q) {
-  case 'l':
-  case 'j':
-  case 'z':
-  case 'Z':
-  case 't':
-    wide = true;
-    ++q;
-    break;
-  default: break;
-  }
+  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
+  // wider than long.
+  const unsigned weight = reader::long_modifier_weight(*q);
+  const bool wide = weight != 0, wider = weight > 8;
+  q += wide;
   // Each case converts as printf_route::by_conversion routes it (checked
   // below), and keeps the value in its slot for the general path.
   printf_arg_slot &s = slots_[kValueSlot];
@@ -778,7 +771,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'i': {
     if (precision_start != nullptr) return false;
     int64_t v;
-    if (wide) {
+    if (wider) {
+      s.kind = SLOT_LONG_LONG;
+      v = s.a.a_longlong = va_arg(ap_, long long);
+    } else if (wide) {
       s.kind = SLOT_LONG;
       v = s.a.a_long = va_arg(ap_, long);
     } else {
@@ -795,7 +791,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'X': {
     if (precision_start != nullptr) return false;
     uint64_t mag;
-    if (wide) {
+    if (wider) {
+      s.kind = SLOT_UNSIGNED_LONG_LONG;
+      mag = s.a.a_ulonglong = va_arg(ap_, unsigned long long);
+    } else if (wide) {
       s.kind = SLOT_UNSIGNED_LONG;
       mag = s.a.a_ulong = va_arg(ap_, unsigned long);
     } else {
