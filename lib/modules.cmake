@@ -45,6 +45,7 @@ portkit_internal(printf-number DEPENDS saturating)
 portkit_internal(printf-route DEPENDS isnanl printf-parse printf-width)
 portkit_internal(printf-special-field DEPENDS printf-parse printf-write)
 portkit_internal(printf-native DEPENDS printf-parse printf-width printf-write)
+portkit_internal(printf-wide)
 portkit_internal(printf-width DEPENDS printf-number printf-parse)
 portkit_internal(decimal-digits)
 portkit_internal(printf-write DEPENDS decimal-digits)
@@ -74,7 +75,7 @@ portkit_module(printf-special printf DEPENDS isnanl printf-parse printf-route pr
   printf-width saturating)
 portkit_module(vasnprintf printf DEPENDS errno-saver printf-args printf-directive printf-fetch
   printf-flags printf-native printf-number printf-parse printf-route printf-special printf-special-field
-  printf-width printf-write saturating)
+  printf-wide printf-width printf-write saturating)
 portkit_module(fseterr printf DEPENDS stream-fields)
 portkit_module(vfprintf printf DEPENDS errno-saver fseterr stream-fields vasnprintf)
 portkit_module(vprintf printf DEPENDS vfprintf)

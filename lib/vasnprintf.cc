@@ -40,6 +40,7 @@
 #include "internal/printf-number.h"
 #include "internal/printf-route.h"
 #include "internal/printf-special-field.h"
+#include "internal/printf-wide.h"
 #include "internal/printf-width.h"
 #include "printf-parse.h"
 #include "printf-special.h"
@@ -103,15 +104,18 @@ public:
   // A converted field, with the room RULE; 0 or the errno. One directive's
   // text is at most kLongestField bytes, whichever path produces it.
   int put(const field &f, fit rule) {
-    const size_t len = f.length();
-    if (len > kLongestField) return EOVERFLOW;
-    if (rule == fit::spare) {
-      if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
-    } else if (len >= capacity_ - length && !ensure(add_sat(length, len))) {
-      return ENOMEM;
-    }
+    if (int err = make_room(f.length(), rule)) return err;
     f.write(out_ + length);
-    length += len;
+    length += f.length();
+    return 0;
+  }
+  // The same for a field whose body BODY(q) writes at q.
+  template <class Body> int put_with(const field &f, Body &&body) {
+    if (int err = make_room(f.length(), fit::spare)) return err;
+    char *q = f.write_head(out_ + length);
+    body(q);
+    f.write_tail(q + f.body_len);
+    length += f.length();
     return 0;
   }
 
@@ -158,6 +162,16 @@ public:
 
 private:
   bool on_heap() const { return out_ != nullptr && out_ != caller_; }
+
+  int make_room(size_t len, fit rule) {
+    if (len > kLongestField) return EOVERFLOW;
+    if (rule == fit::spare) {
+      if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
+    } else if (len >= capacity_ - length && !ensure(add_sat(length, len))) {
+      return ENOMEM;
+    }
+    return 0;
+  }
 
   // Makes room for NEEDED bytes; false when that fails (nothing changed).
   bool ensure(size_t needed) { return needed <= capacity_ || grow(needed); }
@@ -354,8 +368,10 @@ public:
               route r);
 
   portkit::printf_route::floating_env env;
+  portkit::printf_wide::charset_env text;
 
 private:
+  int wide_string(const native::options &op, const wchar_t *ws);
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
 
@@ -413,8 +429,37 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
     native::text_field(op, buf, 1, f);
     break;
   case route::string: native::string_field(op, s.a.a_string, f); break;
+  case route::wide_character: {
+    static_assert(sizeof buf >= portkit::printf_wide::kCharBytes);
+    const long n = portkit::printf_wide::wide_char(text.kind(), s.a.a_wide_char, buf);
+    if (n < 0) return EILSEQ;
+    native::text_field(op, buf, static_cast<size_t>(n), f);
+    break;
+  }
+  case route::wide_string: return wide_string(op, s.a.a_wide_string);
   default: abort();
   }
+  return out_.put(f, fit::spare);
+}
+
+// Wide text bodies up to this size are converted on the stack.
+constexpr size_t kWideStackSize = 1024;
+
+int converter::wide_string(const native::options &op, const wchar_t *ws) {
+  namespace wide = portkit::printf_wide;
+  const wide::charset cs = text.kind();
+  const size_t limit = op.has_precision ? op.precision : SIZE_MAX;
+  const wide::measure m = wide::measure_fast(cs, ws, limit);
+  if (m.err != 0) return m.err;
+  field f;
+  if (!m.slow) {
+    native::text_field(op, nullptr, m.bytes, f);
+    return out_.put_with(f, [&](char *q) { wide::write_fast(ws, m, q); });
+  }
+  char stack[kWideStackSize];
+  wide::slow_text t(stack, sizeof stack);
+  if (int err = t.convert(ws, limit)) return err;
+  native::text_field(op, t.data(), t.length(), f);
   return out_.put(f, fit::spare);
 }
 
