@@ -662,14 +662,17 @@ constexpr int kRestart = -1;
 // its look ahead.
 int no_position(const char *p) { return reader::position_length(p) != 0 ? kRestart : 0; }
 
+// A va_list as a function parameter has: the va_list itself, or the
+// pointer an array type decays to.
+using va_param = std::decay_t<va_list>;
+
 // The one pass over a format without positions. Its reader's hooks take
 // each '*' argument as they meet it.
 class one_pass {
 public:
-  one_pass(char *out_buf, size_t size, va_list ap) : out_(out_buf, size), conv_(out_) {
-    va_copy(ap_, ap);
-  }
-  ~one_pass() { va_end(ap_); }
+  // AP is the caller's own va_list parameter, which the pass consumes; the
+  // full pass restarts from a copy made before.
+  one_pass(char *out_buf, size_t size, va_param &ap) : out_(out_buf, size), conv_(out_), ap_(ap) {}
   one_pass(const one_pass &) = delete;
   one_pass &operator=(const one_pass &) = delete;
 
@@ -709,7 +712,7 @@ private:
 
   output out_;
   converter conv_;
-  va_list ap_;
+  va_param &ap_;
   printf_arg_slot slots_[3];
   size_t n_stars_ = 0;
   int error_ = 0;
@@ -935,18 +938,33 @@ __attribute__((noinline)) char *full_pass(char *out_buf, size_t *out_len, const 
 } // namespace
 
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap) {
+  // The one pass reads the arguments from AP itself: a copy read at once
+  // would wait for the caller's va_start stores to reach the cache (a
+  // 16-byte load from narrower stores cannot take their data on the way),
+  // while the copy kept for a restart is not read unless one comes.
+  va_list saved;
+  va_copy(saved, ap);
+  char *result;
   {
     one_pass pass(out_buf, *out_len, ap);
     switch (pass.run(format)) {
-    case outcome::done: *out_len = pass.out().length; return pass.out().data();
+    case outcome::done:
+      *out_len = pass.out().length;
+      result = pass.out().data();
+      break;
     case outcome::failed:
       pass.out().discard();
       errno = pass.error();
-      return nullptr;
-    case outcome::restart: pass.out().discard(); break;
+      result = nullptr;
+      break;
+    case outcome::restart:
+      pass.out().discard();
+      result = full_pass(out_buf, out_len, format, saved);
+      break;
     }
   }
-  return full_pass(out_buf, out_len, format, ap);
+  va_end(saved);
+  return result;
 }
 
 char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...) {
