@@ -370,8 +370,11 @@ public:
   portkit::printf_route::floating_env env;
   portkit::printf_wide::charset_env text;
 
-private:
+  // "%ls" and "%lc" with the options OP; 0 or the errno.
   int wide_string(const native::options &op, const wchar_t *ws);
+  int wide_character(const native::options &op, wint_t c);
+
+private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
 
@@ -429,16 +432,21 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
     native::text_field(op, buf, 1, f);
     break;
   case route::string: native::string_field(op, s.a.a_string, f); break;
-  case route::wide_character: {
-    static_assert(sizeof buf >= portkit::printf_wide::kCharBytes);
-    const long n = portkit::printf_wide::wide_char(text.kind(), s.a.a_wide_char, buf);
-    if (n < 0) return EILSEQ;
-    native::text_field(op, buf, static_cast<size_t>(n), f);
-    break;
-  }
+  case route::wide_character: return wide_character(op, s.a.a_wide_char);
   case route::wide_string: return wide_string(op, s.a.a_wide_string);
   default: abort();
   }
+  return out_.put(f, fit::spare);
+}
+
+int converter::wide_character(const native::options &op, wint_t c) {
+  char buf[portkit::printf_wide::kCharBytes];
+  const long n = portkit::printf_wide::wide_char(text.kind(), c, buf);
+  if (n < 0) return EILSEQ;
+  // wcrtomb writes at most MB_LEN_MAX bytes: said for the compiler.
+  const size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf;
+  field f;
+  native::text_field(op, buf, len, f);
   return out_.put(f, fit::spare);
 }
 
@@ -749,6 +757,14 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
+// The options of a directive with at most the '-' flag and a width.
+native::options bare_options(bool left, size_t width) {
+  native::options op;
+  op.flags = left ? DF_LEFT : 0;
+  op.width = width;
+  return op;
+}
+
 // Most directives are a conversion character alone, or after the '-'
 // flag, a width and one 'l'-like modifier: an integer, a narrow string or
 // character, or (with a precision too) a double, taken here without the
@@ -856,7 +872,15 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 's': {
-    if (wide || precision_start != nullptr) return false;
+    if (precision_start != nullptr) return false;
+    if (wide) {
+      const wchar_t *ws = va_arg(ap_, const wchar_t *);
+      p = q + 1;
+      const int err = conv_.wide_string(
+          bare_options(left, width), ws != nullptr ? ws : portkit::printf_fetch::kWideNullString);
+      o = err != 0 ? fail(err) : outcome::done;
+      return true;
+    }
     s.kind = SLOT_STRING;
     const char *str = va_arg(ap_, const char *);
     s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
@@ -864,7 +888,14 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 'c':
-    if (wide || precision_start != nullptr) return false;
+    if (precision_start != nullptr) return false;
+    if (wide) {
+      const wint_t c = va_arg(ap_, wint_t);
+      p = q + 1;
+      const int err = conv_.wide_character(bare_options(left, width), c);
+      o = err != 0 ? fail(err) : outcome::done;
+      return true;
+    }
     s.kind = SLOT_CHAR;
     s.a.a_char = va_arg(ap_, int);
     done = conv_.bare_character(s.a.a_char, width, left);
@@ -891,7 +922,9 @@ static_assert(by_conversion('d', DF_LEFT, SLOT_INT) == route::integer &&
               by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
               by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
               by_conversion('s', DF_LEFT, SLOT_STRING) == route::string &&
-              by_conversion('c', 0, SLOT_CHAR) == route::character);
+              by_conversion('c', 0, SLOT_CHAR) == route::character &&
+              by_conversion('s', DF_LEFT, SLOT_WIDE_STRING) == route::wide_string &&
+              by_conversion('c', 0, SLOT_WIDE_CHAR) == route::wide_character);
 
 outcome one_pass::run(const char *format) {
   const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };
@@ -935,6 +968,35 @@ __attribute__((noinline)) char *full_pass(char *out_buf, size_t *out_len, const 
   return e.run(format, ap, out_len);
 }
 
+// va_copy, for a copy that is not read at once. On x86-64 the caller's
+// va_start stores the two offsets 4 bytes at a time, and the builtin copies
+// them in one 16-byte load, which cannot take their data from the store
+// buffer and stalls until they reach the cache; this copy reads each field
+// as wide as it was stored (the barrier keeps the compiler from merging
+// the two narrow loads again). Elsewhere it is va_copy itself.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The ABI's layout: gp_offset and fp_offset (4 bytes each), then the
+// overflow and register save area pointers.
+inline void copy_args(va_list to, va_list from) {
+  static_assert(sizeof(*from) == 24);
+  const unsigned char *f = reinterpret_cast<const unsigned char *>(from);
+  unsigned char *t = reinterpret_cast<unsigned char *>(to);
+  uint32_t gp, fp;
+  uint64_t overflow, saved;
+  memcpy(&gp, f, 4);
+  memcpy(&fp, f + 4, 4);
+  memcpy(&overflow, f + 8, 8);
+  memcpy(&saved, f + 16, 8);
+  __asm__("" : "+r"(gp), "+r"(fp), "+r"(overflow), "+r"(saved));
+  memcpy(t, &gp, 4);
+  memcpy(t + 4, &fp, 4);
+  memcpy(t + 8, &overflow, 8);
+  memcpy(t + 16, &saved, 8);
+}
+#else
+#define copy_args(to, from) va_copy(to, from)
+#endif
+
 } // namespace
 
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap) {
@@ -943,7 +1005,7 @@ char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap)
   // 16-byte load from narrower stores cannot take their data on the way),
   // while the copy kept for a restart is not read unless one comes.
   va_list saved;
-  va_copy(saved, ap);
+  copy_args(saved, ap);
   char *result;
   {
     one_pass pass(out_buf, *out_len, ap);
