@@ -781,6 +781,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
     width_start = q;
     width = portkit::printf_number::read(q);
     width_end = q;
+    if (*q == '$' && !left) { // a position: the full pass takes the format
+      o = outcome::restart;
+      return true;
+    }
     if (width > kLongestField) return false; // the general path fails it
   }
   // A precision only for doubles, whose converter takes the directive.
