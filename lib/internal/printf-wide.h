@@ -30,6 +30,10 @@
 
 namespace portkit::printf_wide {
 
+// The fast paths read a wide character as its UCS-4 value, as glibc keeps
+// it on every target (signed on some, unsigned on others).
+static_assert(sizeof(wchar_t) == 4, "wide characters are UCS-4 values here");
+
 enum class charset : unsigned char {
   utf8,
   ascii, // each ASCII character one byte of its own value, from the initial state on
