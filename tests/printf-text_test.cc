@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <errno.h>
+#include <limits.h>
 #include <locale.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -206,6 +207,19 @@ TEST(PrintfWide, SameAsGlibcInEveryEncoding) {
   setlocale(LC_ALL, "C");
 }
 
+// Whether the C library converts C in the current locale. Under qemu-user
+// a cross target's C library has no converter modules but its built-in
+// UTF-8 and ASCII ones, and fails every other encoding's characters (the
+// comparisons with it still hold; what is checked against known texts
+// cannot).
+bool converts(wchar_t c) {
+  char buf[MB_LEN_MAX];
+  mbstate_t state{};
+  if (wcrtomb(buf, c, &state) != static_cast<size_t>(-1)) return true;
+  printf("[  SKIPPED ] the C library has no converter for this locale's encoding here\n");
+  return false;
+}
+
 // Into a caller's buffer: a text that does not fit moves to the heap, a
 // failure leaves the buffer's length alone, and neither writes a byte past
 // the room given, in the encodings the engine writes and in one it hands to
@@ -219,6 +233,7 @@ TEST(PrintfWide, NothingPastTheCallersRoom) {
       missing_locale(name);
       continue;
     }
+    if (!converts(L'\u3042')) continue;
     const outcome want = by_glibc("%ls|%5lc", long_text.c_str(), static_cast<wint_t>(0x3042));
     for (size_t room : {size_t{0}, size_t{1}, size_t{8}, size_t{16}}) {
       char buf[48];
@@ -248,6 +263,10 @@ TEST(PrintfWide, NothingPastTheCallersRoom) {
 TEST(PrintfWide, AllocationFailureWhileConverting) {
   if (!set_locale("ja_JP.EUC-JP")) {
     missing_locale("ja_JP.EUC-JP");
+    return;
+  }
+  if (!converts(L'\u3042')) {
+    setlocale(LC_ALL, "C");
     return;
   }
   std::wstring text;
@@ -286,6 +305,10 @@ TEST(PrintfWide, ALocaleSwitchedByAnotherThread) {
   for (const char *name : {kUtf8, kLatin}) {
     SCOPED_TRACE(name);
     SKIP_WITHOUT_LOCALE(set_locale(name), "locale " << name << " cannot be loaded");
+  }
+  if (!converts(L'\u011f')) {
+    setlocale(LC_ALL, "C");
+    return;
   }
   const wchar_t *const text = L"\u00e9t\u00e9 \u0130";
   const wint_t c = 0x11F; // g with breve: in both
