@@ -72,15 +72,6 @@ struct size_class {
   }
 };
 
-// The bytes size_class::take accepts, by byte.
-struct size_modifier_table {
-  bool is[256];
-  constexpr size_modifier_table() : is() {
-    for (const char *c = "hLljzZt"; *c != '\0'; ++c) is[static_cast<unsigned char>(*c)] = true;
-  }
-};
-inline constexpr size_modifier_table kSizeModifier{};
-
 // Picks one of five kinds by size class, longest first.
 constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
   return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
@@ -205,8 +196,7 @@ template <class Hooks> int read(const char *&p, printf_directive &dp, int &kind,
   }
 
   size_class size;
-  // Most directives have no size modifier: one look-up says so.
-  while (kSizeModifier.is[static_cast<unsigned char>(*p)] && size.take(*p)) ++p;
+  while (size.take(*p)) ++p;
 
   const char conversion = *p;
   kind = slot_kind(conversion, size);
