@@ -15,6 +15,7 @@
 #include <wchar.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +204,36 @@ TEST(PrintfWide, SameAsGlibcInEveryEncoding) {
       continue;
     }
     compare_all(name);
+  }
+  setlocale(LC_ALL, "C");
+}
+
+// With a precision the array need not end in a NUL: no character past
+// the ones that fill the precision is read (the sanitizer build sees any
+// byte read past the block), whichever converter takes the text.
+TEST(PrintfWide, PrecisionReadsNoFurtherThanItNeeds) {
+  struct row {
+    const char *locale;
+    std::wstring chars; // the whole block, no NUL
+    const char *fmt;
+  };
+  const row rows[] = {
+      {"C", L"abc", "%.3ls"},
+      {"C.UTF-8", L"abc", "%.3ls"},
+      {"C.UTF-8", L"a\u00e9\u3042", "%.6ls"},
+      {"C.UTF-8", L"\u00e9\u00e9", "%.3ls"},
+      {"ja_JP.EUC-JP", L"ab\u3042", "%.4ls"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(std::string(r.locale) + " " + r.fmt);
+    if (!set_locale(r.locale)) {
+      missing_locale(r.locale);
+      continue;
+    }
+    const std::unique_ptr<wchar_t[]> block(new wchar_t[r.chars.size()]);
+    wmemcpy(block.get(), r.chars.data(), r.chars.size());
+    // glibc's own answer from a terminated copy, which it may read further.
+    EXPECT_EQ(by_engine(r.fmt, block.get()), by_glibc(r.fmt, r.chars.c_str()));
   }
   setlocale(LC_ALL, "C");
 }
