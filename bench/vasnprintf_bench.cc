@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <wchar.h>
 
 #include "../tests/support/printf-call.h"
 
@@ -137,6 +138,20 @@ template <class F> bool same_text(benchmark::State &state, const std::string &wa
   BENCHMARK(stream_##name##_glibc)->Name("stream " #name "/glibc vfprintf");
 CORPUS(BENCH_OURS)
 
+// Single directives and wide text, the same way (wide text in the C
+// locale, where glibc and the engine both take ASCII only).
+#define TEXT_CORPUS(X)                                                                             \
+  X(int_d, 1, "%d", 123456)                                                                        \
+  X(int_d_short, 1, "%d", -7)                                                                      \
+  X(string_s, 1, "%s", "formatted output")                                                         \
+  X(ints8, 1, "%d %d %u %u %x %x %ld %lu\n", 1, -22, 333u, 4444u, 0x55u, 0x666u, -77777l,          \
+    8888888ul)                                                                                     \
+  X(positional2, 0, "%2$s %1$d", 42, "answer")                                                     \
+  X(positional_ints, 0, "%3$d %1$d %2$d\n", 1, 22, 333)                                            \
+  X(wide_ls, 0, "%ls", L"wide text")                                                               \
+  X(wide_lc, 0, "[%lc]", static_cast<wint_t>(L'w'))
+TEXT_CORPUS(BENCH_OURS)
+
 #ifdef PORTKIT_BENCH_HAVE_STB
 #define BENCH_STB(name, stb_ok, ...)                                                               \
   void name##_stb(benchmark::State &state) {                                                       \
@@ -150,6 +165,7 @@ CORPUS(BENCH_OURS)
   [[maybe_unused]] const bool name##_stb_registered =                                              \
       stb_ok && benchmark::RegisterBenchmark(#name "/stb_sprintf", name##_stb) != nullptr;
 CORPUS(BENCH_STB)
+TEXT_CORPUS(BENCH_STB)
 #endif
 
 #ifdef PORTKIT_BENCH_HAVE_FMT

@@ -72,4 +72,13 @@ portkit_locales(
   "the single-byte Turkish case-folding tests will skip"
   # A radix character of ',' for the formatted-output tests.
   PORTKIT_HAVE_DE_DE_UTF8 de_DE UTF-8 de_DE.utf8
-  "the comma-radix printf tests will report that they skipped")
+  "the comma-radix printf tests will report that they skipped"
+  # Multibyte encodings other than UTF-8, for the wide-text conversions:
+  # two stateless ones and a stateful one (BIG5-HKSCS holds a character
+  # back to see whether a combining mark follows).
+  PORTKIT_HAVE_JA_JP_EUCJP ja_JP EUC-JP ja_JP.eucjp
+  "the EUC-JP wide-text printf tests will report that they skipped"
+  PORTKIT_HAVE_ZH_CN_GB18030 zh_CN GB18030 zh_CN.gb18030
+  "the GB18030 wide-text printf tests will report that they skipped"
+  PORTKIT_HAVE_ZH_HK_BIG5HKSCS zh_HK BIG5-HKSCS zh_HK.big5hkscs
+  "the BIG5-HKSCS wide-text printf tests will report that they skipped")

@@ -66,9 +66,22 @@ private:
       a_->n_slots = index + 1;
       return 0;
     }
-    return register_slot_slow(index, kind);
+    // Positions out of order, within the table's room (most formats that
+    // have positions).
+    if (index >= slot_capacity_)
+      if (int err = grow_slots(index)) return err;
+    if (index >= a_->n_slots) {
+      for (size_t i = a_->n_slots; i <= index; ++i) a_->slots[i].kind = SLOT_NONE;
+      a_->n_slots = index + 1;
+    }
+    printf_arg_slot &slot = a_->slots[index];
+    if (slot.kind == SLOT_NONE)
+      slot.kind = kind;
+    else if (slot.kind != kind)
+      return EINVAL;
+    return 0;
   }
-  int register_slot_slow(size_t index, int kind);
+  int grow_slots(size_t index);
   size_t directive_bound();
   int grow_items();
   int fail(int err);
@@ -122,30 +135,20 @@ size_t parser::directive_bound() {
   return percent_count_;
 }
 
-int parser::register_slot_slow(size_t index, int kind) {
-  if (index >= slot_capacity_) {
-    // Positions are used without gaps and a directive names at most three
-    // (width, precision, value): a position beyond three per directive is
-    // a gap for certain, refused before a table is sized for it.
-    const size_t bound = directive_bound();
-    if (bound <= SIZE_MAX / 3 && index >= 3 * bound) return EINVAL;
-    size_t capacity = portkit::mul_sat(slot_capacity_, size_t{2});
-    if (capacity <= index) {
-      if (index == SIZE_MAX) return ENOMEM;
-      capacity = index + 1;
-    }
-    if (!grow_array(a_->slots, a_->inline_slots, a_->n_slots, capacity)) return ENOMEM;
-    slot_capacity_ = capacity;
+// Room in the slot table for INDEX.
+int parser::grow_slots(size_t index) {
+  // Positions are used without gaps and a directive names at most three
+  // (width, precision, value): a position beyond three per directive is a
+  // gap for certain, refused before a table is sized for it.
+  const size_t bound = directive_bound();
+  if (bound <= SIZE_MAX / 3 && index >= 3 * bound) return EINVAL;
+  size_t capacity = portkit::mul_sat(slot_capacity_, size_t{2});
+  if (capacity <= index) {
+    if (index == SIZE_MAX) return ENOMEM;
+    capacity = index + 1;
   }
-  if (index >= a_->n_slots) {
-    for (size_t i = a_->n_slots; i <= index; ++i) a_->slots[i].kind = SLOT_NONE;
-    a_->n_slots = index + 1;
-  }
-  printf_arg_slot &slot = a_->slots[index];
-  if (slot.kind == SLOT_NONE)
-    slot.kind = kind;
-  else if (slot.kind != kind)
-    return EINVAL;
+  if (!grow_array(a_->slots, a_->inline_slots, a_->n_slots, capacity)) return ENOMEM;
+  slot_capacity_ = capacity;
   return 0;
 }
 

@@ -40,6 +40,7 @@
 #include "internal/printf-number.h"
 #include "internal/printf-route.h"
 #include "internal/printf-special-field.h"
+#include "internal/printf-wide.h"
 #include "internal/printf-width.h"
 #include "printf-parse.h"
 #include "printf-special.h"
@@ -103,15 +104,18 @@ public:
   // A converted field, with the room RULE; 0 or the errno. One directive's
   // text is at most kLongestField bytes, whichever path produces it.
   int put(const field &f, fit rule) {
-    const size_t len = f.length();
-    if (len > kLongestField) return EOVERFLOW;
-    if (rule == fit::spare) {
-      if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
-    } else if (len >= capacity_ - length && !ensure(add_sat(length, len))) {
-      return ENOMEM;
-    }
+    if (int err = make_room(f.length(), rule)) return err;
     f.write(out_ + length);
-    length += len;
+    length += f.length();
+    return 0;
+  }
+  // The same for a field whose body BODY(q) writes at q.
+  template <class Body> int put_with(const field &f, Body &&body) {
+    if (int err = make_room(f.length(), fit::spare)) return err;
+    char *q = f.write_head(out_ + length);
+    body(q);
+    f.write_tail(q + f.body_len);
+    length += f.length();
     return 0;
   }
 
@@ -158,6 +162,16 @@ public:
 
 private:
   bool on_heap() const { return out_ != nullptr && out_ != caller_; }
+
+  int make_room(size_t len, fit rule) {
+    if (len > kLongestField) return EOVERFLOW;
+    if (rule == fit::spare) {
+      if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
+    } else if (len >= capacity_ - length && !ensure(add_sat(length, len))) {
+      return ENOMEM;
+    }
+    return 0;
+  }
 
   // Makes room for NEEDED bytes; false when that fails (nothing changed).
   bool ensure(size_t needed) { return needed <= capacity_ || grow(needed); }
@@ -354,6 +368,11 @@ public:
               route r);
 
   portkit::printf_route::floating_env env;
+  portkit::printf_wide::charset_env text;
+
+  // "%ls" and "%lc" with the options OP; 0 or the errno.
+  int wide_string(const native::options &op, const wchar_t *ws);
+  int wide_character(const native::options &op, wint_t c);
 
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
@@ -413,8 +432,42 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
     native::text_field(op, buf, 1, f);
     break;
   case route::string: native::string_field(op, s.a.a_string, f); break;
+  case route::wide_character: return wide_character(op, s.a.a_wide_char);
+  case route::wide_string: return wide_string(op, s.a.a_wide_string);
   default: abort();
   }
+  return out_.put(f, fit::spare);
+}
+
+int converter::wide_character(const native::options &op, wint_t c) {
+  char buf[portkit::printf_wide::kCharBytes];
+  const long n = portkit::printf_wide::wide_char(text.kind(), c, buf);
+  if (n < 0) return EILSEQ;
+  // wcrtomb writes at most MB_LEN_MAX bytes: said for the compiler.
+  const size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf;
+  field f;
+  native::text_field(op, buf, len, f);
+  return out_.put(f, fit::spare);
+}
+
+// Wide text bodies up to this size are converted on the stack.
+constexpr size_t kWideStackSize = 1024;
+
+int converter::wide_string(const native::options &op, const wchar_t *ws) {
+  namespace wide = portkit::printf_wide;
+  const wide::charset cs = text.kind();
+  const size_t limit = op.has_precision ? op.precision : SIZE_MAX;
+  const wide::measure m = wide::measure_fast(cs, ws, limit);
+  if (m.err != 0) return m.err;
+  field f;
+  if (!m.slow) {
+    native::text_field(op, nullptr, m.bytes, f);
+    return out_.put_with(f, [&](char *q) { wide::write_fast(ws, m, q); });
+  }
+  char stack[kWideStackSize];
+  wide::slow_text t(stack, sizeof stack);
+  if (int err = t.convert(ws, limit)) return err;
+  native::text_field(op, t.data(), t.length(), f);
   return out_.put(f, fit::spare);
 }
 
@@ -617,14 +670,17 @@ constexpr int kRestart = -1;
 // its look ahead.
 int no_position(const char *p) { return reader::position_length(p) != 0 ? kRestart : 0; }
 
+// A va_list as a function parameter has: the va_list itself, or the
+// pointer an array type decays to.
+using va_param = std::decay_t<va_list>;
+
 // The one pass over a format without positions. Its reader's hooks take
 // each '*' argument as they meet it.
 class one_pass {
 public:
-  one_pass(char *out_buf, size_t size, va_list ap) : out_(out_buf, size), conv_(out_) {
-    va_copy(ap_, ap);
-  }
-  ~one_pass() { va_end(ap_); }
+  // AP is the caller's own va_list parameter, which the pass consumes; the
+  // full pass restarts from a copy made before.
+  one_pass(char *out_buf, size_t size, va_param &ap) : out_(out_buf, size), conv_(out_), ap_(ap) {}
   one_pass(const one_pass &) = delete;
   one_pass &operator=(const one_pass &) = delete;
 
@@ -664,7 +720,7 @@ private:
 
   output out_;
   converter conv_;
-  va_list ap_;
+  va_param &ap_;
   printf_arg_slot slots_[3];
   size_t n_stars_ = 0;
   int error_ = 0;
@@ -701,6 +757,14 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
+// The options of a directive with at most the '-' flag and a width.
+native::options bare_options(bool left, size_t width) {
+  native::options op;
+  op.flags = left ? DF_LEFT : 0;
+  op.width = width;
+  return op;
+}
+
 // Most directives are a conversion character alone, or after the '-'
 // flag, a width and one 'l'-like modifier: an integer, a narrow string or
 // character, or (with a precision too) a double, taken here without the
@@ -717,6 +781,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
     width_start = q;
     width = portkit::printf_number::read(q);
     width_end = q;
+    if (*q == '$' && !left) { // a position: the full pass takes the format
+      o = outcome::restart;
+      return true;
+    }
     if (width > kLongestField) return false; // the general path fails it
   }
   // A precision only for doubles, whose converter takes the directive.
@@ -726,18 +794,11 @@ bool one_pass::bare(const char *&p, outcome &o) {
     while (reader::is_digit(*q)) ++q;
     precision_end = q;
   }
-  bool wide = false; // 64 bits
-  switch (*q) {
-  case 'l':
-  case 'j':
-  case 'z':
-  case 'Z':
-  case 't':
-    wide = true;
-    ++q;
-    break;
-  default: break;
-  }
+  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
+  // wider than long.
+  const unsigned weight = reader::long_modifier_weight(*q);
+  const bool wide = weight != 0, wider = weight > 8;
+  q += wide;
   // Each case converts as printf_route::by_conversion routes it (checked
   // below), and keeps the value in its slot for the general path.
   printf_arg_slot &s = slots_[kValueSlot];
@@ -778,7 +839,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'i': {
     if (precision_start != nullptr) return false;
     int64_t v;
-    if (wide) {
+    if (wider) {
+      s.kind = SLOT_LONG_LONG;
+      v = s.a.a_longlong = va_arg(ap_, long long);
+    } else if (wide) {
       s.kind = SLOT_LONG;
       v = s.a.a_long = va_arg(ap_, long);
     } else {
@@ -795,7 +859,10 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'X': {
     if (precision_start != nullptr) return false;
     uint64_t mag;
-    if (wide) {
+    if (wider) {
+      s.kind = SLOT_UNSIGNED_LONG_LONG;
+      mag = s.a.a_ulonglong = va_arg(ap_, unsigned long long);
+    } else if (wide) {
       s.kind = SLOT_UNSIGNED_LONG;
       mag = s.a.a_ulong = va_arg(ap_, unsigned long);
     } else {
@@ -809,7 +876,15 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 's': {
-    if (wide || precision_start != nullptr) return false;
+    if (precision_start != nullptr) return false;
+    if (wide) {
+      const wchar_t *ws = va_arg(ap_, const wchar_t *);
+      p = q + 1;
+      const int err = conv_.wide_string(
+          bare_options(left, width), ws != nullptr ? ws : portkit::printf_fetch::kWideNullString);
+      o = err != 0 ? fail(err) : outcome::done;
+      return true;
+    }
     s.kind = SLOT_STRING;
     const char *str = va_arg(ap_, const char *);
     s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
@@ -817,7 +892,14 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 'c':
-    if (wide || precision_start != nullptr) return false;
+    if (precision_start != nullptr) return false;
+    if (wide) {
+      const wint_t c = va_arg(ap_, wint_t);
+      p = q + 1;
+      const int err = conv_.wide_character(bare_options(left, width), c);
+      o = err != 0 ? fail(err) : outcome::done;
+      return true;
+    }
     s.kind = SLOT_CHAR;
     s.a.a_char = va_arg(ap_, int);
     done = conv_.bare_character(s.a.a_char, width, left);
@@ -844,7 +926,9 @@ static_assert(by_conversion('d', DF_LEFT, SLOT_INT) == route::integer &&
               by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
               by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
               by_conversion('s', DF_LEFT, SLOT_STRING) == route::string &&
-              by_conversion('c', 0, SLOT_CHAR) == route::character);
+              by_conversion('c', 0, SLOT_CHAR) == route::character &&
+              by_conversion('s', DF_LEFT, SLOT_WIDE_STRING) == route::wide_string &&
+              by_conversion('c', 0, SLOT_WIDE_CHAR) == route::wide_character);
 
 outcome one_pass::run(const char *format) {
   const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };
@@ -888,21 +972,65 @@ __attribute__((noinline)) char *full_pass(char *out_buf, size_t *out_len, const 
   return e.run(format, ap, out_len);
 }
 
+// va_copy, for a copy that is not read at once. On x86-64 the caller's
+// va_start stores the two offsets 4 bytes at a time, and the builtin copies
+// them in one 16-byte load, which cannot take their data from the store
+// buffer and stalls until they reach the cache; this copy reads each field
+// as wide as it was stored (the barrier keeps the compiler from merging
+// the two narrow loads again). Elsewhere it is va_copy itself.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The ABI's layout: gp_offset and fp_offset (4 bytes each), then the
+// overflow and register save area pointers.
+inline void copy_args(va_list to, va_list from) {
+  static_assert(sizeof(*from) == 24);
+  const unsigned char *f = reinterpret_cast<const unsigned char *>(from);
+  unsigned char *t = reinterpret_cast<unsigned char *>(to);
+  uint32_t gp, fp;
+  uint64_t overflow, saved;
+  memcpy(&gp, f, 4);
+  memcpy(&fp, f + 4, 4);
+  memcpy(&overflow, f + 8, 8);
+  memcpy(&saved, f + 16, 8);
+  __asm__("" : "+r"(gp), "+r"(fp), "+r"(overflow), "+r"(saved));
+  memcpy(t, &gp, 4);
+  memcpy(t + 4, &fp, 4);
+  memcpy(t + 8, &overflow, 8);
+  memcpy(t + 16, &saved, 8);
+}
+#else
+#define copy_args(to, from) va_copy(to, from)
+#endif
+
 } // namespace
 
 char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap) {
+  // The one pass reads the arguments from AP itself: a copy read at once
+  // would wait for the caller's va_start stores to reach the cache (a
+  // 16-byte load from narrower stores cannot take their data on the way),
+  // while the copy kept for a restart is not read unless one comes.
+  va_list saved;
+  copy_args(saved, ap);
+  char *result;
   {
     one_pass pass(out_buf, *out_len, ap);
     switch (pass.run(format)) {
-    case outcome::done: *out_len = pass.out().length; return pass.out().data();
+    case outcome::done:
+      *out_len = pass.out().length;
+      result = pass.out().data();
+      break;
     case outcome::failed:
       pass.out().discard();
       errno = pass.error();
-      return nullptr;
-    case outcome::restart: pass.out().discard(); break;
+      result = nullptr;
+      break;
+    case outcome::restart:
+      pass.out().discard();
+      result = full_pass(out_buf, out_len, format, saved);
+      break;
     }
   }
-  return full_pass(out_buf, out_len, format, ap);
+  va_end(saved);
+  return result;
 }
 
 char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...) {

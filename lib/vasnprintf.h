@@ -9,21 +9,24 @@
    first. Either way the text is the same.
 
    Produced here, byte for byte as glibc's snprintf writes them: "%%",
-   "%n", integers ("diouxX", any size), narrow characters and strings,
+   "%n", integers ("diouxX", any size), characters and strings, narrow
+   and wide (in the locale's encoding, as wcrtomb and wcsrtombs convert
+   them; a precision on "%ls" counts bytes and never splits a character),
    pointers, and doubles ("fFeEgG") while the rounding mode is to nearest,
    the locale's radix character is '.' and denormals are neither flushed to
    zero nor read as zero (a program built with -Ofast or -ffast-math has
    both). Long double NaNs, infinities and zeros have this library's own
    text: a NaN never shows a sign. A null "%s" or "%ls" argument prints as
-   "(NULL)". Every other directive (the apostrophe and 'I' flags, wide
-   characters and strings, other long doubles, "aA", doubles in another
+   "(NULL)". Every other directive (the apostrophe and 'I' flags, other
+   long doubles, "aA", doubles in another
    floating-point environment) is rebuilt without its position and handed
    to snprintf.
 
    Size modifiers as the parser reads them: 'L' on an integer conversion is
    long long; "%Ls" and "%Lc" read a narrow string and a narrow character
-   (only 'l', and 'C' and 'S', make them wide); 'j', 'z', 'Z' and 't' are
-   as wide as long; 'q' is not a modifier. */
+   (only 'l', and 'C' and 'S', make them wide); 'j', 'z' (or 'Z') and 't'
+   read intmax_t, size_t and ptrdiff_t, in their own widths; 'q' is not a
+   modifier. */
 #ifndef PORTKIT_VASNPRINTF_H
 #define PORTKIT_VASNPRINTF_H
 

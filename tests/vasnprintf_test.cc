@@ -370,8 +370,8 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
       {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", false},
-      {"%Id", false},  {"%'f", false},        {"%lc", false},  {"%ls", false},   {"%C", false},
-      {"%S", false},   {"%a", false},         {"%A", false},   {"%Lf", false},   {"%Lg", false},
+      {"%Id", false},  {"%'f", false},        {"%lc", true},   {"%ls", true},    {"%C", true},
+      {"%S", true},    {"%a", false},         {"%A", false},   {"%Lf", false},   {"%Lg", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fmt);
@@ -823,7 +823,7 @@ TEST(VasnprintfOnePass, CountsAreStoredOnceAndRight) {
   {
     int n = -1;
     g_snprintf_calls = 0;
-    EXPECT_EQ(format("ab%ncd%ls", &n, L"w").text, "abcdw");
+    EXPECT_EQ(format("ab%ncd%Id", &n, 5).text, "abcd5");
     EXPECT_EQ(n, 2);
     EXPECT_GE(g_snprintf_calls, 1);
   }

@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__)
 #define PORTKIT_X86_VECTORS 1
+#include <sys/platform/x86.h>
 #else
 #define PORTKIT_X86_VECTORS 0
 #endif
@@ -15,13 +16,15 @@
 namespace portkit {
 
 #if PORTKIT_X86_VECTORS
-// Whether AVX2 code may run here. Asked of the processor once, at start-up;
-// a call made before static initialisation sees false and takes the SSE2
-// code, which every x86-64 runs.
-inline const bool have_avx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+// Whether AVX2 code may run here (the processor has it and the system
+// saves its registers). Read once, at start-up, from what the C library's
+// loader learnt of the processor before the program started: asking the
+// processor again (cpuid, which a virtual machine traps) would cost every
+// program linked with the library as much as a tenth of its start-up, and
+// the compiler's own detection needs its runtime library. A call made
+// before static initialisation sees false and takes the SSE2 code, which
+// every x86-64 runs.
+inline const bool have_avx2 = CPU_FEATURE_ACTIVE(AVX2);
 #else
 inline constexpr bool have_avx2 = false;
 #endif

@@ -52,8 +52,39 @@ inline unsigned decimal_digits(uint64_t v) {
   return t + ((v | 1) >= kDecimalPowers[t]);
 }
 
-// Writes the decimal digits of V so that they end just before END; in
-// 32-bit steps once the value fits, which divide faster.
+// The pair of digits of R (below 100) just before END.
+inline void put_pair(char *end, unsigned r) { memcpy(end - 2, kDigitPairs.text + 2 * r, 2); }
+
+// The digits of W (below 10000) just before END, with no leading zero.
+inline void put_below_10000(char *end, uint32_t w) {
+  if (w >= 100) {
+    put_pair(end, w % 100);
+    end -= 2;
+    w /= 100;
+  }
+  if (w >= 10)
+    put_pair(end, w);
+  else
+    end[-1] = static_cast<char>('0' + w);
+}
+
+// The digits of W (below 10^8) just before END, with no leading zero. The
+// halves of eight digits are split first, so that their pairs come from
+// divisions that do not wait for one another.
+inline void put_below_10e8(char *end, uint32_t w) {
+  if (w < 10000) {
+    put_below_10000(end, w);
+    return;
+  }
+  const uint32_t high = w / 10000, low = w % 10000;
+  put_pair(end, low % 100);
+  put_pair(end - 2, low / 100);
+  put_below_10000(end - 4, high);
+}
+
+// Writes the decimal digits of V so that they end just before END: in
+// 32-bit steps once the value fits, which divide faster, and eight digits
+// at a time from there.
 inline void put_decimal(char *end, uint64_t v) {
   while (v > UINT32_MAX) {
     const unsigned r = static_cast<unsigned>(v % 100);
@@ -61,18 +92,18 @@ inline void put_decimal(char *end, uint64_t v) {
     end -= 2;
     memcpy(end, kDigitPairs.text + 2 * r, 2);
   }
-  uint32_t w = static_cast<uint32_t>(v);
-  while (w >= 100) {
-    const uint32_t r = w % 100;
-    w /= 100;
-    end -= 2;
-    memcpy(end, kDigitPairs.text + 2 * r, 2);
+  const uint32_t w = static_cast<uint32_t>(v);
+  if (w < 100000000) {
+    put_below_10e8(end, w);
+    return;
   }
-  if (w >= 10) {
-    memcpy(end - 2, kDigitPairs.text + 2 * w, 2);
-  } else {
-    end[-1] = static_cast<char>('0' + w);
-  }
+  const uint32_t low = w % 100000000;
+  const uint32_t low_high = low / 10000, low_low = low % 10000;
+  put_pair(end, low_low % 100);
+  put_pair(end - 2, low_low / 100);
+  put_pair(end - 4, low_high % 100);
+  put_pair(end - 6, low_high / 100);
+  put_below_10000(end - 8, w / 100000000);
 }
 
 } // namespace portkit::decimal

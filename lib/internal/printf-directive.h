@@ -10,6 +10,7 @@
 
 #include <errno.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <portkit/printf-parse.h>
@@ -20,9 +21,33 @@ namespace portkit::printf_directive_reader {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// What one of the modifiers 'j', 'z' ('Z') and 't' of a type T counts
+// for: as many 'l' as the long type of T's width has. Every target has its
+// intmax_t, size_t and ptrdiff_t as wide as long or as long long (intmax_t
+// is long long on 32-bit ones, where size_t and ptrdiff_t are as wide as
+// long and int).
+template <class T> constexpr unsigned long_weight() {
+  static_assert(sizeof(T) == sizeof(long) || sizeof(T) == sizeof(long long),
+                "intmax_t, size_t and ptrdiff_t must be as wide as long or long long");
+  return sizeof(T) == sizeof(long) ? 8 : 16;
+}
+
+// The 'l' count, times 8, of the 'l'-like modifier C; 0 for any other
+// byte.
+constexpr unsigned long_modifier_weight(char c) {
+  switch (c) {
+  case 'l': return 8;
+  case 'j': return long_weight<intmax_t>();
+  case 'z':
+  case 'Z': return long_weight<size_t>();
+  case 't': return long_weight<ptrdiff_t>();
+  default: return 0;
+  }
+}
+
 // Size modifiers fold into one class: bit 0 'h', bit 1 "hh", bit 2 'L',
-// and multiples of 8 count the 'l'-like modifiers (intmax_t, size_t and
-// ptrdiff_t are as wide as long here).
+// and multiples of 8 count the 'l'-like modifiers, each as many as the
+// long type of its own type's width ("j" is "ll" where long is 32 bits).
 struct size_class {
   unsigned bits = 0;
   constexpr bool long_long() const { return bits > 15 || (bits & 4) != 0; }
@@ -40,7 +65,7 @@ struct size_class {
     case 'Z':
     case 't':
       // Saturate well below overflow; any count of 2 or more is long long.
-      if (bits < 64) bits += 8;
+      if (bits < 64) bits += long_modifier_weight(c);
       return true;
     default: return false;
     }

@@ -26,13 +26,15 @@
 namespace portkit::printf_route {
 
 enum class route : unsigned char {
-  delegate,  // rebuilt and handed to the C library's snprintf
-  integer,   // "diouxX"
-  character, // narrow "%c"
-  string,    // narrow "%s"
-  pointer,   // "%p"
-  floating,  // a double in "fFeEgG"
-  special,   // a long double NaN, infinity or zero: this library's text
+  delegate,       // rebuilt and handed to the C library's snprintf
+  integer,        // "diouxX"
+  character,      // narrow "%c"
+  string,         // narrow "%s"
+  wide_character, // "%lc", "%C"
+  wide_string,    // "%ls", "%S"
+  pointer,        // "%p"
+  floating,       // a double in "fFeEgG"
+  special,        // a long double NaN, infinity or zero: this library's text
   // A long double in a floating-point conversion before its value is
   // known: special or delegate (see of()).
   long_double,
@@ -89,8 +91,8 @@ constexpr route by_conversion(char conversion, int flags, int kind) {
   case 'u':
   case 'x':
   case 'X': return route::integer;
-  case 'c': return kind == SLOT_CHAR ? route::character : route::delegate;
-  case 's': return kind == SLOT_STRING ? route::string : route::delegate;
+  case 'c': return kind == SLOT_CHAR ? route::character : route::wide_character;
+  case 's': return kind == SLOT_STRING ? route::string : route::wide_string;
   case 'p': return route::pointer;
   case 'f':
   case 'F':
