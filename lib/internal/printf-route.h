@@ -18,6 +18,7 @@
 #include <portkit/isnanl.h>
 #include <portkit/printf-parse.h>
 #include "printf-width.h"
+#include "x87.h"
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <xmmintrin.h>
@@ -110,9 +111,16 @@ inline route choose(const printf_directive &dp, int kind, floating_env &env) {
 }
 
 // A long double that this library formats itself: a NaN, an infinity or a
-// zero. Only zeros and infinities equal their own double; the NaN test
-// comes first so that no invalid encoding reaches the arithmetic.
-inline bool special_value(long double x) { return rpl_isnanl(x) || x + x == x; }
+// zero, told from the encoding alone. (No arithmetic: in a directed
+// rounding mode LDBL_MAX + LDBL_MAX is LDBL_MAX again.)
+inline bool special_value(long double x) {
+#if PORTKIT_LONG_DOUBLE_X87
+  if (x87::zero_or_infinity(x87::decompose(x))) return true;
+#else
+  if (binary128::zero_or_infinity(binary128::decompose(x))) return true;
+#endif
+  return rpl_isnanl(x) != 0;
+}
 
 // The route of DP with its value S at hand.
 inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_env &env) {

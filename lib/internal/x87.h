@@ -61,6 +61,12 @@ inline long double compose(const fields &f) {
   return x;
 }
 
+// A zero or one of the two canonical infinities, told from the encoding.
+inline bool zero_or_infinity(const fields &f) {
+  if (f.exponent == 0) return f.significand == 0;
+  return f.exponent == kExponentMax && f.significand == kIntegerBit;
+}
+
 // Precision-control field of the control word (bits 8-9); 0x300 selects
 // the full 64-bit significand.
 inline constexpr uint16_t kPrecisionExtended = 0x300;
@@ -134,6 +140,11 @@ inline long double compose(const fields &f) {
   long double x;
   memcpy(&x, half, sizeof x);
   return x;
+}
+
+// A zero or an infinity, told from the encoding.
+inline bool zero_or_infinity(const fields &f) {
+  return (f.exponent == 0 || f.exponent == kExponentMax) && (f.fraction_high | f.fraction_low) == 0;
 }
 
 } // namespace portkit::binary128
