@@ -72,4 +72,7 @@ portkit_locales(
   "the single-byte Turkish case-folding tests will skip"
   # A radix character of ',' for the formatted-output tests.
   PORTKIT_HAVE_DE_DE_UTF8 de_DE UTF-8 de_DE.utf8
-  "the comma-radix printf tests will report that they skipped")
+  "the comma-radix printf tests will report that they skipped"
+  # A thousands separator of three bytes (U+202F) for the grouping tests.
+  PORTKIT_HAVE_FR_FR_UTF8 fr_FR UTF-8 fr_FR.utf8
+  "the multibyte-separator printf tests will report that they skipped")

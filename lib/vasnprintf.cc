@@ -28,11 +28,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <cmath>
 #include <type_traits>
 
 #include "printf-args.h"
 #include "internal/errno-saver.h"
+#include "internal/float-bits.h"
+#include "internal/printf-float.h"
 #include "internal/printf-directive.h"
 #include "internal/printf-fetch.h"
 #include "internal/printf-flags.h"
@@ -111,6 +112,19 @@ public:
       return ENOMEM;
     }
     f.write(out_ + length);
+    length += len;
+    return 0;
+  }
+
+  // A field whose body BODY writes (BODY.write(q) puts f.body_len bytes at
+  // q), with the spare-byte rule; 0 or the errno.
+  template <class Body> int put_body(const field &f, const Body &body) {
+    const size_t len = f.length();
+    if (len > kLongestField) return EOVERFLOW;
+    if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
+    char *q = f.write_head(out_ + length);
+    body.write(q);
+    f.write_tail(q + f.body_len);
     length += len;
     return 0;
   }
@@ -258,7 +272,11 @@ bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &ar
   if (dp.precision_text_start == nullptr) return false;
   // Delegated long double values are finite: the special path took the rest.
   const printf_arg_slot &s = args.slots[dp.value_slot];
-  if (s.kind == SLOT_DOUBLE && !std::isfinite(s.a.a_double)) return false;
+  if (s.kind == SLOT_DOUBLE) {
+    const portkit::float_bits::kind k = portkit::float_bits::fields_of(s.a.a_double).what;
+    if (k == portkit::float_bits::kind::infinity || k == portkit::float_bits::kind::nan)
+      return false;
+  }
   const portkit::printf_width::resolved r = portkit::printf_width::resolve(dp, args.slots);
   return r.has_precision && r.precision >= static_cast<size_t>(INT_MAX) - 3;
 }
@@ -296,9 +314,6 @@ void store_count(const printf_arg_slot &s, size_t n) {
   }
 }
 
-// Bodies up to this size are built on the stack.
-constexpr size_t kFloatingStackSize = 1024;
-
 // The conversions of this library, shared by both passes: each writes one
 // directive's text at the end of the output.
 class converter {
@@ -311,6 +326,7 @@ public:
               route r) {
     switch (r) {
     case route::floating: return floating(dp, slots, s.a.a_double);
+    case route::long_floating: return long_floating(dp, slots, s.a.a_longdouble);
     case route::special: return special(dp, slots);
     default:
       if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
@@ -357,6 +373,9 @@ public:
 
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
+  int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
+  template <size_t Limbs, size_t Words>
+  int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
 
   // Room for a text of N bytes padded to WIDTH, with the spare byte: the
@@ -418,21 +437,37 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
   return out_.put(f, fit::spare);
 }
 
+template <size_t Limbs, size_t Words>
+int converter::decimal(const native::options &op, char conversion,
+                       portkit::float_bits::binary<Words> &b) {
+  using portkit::float_bits::kind;
+  field f;
+  if (b.what == kind::infinity || b.what == kind::nan) {
+    native::nonfinite_field(op, conversion, b.negative, b.what == kind::nan, f);
+    return out_.put(f, fit::spare);
+  }
+  if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  portkit::printf_float::decimal_text<Limbs> text;
+  if (!text.describe(op, conversion, b, env.mode(), env.numeric(), f)) return EOVERFLOW;
+  return out_.put_body(f, text);
+}
+
 int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
-  if (std::isfinite(x) && native::floating_overflows(op, dp.conversion_char)) return EOVERFLOW;
-  char stack[kFloatingStackSize];
-  char *body = stack;
-  const size_t size = native::floating_body_bound(op, dp.conversion_char);
-  if (size > sizeof stack) {
-    body = static_cast<char *>(malloc(size));
-    if (body == nullptr) return ENOMEM;
-  }
-  block_owner owner(body, stack);
-  field f;
-  native::floating_field(op, dp.conversion_char, x, body, size, f);
-  return out_.put(f, fit::spare);
+  portkit::float_bits::binary<portkit::float_bits::kDoubleWords> b;
+  portkit::float_bits::decompose(x, b);
+  return decimal<portkit::printf_float::kDoubleLimbs>(op, dp.conversion_char, b);
+}
+
+// A finite long double that is not zero (the special text has those).
+int converter::long_floating(const printf_directive &dp, const printf_arg_slot *slots,
+                             long double x) {
+  native::options op;
+  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
+  portkit::float_bits::decompose(x, b);
+  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
 }
 
 int converter::special(const printf_directive &dp, const printf_arg_slot *slots) {
@@ -687,7 +722,12 @@ bool one_pass::rest_stays(const char *rest) {
     if (reader::read(p, dp, kind, hooks) != 0) return false;
     if (dp.conversion_char == '%' || dp.conversion_char == 'n') continue;
     const route r = portkit::printf_route::choose(dp, kind, conv_.env);
-    if (r == route::delegate || r == route::long_double) return false;
+    if (r == route::delegate) return false;
+    // A long double decides by its value, though only a finite one in
+    // "aA" or with the 'I' flag is handed on.
+    if (r == route::long_double &&
+        ((dp.flag_bits & DF_LOCALE_DIGITS) != 0 || (dp.conversion_char | 0x20) == 'a'))
+      return false;
   }
   return true;
 }

@@ -259,7 +259,7 @@ TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
 
 TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
   g_silent_snprintf = true;
-  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L),
+  const printf_test::result f = format("%ILf", 1.5L), e = format("%I.3Le", 2.5L),
                             s = format("<%ls>", L"");
   g_silent_snprintf = false;
   EXPECT_FALSE(f.text.has_value());
@@ -370,8 +370,8 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
       {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", false},
-      {"%Id", false},  {"%'f", false},        {"%lc", false},  {"%ls", false},   {"%C", false},
-      {"%S", false},   {"%a", false},         {"%A", false},   {"%Lf", false},   {"%Lg", false},
+      {"%Id", false},  {"%'f", true},         {"%lc", false},  {"%ls", false},   {"%C", false},
+      {"%S", false},   {"%a", false},         {"%A", false},   {"%Lf", true},    {"%Lg", true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fmt);
@@ -620,9 +620,9 @@ TEST(VasnprintfVsGlibc, HardDoubles) {
       ASSERT_EQ(format(fmt, v).text, glibc(fmt, v)) << fmt << " of " << v;
 }
 
-// Other rounding modes, and a radix character other than '.', are the C
-// library's business: the engine must hand doubles on, and give its text.
-TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
+// Other rounding modes, and a radix character other than '.': converted
+// here all the same, rounded in the caller's mode, the C library's text.
+TEST(VasnprintfVsGlibc, DoublesUnderOtherRoundingModes) {
   const std::vector<double> values = {0.125,    2.5,     -2.5,  0.1,   1.0 / 3,
                                       -2.0 / 3, 999.996, 1e300, 5e-324};
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
@@ -635,7 +635,7 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
         const std::optional<std::string> want = glibc(fmt, v);
         fesetround(FE_TONEAREST);
         EXPECT_EQ(r.text, want) << fmt << " of " << v << " in rounding mode " << mode;
-        EXPECT_GE(calls, 1) << fmt; // one more after a growth
+        EXPECT_EQ(calls, 0) << fmt;
         ASSERT_EQ(fesetround(mode), 0);
       }
   }
@@ -648,8 +648,8 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
 
 #if defined(__SSE2__) && defined(__x86_64__)
 // Denormals flushed to zero and read as zero, as in a program built with
-// -Ofast (which tests/vasnprintf-fast-math.cc is): doubles go to glibc.
-TEST(VasnprintfVsGlibc, DoublesDelegatedWhileDenormalsAreFlushed) {
+// -Ofast (which tests/vasnprintf-fast-math.cc is): no digit changes.
+TEST(VasnprintfVsGlibc, DoublesWhileDenormalsAreFlushed) {
   const double values[] = {DBL_TRUE_MIN, 2.2250738585072009e-308, -1e-310, 1.5};
   const unsigned csr = _mm_getcsr();
   for (const unsigned bits : {0x8040u, 0x0040u, 0x8000u}) { // both, DAZ, FTZ
@@ -664,7 +664,7 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedWhileDenormalsAreFlushed) {
 }
 #endif
 
-TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
+TEST(VasnprintfVsGlibc, DoublesUnderACommaRadix) {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
@@ -685,7 +685,7 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
   unsetenv("LOCPATH");
   EXPECT_EQ(r.text, want);
   EXPECT_EQ(r.text, "1,50|1,234500e+03|0,25|3,|7|x");
-  EXPECT_GE(calls, 4); // the four doubles at least
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(VasnprintfVsGlibc, FiniteLongDoubles) {

@@ -14,13 +14,20 @@
 #include <stdint.h>
 #include <string.h>
 
+// PORTKIT_LONG_DOUBLE_FORMAT: 1 the x87 extended format, 2 IEEE binary128,
+// 3 the IBM pair of doubles (powerpc), 4 the same format as double (arm).
 #if defined(__x86_64__) || defined(__i386__)
-#define PORTKIT_LONG_DOUBLE_X87 1
+#define PORTKIT_LONG_DOUBLE_FORMAT 1
 #elif LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384
-#define PORTKIT_LONG_DOUBLE_X87 0
+#define PORTKIT_LONG_DOUBLE_FORMAT 2
+#elif LDBL_MANT_DIG == 106
+#define PORTKIT_LONG_DOUBLE_FORMAT 3
+#elif LDBL_MANT_DIG == 53
+#define PORTKIT_LONG_DOUBLE_FORMAT 4
 #else
-#error "internal/x87.h knows only the x87 extended format and IEEE binary128"
+#error "internal/x87.h knows no such long double format"
 #endif
+#define PORTKIT_LONG_DOUBLE_X87 (PORTKIT_LONG_DOUBLE_FORMAT == 1)
 
 #if PORTKIT_LONG_DOUBLE_X87
 namespace portkit::x87 {
@@ -96,7 +103,7 @@ private:
 
 } // namespace portkit::x87
 
-#else
+#elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 
 namespace portkit::binary128 {
 

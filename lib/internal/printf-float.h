@@ -1,0 +1,316 @@
+// Internal: the text of a finite double or long double in "fFeEgG".
+//
+// The digits are exact (float-decimal.h), rounded in the mode the caller
+// reads, with the locale's radix character and, for the grouping flag, its
+// thousands separator and grouping; byte for byte the C library's text.
+// The text is described first (its length known before a byte is written)
+// and then written straight into the output: no digit buffer, however
+// large the precision, and nothing allocated.
+#ifndef PORTKIT_INTERNAL_PRINTF_FLOAT_H
+#define PORTKIT_INTERNAL_PRINTF_FLOAT_H
+
+#include <limits.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <portkit/printf-parse.h>
+#include "float-bits.h"
+#include "float-decimal.h"
+#include "printf-width.h"
+#include "printf-write.h"
+
+namespace portkit::printf_float {
+
+using float_decimal::rounding;
+
+// The LC_NUMERIC strings a floating-point text may use.
+struct numeric {
+  const char *radix = ".";
+  size_t radix_len = 1;
+  const char *separator = ""; // empty: no grouping
+  size_t separator_len = 0;
+  const char *grouping = "";
+};
+
+// How many separators the grouping puts into an integer of DIGITS digits,
+// read as the C library reads it: each byte a group size from the right,
+// the last repeated, CHAR_MAX or a negative or zero first byte no grouping.
+inline size_t separator_count(size_t digits, const numeric &nm) {
+  const char *g = nm.grouping;
+  if (nm.separator_len == 0 || *g == CHAR_MAX || *g <= 0) return 0;
+  size_t groups = 0;
+  while (digits > static_cast<size_t>(*g)) {
+    ++groups;
+    digits -= static_cast<size_t>(*g++);
+    if (*g == CHAR_MAX || *g < 0) break;
+    if (*g == 0) {
+      groups += (digits - 1) / static_cast<size_t>(g[-1]);
+      break;
+    }
+  }
+  return groups;
+}
+
+// Spreads the DIGITS digits that end at SRC_END to end at DST_END (not
+// before SRC_END), with the separators of the grouping between groups.
+inline void spread_groups(char *dst_end, const char *src_end, size_t digits, const numeric &nm) {
+  const char *g = nm.grouping;
+  size_t group = static_cast<size_t>(*g);
+  bool repeating = false, last = false;
+  while (digits > 0) {
+    size_t n = last || group >= digits ? digits : group;
+    dst_end -= n;
+    src_end -= n;
+    memmove(dst_end, src_end, n);
+    digits -= n;
+    if (digits == 0) break;
+    dst_end -= nm.separator_len;
+    memcpy(dst_end, nm.separator, nm.separator_len);
+    if (!repeating) {
+      ++g;
+      if (*g == CHAR_MAX || *g < 0)
+        last = true;
+      else if (*g == 0)
+        repeating = true;
+      else
+        group = static_cast<size_t>(*g);
+    }
+  }
+}
+
+// The decimal text of a finite value of a type whose largest exact
+// expansion fits LIMBS base-10^9 limbs.
+template <size_t Limbs> class decimal_text {
+public:
+  // Describes the text of the value M * 2^E (WORDS, E; M consumed) for
+  // CONVERSION ('f', 'e', 'g' in either case) with OP: F's prefix and
+  // padding, body_len. False when the text would pass the INT_MAX limit.
+  template <size_t Words>
+  bool describe(const printf_width::resolved &op, char conversion, float_bits::binary<Words> &b,
+                rounding mode, const numeric &nm, printf_write::field &f) {
+    nm_ = &nm;
+    upper_ = conversion >= 'A' && conversion <= 'Z';
+    const char lower = static_cast<char>(conversion | 0x20);
+    const bool alt = (op.flags & DF_ALT) != 0;
+    const size_t p = op.has_precision ? op.precision : 6;
+    negative_ = b.negative;
+    if (b.what == float_bits::kind::zero) {
+      v_.k.n = 0;
+      s_ = 0;
+    } else {
+      b.strip_trailing_zeros();
+      if (lower == 'f' && tiny_for_fixed(b, p)) {
+        // Every digit shown is 0, and so is the next: the value lies
+        // between 0 and a tenth of the last unit.
+        v_.k.n = 0;
+        if (float_decimal::rounds_up(0, true, false, negative_, mode)) v_.k.set(1);
+        v_.t = v_.k.n == 0 ? 0 : -static_cast<long>(p);
+        return layout_fixed(op, p, alt, f);
+      }
+      load(b);
+    }
+    v_.t = -s_;
+    const long digits = static_cast<long>(v_.k.digits());
+    switch (lower) {
+    case 'f':
+      v_.round_at(s_ - static_cast<long>(p), negative_, mode);
+      if (v_.k.n == 0) v_.t = 0;
+      return layout_fixed(op, p, alt, f);
+    case 'e':
+      v_.round_at(digits - static_cast<long>(p) - 1, negative_, mode);
+      v_.renormalize(p + 1);
+      return layout_exponent(op, p, alt, f);
+    default: break;
+    }
+    // 'g': P significant digits, the style chosen by the exponent X of the
+    // rounded value: fixed when -4 <= X < P. A value just below 10^P that
+    // rounds up to it stays in the exponent style with no fraction digit,
+    // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
+    const size_t sig = p == 0 ? 1 : p;
+    const long before = v_.k.n == 0 ? 0 : digits - 1 - s_;
+    v_.round_at(digits - static_cast<long>(sig), negative_, mode);
+    v_.renormalize(sig);
+    const long x = v_.exponent();
+    const long lsig = static_cast<long>(sig);
+    if (x >= -4 && x < lsig) {
+      size_t fd = static_cast<size_t>(lsig - 1 - x);
+      if (!alt) {
+        v_.strip_zeros();
+        const size_t shown = v_.t < 0 ? static_cast<size_t>(-v_.t) : 0;
+        if (shown < fd) fd = shown;
+      }
+      return layout_fixed(op, fd, alt, f);
+    }
+    size_t fd = sig - 1;
+    if (x == lsig && before == lsig - 1) {
+      fd = 0;
+      v_.strip_zeros(); // a power of ten
+    }
+    if (!alt) {
+      v_.strip_zeros();
+      const size_t shown = v_.k.digits() - 1;
+      if (shown < fd) fd = shown;
+    }
+    return layout_exponent(op, fd, alt, f);
+  }
+
+  // Writes the f.body_len bytes of the body at Q.
+  void write(char *q) const {
+    if (exponent_style_)
+      write_exponent(q);
+    else
+      write_fixed(q);
+  }
+
+private:
+  template <size_t Words> static bool tiny_for_fixed(const float_bits::binary<Words> &b, size_t p) {
+    // |x| < 2^top <= 10^-(p+1) when -top >= (p+1) * log2(10).
+    const int64_t top = b.top();
+    return p < 100000 && -top * 10000 >= static_cast<int64_t>(p + 1) * 33220;
+  }
+
+  template <size_t Words> void load(float_bits::binary<Words> &b) {
+    v_.k.set_binary(b.w, b.nw);
+    if (b.e >= 0) {
+      v_.k.mul_pow2(static_cast<unsigned>(b.e));
+      s_ = 0;
+    } else {
+      v_.k.mul_pow5(static_cast<unsigned>(-b.e));
+      s_ = -b.e;
+    }
+  }
+
+  void sign(const printf_width::resolved &op, printf_write::field &f) const {
+    if (negative_)
+      f.prefix[f.prefix_len++] = '-';
+    else if (op.flags & DF_PLUS)
+      f.prefix[f.prefix_len++] = '+';
+    else if (op.flags & DF_SPACE)
+      f.prefix[f.prefix_len++] = ' ';
+  }
+
+  // The C library counts the radix character and each separator as one
+  // character of the width, however many bytes they have.
+  bool finish(const printf_width::resolved &op, size_t body, printf_write::field &f) const {
+    if (body > static_cast<size_t>(INT_MAX)) return false;
+    f.body_len = body;
+    f.left = (op.flags & DF_LEFT) != 0;
+    size_t width = op.width;
+    if (width != 0) {
+      width += separators_ * (nm_->separator_len - 1);
+      if (radix_) width += nm_->radix_len - 1;
+    }
+    f.widen(width, !f.left && (op.flags & DF_ZERO) != 0);
+    return true;
+  }
+
+  // The fixed style with FD fraction digits; the value's last digit has
+  // weight 10^t >= 10^-FD.
+  bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt, printf_write::field &f) {
+    exponent_style_ = false;
+    fd_ = fd;
+    radix_ = fd > 0 || alt;
+    x_ = v_.exponent();
+    int_digits_ = x_ >= 0 ? static_cast<size_t>(x_) + 1 : 1;
+    separators_ = (op.flags & DF_GROUPING) != 0 ? separator_count(int_digits_, *nm_) : 0;
+    sign(op, f);
+    size_t body = int_digits_ + separators_ * nm_->separator_len;
+    if (radix_) body += nm_->radix_len;
+    if (fd > static_cast<size_t>(INT_MAX)) return false;
+    return finish(op, body + fd, f);
+  }
+
+  bool layout_exponent(const printf_width::resolved &op, size_t fd, bool alt,
+                       printf_write::field &f) {
+    exponent_style_ = true;
+    separators_ = 0;
+    fd_ = fd;
+    radix_ = fd > 0 || alt;
+    x_ = v_.exponent();
+    const unsigned long ax =
+        x_ < 0 ? static_cast<unsigned long>(-x_) : static_cast<unsigned long>(x_);
+    exp_digits_ = ax < 10 ? 2 : decimal::decimal_digits(ax);
+    sign(op, f);
+    if (fd > static_cast<size_t>(INT_MAX)) return false;
+    return finish(op, 1 + (radix_ ? nm_->radix_len : 0) + fd + 2 + exp_digits_, f);
+  }
+
+  // The digits of k and then zeros, LEN in all, at Q.
+  char *put_digits(char *q, size_t len) const {
+    const size_t kd = v_.k.digits();
+    if (len == 0) return q;
+    q = v_.k.write(q);
+    if (kd >= len) return q; // exactly LEN
+    memset(q, '0', len - kd);
+    return q + (len - kd);
+  }
+
+  void write_fixed(char *q) const {
+    const size_t r = radix_ ? nm_->radix_len : 0;
+    if (x_ < 0) {
+      *q++ = '0';
+      memcpy(q, nm_->radix, r);
+      q += r;
+      const size_t lead = static_cast<size_t>(-x_ - 1) < fd_ ? static_cast<size_t>(-x_ - 1) : fd_;
+      memset(q, '0', lead);
+      if (fd_ > lead) put_digits(q + lead, fd_ - lead);
+      return;
+    }
+    // The digits without separators first, then the fraction moved to its
+    // place and the integer digits spread into their groups.
+    const size_t g = separators_ * nm_->separator_len;
+    put_digits(q, int_digits_ + fd_);
+    if (g + r != 0) {
+      memmove(q + int_digits_ + g + r, q + int_digits_, fd_);
+      memcpy(q + int_digits_ + g, nm_->radix, r);
+    }
+    if (g != 0) spread_groups(q + int_digits_ + g, q + int_digits_, int_digits_, *nm_);
+  }
+
+  void write_exponent(char *q) const {
+    const size_t r = radix_ ? nm_->radix_len : 0;
+    put_digits(q, 1 + fd_);
+    if (r > 0) {
+      memmove(q + 1 + r, q + 1, fd_);
+      memcpy(q + 1, nm_->radix, r);
+    }
+    q += 1 + r + fd_;
+    *q++ = upper_ ? 'E' : 'e';
+    *q++ = x_ < 0 ? '-' : '+';
+    unsigned long ax = x_ < 0 ? static_cast<unsigned long>(-x_) : static_cast<unsigned long>(x_);
+    for (unsigned i = exp_digits_; i-- > 0;) {
+      q[i] = static_cast<char>('0' + ax % 10);
+      ax /= 10;
+    }
+  }
+
+  float_decimal::decimal_value<Limbs> v_;
+  const numeric *nm_ = nullptr;
+  long s_ = 0;
+  long x_ = 0;
+  size_t fd_ = 0;
+  size_t int_digits_ = 0;
+  size_t separators_ = 0;
+  unsigned exp_digits_ = 2;
+  bool negative_ = false;
+  bool upper_ = false;
+  bool radix_ = false;
+  bool exponent_style_ = false;
+};
+
+// Limbs for the largest exact expansion: a double's has 767 significant
+// digits at most, a long double's 11563 (binary128; x87 11514), an IBM
+// pair's 1383; and one limb for a carry.
+inline constexpr size_t kDoubleLimbs = 88;
+#if PORTKIT_LONG_DOUBLE_FORMAT == 1 || PORTKIT_LONG_DOUBLE_FORMAT == 2
+inline constexpr size_t kLongDoubleLimbs = 1287;
+#elif PORTKIT_LONG_DOUBLE_FORMAT == 3
+inline constexpr size_t kLongDoubleLimbs = 156;
+#else
+inline constexpr size_t kLongDoubleLimbs = kDoubleLimbs;
+#endif
+
+} // namespace portkit::printf_float
+
+#endif

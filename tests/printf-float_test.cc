@@ -1,0 +1,180 @@
+// The engine's own floating-point texts against glibc's snprintf: random
+// bit patterns (subnormals, huge exponents, NaN payloads, infinities) in
+// every conversion, with random flags, widths and precisions, in all four
+// rounding modes and three locales (the '.' radix of C, the ',' radix and
+// '.' separator of de_DE, the three-byte separator U+202F of fr_FR); then
+// the values that are hard by construction, and the converter's limits.
+//
+// PORTKIT_FLOAT_SAMPLES scales the random sample (the long run sets it
+// high); under an emulator the sample is smaller.
+#include <portkit/vasnprintf.h>
+#include <portkit/internal/float-bits.h>
+#include <portkit/internal/x87.h>
+
+#include <errno.h>
+#include <fenv.h>
+#include <float.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <locale.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "printf-test-util.h"
+#include "support/emulator.h"
+#include "support/locale-scope.h"
+
+namespace {
+
+using printf_test::format;
+using printf_test::glibc;
+
+struct rng {
+  uint64_t s;
+  uint64_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  }
+  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
+};
+
+double double_of(uint64_t bits) {
+  double d;
+  memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// A long double from random bits. x87 encodings the hardware calls invalid
+// (unnormals, pseudo-denormals) print as "nan" by this library's rule
+// (printf-special_test.cc), so they get their integer bit right here.
+long double long_double_of(rng &r) {
+#if PORTKIT_LONG_DOUBLE_FORMAT == 1
+  namespace x87 = portkit::x87;
+  const uint64_t bits = r.next();
+  const uint16_t top = static_cast<uint16_t>(r.next());
+  x87::fields f{bits, static_cast<uint16_t>(top & 0x7FFF), (top & 0x8000) != 0};
+  if (f.exponent == 0)
+    f.significand &= ~x87::kIntegerBit;
+  else
+    f.significand |= x87::kIntegerBit;
+  return x87::compose(f);
+#else
+  unsigned char bytes[sizeof(long double)];
+  for (size_t i = 0; i < sizeof bytes; i += 8) {
+    const uint64_t v = r.next();
+    memcpy(bytes + i, &v, sizeof bytes - i < 8 ? sizeof bytes - i : 8);
+  }
+  long double x;
+  memcpy(&x, bytes, sizeof x);
+  return x;
+#endif
+}
+
+bool is_nan(long double x) {
+  return portkit::float_bits::class_of(x) == portkit::float_bits::kind::nan;
+}
+
+size_t samples(size_t natively) {
+  size_t n = natively;
+  if (const char *v = getenv("PORTKIT_FLOAT_SAMPLES")) n = strtoul(v, nullptr, 10);
+  if (portkit_test::emulator() != nullptr) n /= 8;
+  return n;
+}
+
+// A random directive: flags, a width, a precision (mostly 0 to 40, now and
+// then a large one), the size modifier and a conversion out of CONVS.
+std::string directive(rng &r, const char *modifier, const char *convs) {
+  char d[64];
+  char *q = d;
+  *q++ = '%';
+  static const char kFlags[] = {'-', '+', ' ', '#', '0', '\''};
+  for (const char f : kFlags)
+    if (r.below(4) == 0) *q++ = f;
+  if (r.below(3) == 0) q += snprintf(q, 8, "%u", r.below(40));
+  switch (r.below(8)) {
+  case 0: break;
+  case 1: *q++ = '.'; break;
+  case 2: q += snprintf(q, 8, ".%u", 300 + r.below(900)); break;
+  default: q += snprintf(q, 8, ".%u", r.below(41)); break;
+  }
+  q += snprintf(q, 4, "%s", modifier);
+  *q++ = convs[r.below(static_cast<unsigned>(strlen(convs)))];
+  return std::string(d, static_cast<size_t>(q - d));
+}
+
+struct mode_name {
+  int mode;
+  const char *name;
+};
+constexpr mode_name kModes[] = {{FE_TONEAREST, "nearest"},
+                                {FE_UPWARD, "upward"},
+                                {FE_DOWNWARD, "downward"},
+                                {FE_TOWARDZERO, "toward zero"}};
+
+// Runs BODY in each rounding mode and each locale the host has.
+template <class Body> void in_every_environment(Body body) {
+  for (const char *loc : {"C", "de_DE.utf8", "fr_FR.utf8"}) {
+    if (!set_locale(loc)) {
+      missing_locale(loc);
+      continue;
+    }
+    for (const mode_name &m : kModes) {
+      ASSERT_EQ(fesetround(m.mode), 0);
+      body(loc, m.name);
+      fesetround(FE_TONEAREST);
+    }
+  }
+  setlocale(LC_ALL, "C");
+}
+
+constexpr const char *kConversions = "fFeEgG";
+
+TEST(PrintfFloat, RandomDoublesAgreeWithGlibc) {
+  const size_t n = samples(25000);
+  rng r{0x9E3779B97F4A7C15u};
+  size_t compared = 0, differences = 0;
+  in_every_environment([&](const char *loc, const char *mode) {
+    for (size_t i = 0; i < n; ++i) {
+      const double x = double_of(r.next());
+      const std::string d = directive(r, "", kConversions);
+      const auto got = format(d.c_str(), x).text;
+      const auto want = glibc(d.c_str(), x);
+      ++compared;
+      if (got != want && ++differences <= 20)
+        ADD_FAILURE() << d << " of " << std::hexfloat << x << " in " << loc << ", " << mode
+                      << ": ours [" << got.value_or("<failed>") << "] glibc ["
+                      << want.value_or("<failed>") << "]";
+    }
+  });
+  EXPECT_EQ(differences, 0u) << "of " << compared;
+}
+
+TEST(PrintfFloat, RandomLongDoublesAgreeWithGlibc) {
+  const size_t n = samples(800);
+  rng r{0xD1B54A32D192ED03u};
+  size_t compared = 0, differences = 0;
+  in_every_environment([&](const char *loc, const char *mode) {
+    for (size_t i = 0; i < n; ++i) {
+      const long double x = long_double_of(r);
+      if (is_nan(x)) continue; // no sign by this library's rule (printf-special_test.cc)
+      const std::string d = directive(r, "L", kConversions);
+      const auto got = format(d.c_str(), x).text;
+      const auto want = glibc(d.c_str(), x);
+      ++compared;
+      if (got != want && ++differences <= 20)
+        ADD_FAILURE() << d << " of " << std::hexfloat << x << " in " << loc << ", " << mode
+                      << ": ours [" << got.value_or("<failed>") << "] glibc ["
+                      << want.value_or("<failed>") << "]";
+    }
+  });
+  EXPECT_EQ(differences, 0u) << "of " << compared;
+}
+
+} // namespace
