@@ -374,6 +374,7 @@ public:
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
+  template <class T> int hexadecimal(const native::options &op, char conversion, T x);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
@@ -452,9 +453,25 @@ int converter::decimal(const native::options &op, char conversion,
   return out_.put_body(f, text);
 }
 
+template <class T> int converter::hexadecimal(const native::options &op, char conversion, T x) {
+  using portkit::float_bits::kind;
+  portkit::float_bits::hex h;
+  portkit::float_bits::decompose(x, h);
+  field f;
+  if (h.what == kind::infinity || h.what == kind::nan) {
+    native::nonfinite_field(op, conversion, h.negative, h.what == kind::nan, f);
+    return out_.put(f, fit::spare);
+  }
+  if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  portkit::printf_float::hex_text text;
+  if (!text.describe(op, conversion, h, env.mode(), env.numeric(), f)) return EOVERFLOW;
+  return out_.put_body(f, text);
+}
+
 int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  if ((dp.conversion_char | 0x20) == 'a') return hexadecimal(op, dp.conversion_char, x);
   portkit::float_bits::binary<portkit::float_bits::kDoubleWords> b;
   portkit::float_bits::decompose(x, b);
   return decimal<portkit::printf_float::kDoubleLimbs>(op, dp.conversion_char, b);
@@ -465,6 +482,7 @@ int converter::long_floating(const printf_directive &dp, const printf_arg_slot *
                              long double x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  if ((dp.conversion_char | 0x20) == 'a') return hexadecimal(op, dp.conversion_char, x);
   portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
   portkit::float_bits::decompose(x, b);
   return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
@@ -723,10 +741,11 @@ bool one_pass::rest_stays(const char *rest) {
     if (dp.conversion_char == '%' || dp.conversion_char == 'n') continue;
     const route r = portkit::printf_route::choose(dp, kind, conv_.env);
     if (r == route::delegate) return false;
-    // A long double decides by its value, though only a finite one in
-    // "aA" or with the 'I' flag is handed on.
+    // A long double decides by its value, though only a finite one with
+    // the 'I' flag (or in "aA" where that is not read here) is handed on.
     if (r == route::long_double &&
-        ((dp.flag_bits & DF_LOCALE_DIGITS) != 0 || (dp.conversion_char | 0x20) == 'a'))
+        ((dp.flag_bits & DF_LOCALE_DIGITS) != 0 ||
+         ((dp.conversion_char | 0x20) == 'a' && !portkit::float_bits::kLongDoubleHex)))
       return false;
   }
   return true;

@@ -134,7 +134,7 @@ template <class Body> void in_every_environment(Body body) {
   setlocale(LC_ALL, "C");
 }
 
-constexpr const char *kConversions = "fFeEgG";
+constexpr const char *kConversions = "fFeEgGaA";
 
 TEST(PrintfFloat, RandomDoublesAgreeWithGlibc) {
   const size_t n = samples(25000);

@@ -328,11 +328,11 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
 // caller's buffer. Leaks show up in the leak checker of the ASan build
 // (glibc's own caches make a heap count useless here).
 TEST(Vasnprintf, AllocationFailureSweep) {
-  // The delegated "%a" at the end makes the one pass give up after it has
+  // The delegated "%Ia" at the end makes the one pass give up after it has
   // done (and allocated for) everything else.
   std::string fmt = "%d %d %d %d %d %d %d %d %s|";
   fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
-  fmt += "%.800Le|%x|%a";
+  fmt += "%.800Le|%x|%Ia";
   const std::string expected = "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." +
                                std::string(800, '0') + "e+00|ff|0x1p+0";
   char buf[64];
@@ -371,7 +371,7 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
       {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", false},
       {"%Id", false},  {"%'f", true},         {"%lc", false},  {"%ls", false},   {"%C", false},
-      {"%S", false},   {"%a", false},         {"%A", false},   {"%Lf", true},    {"%Lg", true},
+      {"%S", false},   {"%a", true},          {"%A", true},    {"%Lf", true},    {"%Lg", true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fmt);

@@ -299,6 +299,96 @@ private:
   bool exponent_style_ = false;
 };
 
+// The text of a finite value in "aA": the hexadecimal digits of the
+// encoding (float-bits.h says where the first digit starts), rounded to the
+// precision in the caller's mode; without a precision every digit to the
+// last that is not zero.
+class hex_text {
+public:
+  bool describe(const printf_width::resolved &op, char conversion, const float_bits::hex &h,
+                rounding mode, const numeric &nm, printf_write::field &f) {
+    nm_ = &nm;
+    upper_ = conversion == 'A';
+    h_ = h;
+    unsigned digits = h.digits;
+    while (digits > 0 && h_.frac[digits - 1] == 0) --digits;
+    size_t p = digits;
+    if (op.has_precision) {
+      p = op.precision;
+      if (p < digits) {
+        const unsigned last = p > 0 ? h_.frac[p - 1] : h_.lead;
+        const unsigned next = h_.frac[p];
+        const bool more = (next & 7) != 0 || p + 1 < digits;
+        if (float_decimal::rounds_up(next >= 8 ? 5 : 0, more, (last & 1) != 0, h.negative, mode))
+          carry(static_cast<unsigned>(p));
+        digits = static_cast<unsigned>(p);
+      }
+    }
+    shown_ = digits;
+    fd_ = p;
+    radix_ = p > 0 || (op.flags & DF_ALT) != 0;
+    if (h.negative)
+      f.prefix[f.prefix_len++] = '-';
+    else if (op.flags & DF_PLUS)
+      f.prefix[f.prefix_len++] = '+';
+    else if (op.flags & DF_SPACE)
+      f.prefix[f.prefix_len++] = ' ';
+    f.prefix[f.prefix_len++] = '0';
+    f.prefix[f.prefix_len++] = upper_ ? 'X' : 'x';
+    const unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
+    exp_digits_ = decimal::decimal_digits(ae);
+    if (fd_ > static_cast<size_t>(INT_MAX)) return false;
+    const size_t r = radix_ ? nm.radix_len : 0;
+    f.body_len = 1 + r + fd_ + 2 + exp_digits_;
+    f.left = (op.flags & DF_LEFT) != 0;
+    size_t width = op.width;
+    if (width != 0 && radix_) width += nm.radix_len - 1;
+    f.widen(width, !f.left && (op.flags & DF_ZERO) != 0);
+    return true;
+  }
+
+  void write(char *q) const {
+    const char *digits = upper_ ? printf_write::kUpperHex : printf_write::kLowerHex;
+    *q++ = digits[h_.lead];
+    if (radix_) {
+      memcpy(q, nm_->radix, nm_->radix_len);
+      q += nm_->radix_len;
+    }
+    for (unsigned i = 0; i < shown_; ++i) *q++ = digits[h_.frac[i]];
+    memset(q, '0', fd_ - shown_);
+    q += fd_ - shown_;
+    *q++ = upper_ ? 'P' : 'p';
+    *q++ = h_.e < 0 ? '-' : '+';
+    unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
+    for (unsigned i = exp_digits_; i-- > 0;) {
+      q[i] = static_cast<char>('0' + ae % 10);
+      ae /= 10;
+    }
+  }
+
+private:
+  // Adds one unit in the place of the digit before fraction digit P. A
+  // first digit of 15 that overflows becomes 1, four bits further up.
+  void carry(unsigned p) {
+    for (unsigned i = p; i-- > 0;) {
+      if (++h_.frac[i] < 16) return;
+      h_.frac[i] = 0;
+    }
+    if (++h_.lead == 16) {
+      h_.lead = 1;
+      h_.e += 4;
+    }
+  }
+
+  float_bits::hex h_;
+  const numeric *nm_ = nullptr;
+  unsigned shown_ = 0; // digits of h_.frac written; the rest of fd_ are zeros
+  size_t fd_ = 0;
+  unsigned exp_digits_ = 1;
+  bool upper_ = false;
+  bool radix_ = false;
+};
+
 // Limbs for the largest exact expansion: a double's has 767 significant
 // digits at most, a long double's 11563 (binary128; x87 11514), an IBM
 // pair's 1383; and one limb for a carry.

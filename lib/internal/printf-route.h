@@ -27,12 +27,12 @@ enum class route : unsigned char {
   character, // narrow "%c"
   string,    // narrow "%s"
   pointer,   // "%p"
-  floating,  // a double in "fFeEgG"
+  floating,  // a double in "fFeEgGaA"
   special,   // a long double NaN, infinity or zero: this library's text
   // A long double in a floating-point conversion before its value is
   // known: special, long_floating or delegate (see of()).
   long_double,
-  long_floating, // a finite long double, not zero, in "fFeEgG"
+  long_floating, // a finite long double, not zero
 };
 
 // What floating-point texts depend on besides the directive and the value,
@@ -94,8 +94,10 @@ constexpr route by_conversion(char conversion, int flags, int kind) {
   case 'e':
   case 'E':
   case 'g':
-  case 'G': return route::floating;
-  default: return route::delegate; // "aA" of a double
+  case 'G':
+  case 'a':
+  case 'A': return route::floating;
+  default: return route::delegate;
   }
 }
 
@@ -118,8 +120,9 @@ inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_e
   if (r != route::long_double) return r;
   if (special_value(s.a.a_longdouble)) return route::special;
   if ((dp.flag_bits & DF_LOCALE_DIGITS) != 0) return route::delegate;
-  const char c = static_cast<char>(dp.conversion_char | 0x20);
-  return c == 'a' ? route::delegate : route::long_floating;
+  // "%La" of the IBM pair is not read yet.
+  const bool hex = (dp.conversion_char | 0x20) == 'a';
+  return hex && !float_bits::kLongDoubleHex ? route::delegate : route::long_floating;
 }
 
 } // namespace portkit::printf_route
