@@ -375,6 +375,7 @@ private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
   template <class T> int hexadecimal(const native::options &op, char conversion, T x);
+  int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
@@ -426,7 +427,10 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
   field f;
   char buf[native::kIntegerBuffer];
   switch (r) {
-  case route::integer: native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case route::integer:
+    if ((op.flags & DF_GROUPING) != 0) return grouped(op, dp.conversion_char, s);
+    native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f);
+    break;
   case route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
   case route::character:
     buf[0] = static_cast<char>(s.a.a_char);
@@ -451,6 +455,44 @@ int converter::decimal(const native::options &op, char conversion,
   portkit::printf_float::decimal_text<Limbs> text;
   if (!text.describe(op, conversion, b, env.mode(), env.numeric(), f)) return EOVERFLOW;
   return out_.put_body(f, text);
+}
+
+// An integer with the grouping flag: its digits in the groups of the
+// locale, written straight into the output. The precision counts the
+// separators' bytes, and neither its zeros nor the '0' flag's are grouped,
+// as in the C library.
+int converter::grouped(const native::options &op, char conversion, const printf_arg_slot &s) {
+  struct body {
+    char conversion;
+    uint64_t mag;
+    size_t digits;
+    size_t len;
+    const portkit::printf_float::numeric *nm;
+    void write(char *q) const {
+      if (digits == 0) return;
+      native::put_digits(conversion, mag, q + digits);
+      if (len != digits) portkit::printf_float::spread_groups(q + len, q + digits, digits, *nm);
+    }
+  } b;
+  b.conversion = conversion;
+  const bool negative = native::integer_value(s, b.mag);
+  field f;
+  if (conversion == 'd' || conversion == 'i') native::sign(op, negative, f);
+  b.digits = native::digit_count(conversion, b.mag);
+  if (op.has_precision && op.precision == 0 && b.mag == 0) b.digits = 0; // "%.0d" of 0 is empty
+  b.nm = &env.numeric();
+  b.len = b.digits + portkit::printf_float::separator_count(b.digits, *b.nm) * b.nm->separator_len;
+  f.body_len = b.len;
+  if (op.has_precision && op.precision > b.len) f.zeros = op.precision - b.len;
+  const bool alt = (op.flags & DF_ALT) != 0;
+  if (alt && conversion == 'o' && f.zeros == 0 && (b.digits == 0 || b.mag != 0)) f.zeros = 1;
+  if (alt && (conversion == 'x' || conversion == 'X') && b.mag != 0) {
+    f.prefix[f.prefix_len++] = '0';
+    f.prefix[f.prefix_len++] = conversion;
+  }
+  f.left = (op.flags & DF_LEFT) != 0;
+  f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
+  return out_.put_body(f, b);
 }
 
 template <class T> int converter::hexadecimal(const native::options &op, char conversion, T x) {

@@ -90,10 +90,11 @@ size_t samples(size_t natively) {
 
 // A random directive: flags, a width, a precision (mostly 0 to 40, now and
 // then a large one), the size modifier and a conversion out of CONVS.
-std::string directive(rng &r, const char *modifier, const char *convs) {
+std::string directive(rng &r, const char *modifier, const char *convs, bool grouped = false) {
   char d[64];
   char *q = d;
   *q++ = '%';
+  if (grouped) *q++ = '\'';
   static const char kFlags[] = {'-', '+', ' ', '#', '0', '\''};
   for (const char f : kFlags)
     if (r.below(4) == 0) *q++ = f;
@@ -175,6 +176,34 @@ TEST(PrintfFloat, RandomLongDoublesAgreeWithGlibc) {
     }
   });
   EXPECT_EQ(differences, 0u) << "of " << compared;
+}
+
+// Integers with the grouping flag: every integer conversion, sizes and
+// flags at random, in each locale.
+TEST(PrintfGrouping, RandomIntegersAgreeWithGlibc) {
+  const size_t n = samples(4000);
+  rng r{0x2545F4914F6CDD1Du};
+  size_t differences = 0;
+  for (const char *loc : {"C", "de_DE.utf8", "fr_FR.utf8"}) {
+    if (!set_locale(loc)) {
+      missing_locale(loc);
+      continue;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      // Magnitudes of every length, zero included.
+      const uint64_t v = r.next() >> r.below(64);
+      const bool wide = r.below(2) == 0;
+      const std::string d = directive(r, wide ? "ll" : "", "diouxX", true);
+      const auto got =
+          wide ? format(d.c_str(), v).text : format(d.c_str(), static_cast<int>(v)).text;
+      const auto want = wide ? glibc(d.c_str(), v) : glibc(d.c_str(), static_cast<int>(v));
+      if (got != want && ++differences <= 20)
+        ADD_FAILURE() << d << " of " << v << " in " << loc << ": ours [" << got.value_or("<failed>")
+                      << "] glibc [" << want.value_or("<failed>") << "]";
+    }
+  }
+  setlocale(LC_ALL, "C");
+  EXPECT_EQ(differences, 0u);
 }
 
 } // namespace

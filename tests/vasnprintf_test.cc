@@ -369,7 +369,7 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%d", true},    {"%-+ #012.5i", true}, {"%hhu", true},  {"%llx", true},   {"%jo", true},
       {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
-      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", false},
+      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", true},
       {"%Id", false},  {"%'f", true},         {"%lc", false},  {"%ls", false},   {"%C", false},
       {"%S", false},   {"%a", true},          {"%A", true},    {"%Lf", true},    {"%Lg", true},
   };
@@ -784,7 +784,7 @@ TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
   same_in_both_passes("%d %Lf %s", "%1$d %2$Lf %3$s", "1 0.000000 s", 1, 0.0L, "s");
   same_in_both_passes("%d|%s|%.1Lf|%x", "%1$d|%2$s|%3$.1Lf|%4$x", "12|ab|2.5|1f", 12, "ab", 2.5L,
                       31);
-  // Delegated after native: a wide string, "%a", the apostrophe flag, an
+  // After native ones: a wide string, "%a", the apostrophe flag, an
   // infinity's "%a" with stars.
   same_in_both_passes("%5d:%ls:%d", "%1$5d:%2$ls:%3$d", "   42:wide:7", 42, L"wide", 7);
   same_in_both_passes("%s%a", "%1$s%2$a", "x0x1p+0", "x", 1.0);

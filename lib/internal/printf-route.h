@@ -83,12 +83,10 @@ constexpr route by_conversion(char conversion, int flags, int kind) {
   case 'o':
   case 'u':
   case 'x':
-  case 'X': return (flags & DF_GROUPING) != 0 ? route::delegate : route::integer;
-  case 'c':
-    return kind == SLOT_CHAR && (flags & DF_GROUPING) == 0 ? route::character : route::delegate;
-  case 's':
-    return kind == SLOT_STRING && (flags & DF_GROUPING) == 0 ? route::string : route::delegate;
-  case 'p': return (flags & DF_GROUPING) != 0 ? route::delegate : route::pointer;
+  case 'X': return route::integer; // grouped too
+  case 'c': return kind == SLOT_CHAR ? route::character : route::delegate;
+  case 's': return kind == SLOT_STRING ? route::string : route::delegate;
+  case 'p': return route::pointer; // the grouping flag changes no text of these
   case 'f':
   case 'F':
   case 'e':
