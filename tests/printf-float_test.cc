@@ -5,8 +5,9 @@
 // '.' separator of de_DE, the three-byte separator U+202F of fr_FR); then
 // the values that are hard by construction, and the converter's limits.
 //
-// PORTKIT_FLOAT_SAMPLES scales the random sample (the long run sets it
-// high); under an emulator the sample is smaller.
+// PORTKIT_FLOAT_SCALE multiplies the random samples (the long run, labelled
+// "large", sets it to 10: three million doubles, a hundred thousand long
+// doubles); under an emulator the samples are an eighth.
 #include <portkit/vasnprintf.h>
 #include <portkit/internal/float-bits.h>
 #include <portkit/internal/x87.h>
@@ -83,7 +84,7 @@ bool is_nan(long double x) {
 
 size_t samples(size_t natively) {
   size_t n = natively;
-  if (const char *v = getenv("PORTKIT_FLOAT_SAMPLES")) n = strtoul(v, nullptr, 10);
+  if (const char *v = getenv("PORTKIT_FLOAT_SCALE")) n *= strtoul(v, nullptr, 10);
   if (portkit_test::emulator() != nullptr) n /= 8;
   return n;
 }
@@ -176,6 +177,126 @@ TEST(PrintfFloat, RandomLongDoublesAgreeWithGlibc) {
     }
   });
   EXPECT_EQ(differences, 0u) << "of " << compared;
+}
+
+// Compares each directive of FORMATS for each value in every rounding mode
+// (C locale); returns the number of differences, the first few reported.
+template <class T>
+size_t compare_in_every_mode(const std::vector<T> &values,
+                             const std::vector<std::string> &formats) {
+  size_t differences = 0;
+  for (const mode_name &m : kModes) {
+    fesetround(m.mode);
+    for (const T x : values)
+      for (const std::string &f : formats) {
+        const auto got = format(f.c_str(), x).text;
+        const auto want = glibc(f.c_str(), x);
+        if (got != want && ++differences <= 10) {
+          fesetround(FE_TONEAREST);
+          ADD_FAILURE() << f << " of " << std::hexfloat << x << " " << m.name << ": ours ["
+                        << got.value_or("<failed>").substr(0, 200) << "] glibc ["
+                        << want.value_or("<failed>").substr(0, 200) << "]";
+          fesetround(m.mode);
+        }
+      }
+  }
+  fesetround(FE_TONEAREST);
+  return differences;
+}
+
+std::vector<std::string> precisions(const char *flags, const char *conv, int from, int to) {
+  std::vector<std::string> v;
+  for (int p = from; p <= to; ++p) {
+    char f[32];
+    snprintf(f, sizeof f, "%%%s.%d%s", flags, p, conv);
+    v.push_back(f);
+  }
+  return v;
+}
+
+// q / 2^(j+1) for an odd q has j+1 fraction digits, the last a 5: at
+// precision j it is an exact tie, broken to even (or by the mode).
+TEST(PrintfFloat, ExactTiesAtEveryPosition) {
+  rng r{0xA0761D6478BD642Fu};
+  for (int j = 0; j <= 1073; j += (j < 60 ? 1 : 37)) {
+    std::vector<double> values;
+    for (int k = 0; k < 3; ++k) {
+      const uint64_t q = (r.next() >> (11 + r.below(50))) | 1;
+      values.push_back(ldexp(static_cast<double>(q), -(j + 1)));
+      values.push_back(-ldexp(static_cast<double>(q), -(j + 1)));
+    }
+    std::vector<std::string> formats;
+    for (int p : {j - 1, j, j + 1})
+      if (p >= 0) {
+        formats.push_back("%." + std::to_string(p) + "f");
+        formats.push_back("%#." + std::to_string(p) + "g");
+      }
+    ASSERT_EQ(compare_in_every_mode(values, formats), 0u) << "position " << j;
+  }
+  // Ties in the significant digits of %e and %g, integers and fractions.
+  std::vector<double> ties = {0.5, 1.5, 2.5, 0.125, 0.375, 25, 35, 125, 1125, 0x1p-1074};
+  for (double t = 15; t < 1e22; t *= 10) ties.push_back(t);
+  for (double t = 0.25; t > 1e-300; t /= 4) ties.push_back(t * 3);
+  EXPECT_EQ(compare_in_every_mode(ties, precisions("", "e", 0, 25)), 0u);
+  EXPECT_EQ(compare_in_every_mode(ties, precisions("#", "g", 0, 25)), 0u);
+  std::vector<long double> long_ties;
+  for (int j : {0, 1, 5, 63, 64, 200, 1074, 5000, 16444})
+    long_ties.push_back(ldexpl(static_cast<long double>(0xB504F333F9DE6485u | 1), -(j + 1)));
+  std::vector<std::string> long_formats;
+  for (int j : {0, 1, 5, 63, 64, 200, 1074, 5000, 16444})
+    for (int p : {j - 1, j, j + 1})
+      if (p >= 0) long_formats.push_back("%." + std::to_string(p) + "Lf");
+  EXPECT_EQ(compare_in_every_mode(long_ties, long_formats), 0u);
+}
+
+TEST(PrintfFloat, ExtremesAtFullPrecision) {
+  const std::vector<double> doubles = {DBL_MAX,
+                                       -DBL_MAX,
+                                       DBL_MIN,
+                                       DBL_TRUE_MIN,
+                                       -DBL_MIN - -DBL_TRUE_MIN, // the largest subnormal
+                                       0.0,
+                                       -0.0};
+  const std::vector<std::string> formats = {"%.5000f", "%.5000e", "%.5000g", "%#.5000g", "%.800a",
+                                            "%.0e",    "%.0f",    "%.1g",    "%a",       "%'.5f",
+                                            "%.767e",  "%.1074f", "%.1073f", "%.766e"};
+  EXPECT_EQ(compare_in_every_mode(doubles, formats), 0u);
+  std::vector<long double> long_doubles = {LDBL_MAX, -LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN,
+                                           LDBL_MIN - LDBL_TRUE_MIN};
+  std::vector<std::string> long_formats;
+  for (const std::string &f : formats)
+    long_formats.push_back(f.substr(0, f.size() - 1) + "L" + f.back());
+  for (const char *f : {"%.16500Lf", "%.11600Le", "%.16445Lf", "%.16494Lf", "%.12000Lg"})
+    long_formats.push_back(f);
+  EXPECT_EQ(compare_in_every_mode(long_doubles, long_formats), 0u);
+}
+
+// The neighbours of each power of ten: one unit in the last place below
+// and above, where a digit count or a style changes.
+TEST(PrintfFloat, NeighboursOfPowersOfTen) {
+  std::vector<double> values;
+  for (int e = -323; e <= 308; ++e) {
+    char text[16];
+    snprintf(text, sizeof text, "1e%d", e);
+    const double p = strtod(text, nullptr);
+    values.push_back(nextafter(p, 0.0));
+    values.push_back(p);
+    values.push_back(nextafter(p, INFINITY));
+  }
+  std::vector<std::string> formats = precisions("", "e", 0, 17);
+  for (const std::string &f : precisions("", "g", 0, 17)) formats.push_back(f);
+  for (const char *f : {"%f", "%.0f", "%.3f", "%#g", "%g", "%'f"}) formats.push_back(f);
+  EXPECT_EQ(compare_in_every_mode(values, formats), 0u);
+  std::vector<long double> long_values;
+  for (int e = -4950; e <= 4932; e += 131) {
+    char text[16];
+    snprintf(text, sizeof text, "1e%d", e);
+    const long double p = strtold(text, nullptr);
+    long_values.push_back(nextafterl(p, 0.0L));
+    long_values.push_back(nextafterl(p, INFINITY));
+  }
+  EXPECT_EQ(compare_in_every_mode(long_values, {"%.0Le", "%.17Le", "%.20Lg", "%.3Lg", "%.2Lf"}),
+            0u);
 }
 
 // Integers with the grouping flag: every integer conversion, sizes and

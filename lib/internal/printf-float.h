@@ -33,17 +33,23 @@ struct numeric {
   const char *grouping = "";
 };
 
+// A grouping byte that ends the grouping: CHAR_MAX, or a negative one
+// where char is signed.
+inline bool ends_grouping(char c) {
+  return c == CHAR_MAX || (CHAR_MIN < 0 && static_cast<signed char>(c) < 0);
+}
+
 // How many separators the grouping puts into an integer of DIGITS digits,
 // read as the C library reads it: each byte a group size from the right,
 // the last repeated, CHAR_MAX or a negative or zero first byte no grouping.
 inline size_t separator_count(size_t digits, const numeric &nm) {
   const char *g = nm.grouping;
-  if (nm.separator_len == 0 || *g == CHAR_MAX || *g <= 0) return 0;
+  if (nm.separator_len == 0 || *g == 0 || ends_grouping(*g)) return 0;
   size_t groups = 0;
   while (digits > static_cast<size_t>(*g)) {
     ++groups;
     digits -= static_cast<size_t>(*g++);
-    if (*g == CHAR_MAX || *g < 0) break;
+    if (ends_grouping(*g)) break;
     if (*g == 0) {
       groups += (digits - 1) / static_cast<size_t>(g[-1]);
       break;
@@ -69,7 +75,7 @@ inline void spread_groups(char *dst_end, const char *src_end, size_t digits, con
     memcpy(dst_end, nm.separator, nm.separator_len);
     if (!repeating) {
       ++g;
-      if (*g == CHAR_MAX || *g < 0)
+      if (ends_grouping(*g))
         last = true;
       else if (*g == 0)
         repeating = true;
