@@ -58,6 +58,19 @@ template <size_t Limbs> struct big {
     }
   }
 
+  // The decimal digits D[0..N) ('0' to '9', most significant first).
+  void set_digits(const char *d, size_t count) {
+    n = 0;
+    while (count > 0) {
+      const size_t take = count < 9 ? count : 9;
+      uint32_t v = 0;
+      for (size_t i = count - take; i < count; ++i) v = v * 10 + static_cast<uint32_t>(d[i] - '0');
+      l[n++] = v;
+      count -= take;
+    }
+    while (n > 0 && l[n - 1] == 0) --n;
+  }
+
   // Multiplies by M, at most 2^32 / ... any M with M * 10^9 + M < 2^64.
   void mul_small(uint64_t m) {
     uint64_t carry = 0;

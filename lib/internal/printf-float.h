@@ -114,7 +114,8 @@ public:
         v_.t = v_.k.n == 0 ? 0 : -static_cast<long>(p);
         return layout_fixed(op, p, alt, f);
       }
-      load(b);
+      const size_t sig = p == 0 ? 1 : p;
+      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 2 : sig + 1)) load(b);
     }
     v_.t = -s_;
     const long digits = static_cast<long>(v_.k.digits());
@@ -174,6 +175,110 @@ private:
     // |x| < 2^top <= 10^-(p+1) when -top >= (p+1) * log2(10).
     const int64_t top = b.top();
     return p < 100000 && -top * 10000 >= static_cast<int64_t>(p + 1) * 33220;
+  }
+
+  // The common precisions of a value with a fraction (e < 0), without the
+  // whole expansion: the binary fraction is multiplied by 10 for each
+  // digit, exactly, so the digits are the expansion's own; one more digit,
+  // a 1, stands for the rest when any of it is not zero. Every rounding
+  // above that last digit sees what it would see in the whole expansion.
+  // For FIXED, the digits down to 10^-(P+1); otherwise SIG significant
+  // ones. False (nothing done) when that is more than this way takes.
+  template <size_t Words>
+  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t sig) {
+    static constexpr size_t kMaxDigits = 80;
+    // The fraction has -e bits (below 2^16500 for every format).
+    static constexpr size_t kFractionWords = Limbs < 200 ? 40 : 520;
+    const unsigned shift = static_cast<unsigned>(-b.e);
+    const int top = b.top();
+    if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
+    char digits[kMaxDigits + 1];
+    size_t nd = 0;
+    uint32_t a[kFractionWords];
+    size_t n = 0;
+    // The integer part (below 2^128) and the fraction's words.
+    uint32_t whole[4] = {};
+    for (size_t i = 0; i < b.nw; ++i) {
+      const size_t bit = 32 * i;
+      if (bit + 32 <= shift) {
+        a[n++] = b.w[i];
+        continue;
+      }
+      const unsigned r = bit < shift ? shift - static_cast<unsigned>(bit) : 0;
+      if (bit < shift) a[n++] = r == 0 ? 0 : b.w[i] & ((uint32_t{1} << r) - 1);
+      const size_t at = bit + r - shift; // the first integer bit of this word
+      const uint32_t v = b.w[i] >> r;
+      if (v == 0) continue; // past the top: the integer part is below 2^128
+      whole[at / 32] |= v << (at % 32);
+      if (at % 32 != 0 && at / 32 + 1 < 4) whole[at / 32 + 1] |= v >> (32 - at % 32);
+    }
+    while (n < shift / 32 + 1) a[n++] = 0;
+    unsigned sh = shift;
+    long last; // the weight, 10^last, of the last digit made
+    size_t want;
+    if (top > 0) {
+      float_decimal::big<8> w;
+      w.set_binary(whole, 4);
+      nd = static_cast<size_t>(w.write(digits) - digits);
+      want = fixed ? nd + p + 1 : (sig > nd ? sig : nd);
+      last = 0;
+    } else if (fixed) {
+      want = p + 1;
+      last = 0;
+    } else {
+      // Scaled by 10^k to [1/20, 1): 10^k <= 2^-top, from a bound below
+      // log10(2) (78913 / 2^18).
+      const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
+      for (unsigned e = k; e != 0;) {
+        const unsigned step = e < 13 ? e : 13;
+        uint32_t m = 1;
+        for (unsigned i = 0; i < step; ++i) m *= 5;
+        e -= step;
+        uint64_t c = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const uint64_t v = uint64_t{a[i]} * m + c;
+          a[i] = static_cast<uint32_t>(v);
+          c = v >> 32;
+        }
+        if (c != 0) a[n++] = static_cast<uint32_t>(c);
+      }
+      sh -= k;
+      want = sig;
+      last = -static_cast<long>(k);
+    }
+    if (want > kMaxDigits) return false;
+    bool significant = top > 0 || fixed;
+    while (nd < want) {
+      uint64_t c = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = uint64_t{a[i]} * 10 + c;
+        a[i] = static_cast<uint32_t>(v);
+        c = v >> 32;
+      }
+      if (c != 0) a[n++] = static_cast<uint32_t>(c);
+      const size_t q = sh / 32;
+      const unsigned r = sh % 32;
+      uint32_t d = 0;
+      if (q < n) {
+        d = a[q] >> r;
+        if (r != 0 && q + 1 < n) d |= a[q + 1] << (32 - r);
+        a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
+        n = q + 1;
+      }
+      --last;
+      if (d == 0 && !significant) continue; // a leading zero of the scaled value
+      significant = true;
+      digits[nd++] = static_cast<char>('0' + d);
+    }
+    bool rest = false;
+    for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
+    if (rest) {
+      digits[nd++] = '1';
+      --last;
+    }
+    v_.k.set_digits(digits, nd);
+    s_ = -last;
+    return true;
   }
 
   template <size_t Words> void load(float_bits::binary<Words> &b) {
