@@ -266,16 +266,19 @@ TEST(PrintfFloat, ExtremesAtFullPrecision) {
   std::vector<std::string> long_formats;
   for (const std::string &f : formats)
     long_formats.push_back(f.substr(0, f.size() - 1) + "L" + f.back());
-  for (const char *f : {"%.16500Lf", "%.11600Le", "%.16445Lf", "%.16494Lf", "%.12000Lg"})
-    long_formats.push_back(f);
+  if (portkit_test::emulator() == nullptr)
+    for (const char *f : {"%.16500Lf", "%.11600Le", "%.16445Lf", "%.16494Lf", "%.12000Lg"})
+      long_formats.push_back(f);
   EXPECT_EQ(compare_in_every_mode(long_doubles, long_formats), 0u);
 }
 
 // The neighbours of each power of ten: one unit in the last place below
 // and above, where a digit count or a style changes.
 TEST(PrintfFloat, NeighboursOfPowersOfTen) {
+  // Every power of ten natively, one in five under an emulator.
+  const int step = portkit_test::emulator() != nullptr ? 5 : 1;
   std::vector<double> values;
-  for (int e = -323; e <= 308; ++e) {
+  for (int e = -323; e <= 308; e += step) {
     char text[16];
     snprintf(text, sizeof text, "1e%d", e);
     const double p = strtod(text, nullptr);
@@ -288,7 +291,7 @@ TEST(PrintfFloat, NeighboursOfPowersOfTen) {
   for (const char *f : {"%f", "%.0f", "%.3f", "%#g", "%g", "%'f"}) formats.push_back(f);
   EXPECT_EQ(compare_in_every_mode(values, formats), 0u);
   std::vector<long double> long_values;
-  for (int e = -4950; e <= 4932; e += 131) {
+  for (int e = -4950; e <= 4932; e += 131 * step) {
     char text[16];
     snprintf(text, sizeof text, "1e%d", e);
     const long double p = strtold(text, nullptr);

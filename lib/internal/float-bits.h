@@ -194,10 +194,11 @@ inline void decompose(long double x, hex &h) {
 }
 
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 3
-// The value is the exact sum of two doubles, the second at most half a
-// unit in the last place of the first; its binary digits can span from
-// 2^1023 down to 2^-1074.
-inline constexpr size_t kLongDoubleWords = 72;
+// The value is the sum of two doubles. The C library prints it from a
+// 106-bit significand: the second double's bits aligned 53 places below
+// the first's last one, those further down dropped. The digits here are
+// those of that number.
+inline constexpr size_t kLongDoubleWords = 4;
 // "%La" of the pair is not read here yet.
 inline constexpr bool kLongDoubleHex = false;
 
@@ -217,46 +218,43 @@ inline kind class_of(long double x) {
 inline void decompose(long double x, binary<kLongDoubleWords> &b) {
   double high, low;
   halves(x, high, low);
-  binary<kDoubleWords> h, l;
-  decompose(high, h);
-  decompose(low, l);
+  const double_fields h = fields_of(high), l = fields_of(low);
+  if (h.exponent == 0) { // a subnormal (or zero) first double has no second
+    binary<kDoubleWords> d;
+    decompose(high, d);
+    b.negative = d.negative;
+    b.what = d.what;
+    b.set(0, (uint64_t{d.w[1]} << 32) | d.w[0], d.e);
+    return;
+  }
   b.negative = h.negative;
   b.what = h.what;
-  b.nw = 2;
-  b.w[0] = h.w[0];
-  b.w[1] = h.w[1];
-  b.e = h.e;
-  if (h.what != kind::finite || l.what != kind::finite) return;
-  // m = h.m * 2^(h.e - l.e) +- l.m, at l's exponent.
-  const unsigned shift = static_cast<unsigned>(h.e - l.e);
-  const size_t words = shift / 32, bits = shift % 32;
-  uint32_t m[kLongDoubleWords] = {};
-  const uint64_t hm = (uint64_t{h.w[1]} << 32) | h.w[0];
-  for (int k = 0; k < 3; ++k) {
-    const uint64_t part = k == 0      ? hm << bits
-                          : bits == 0 ? (k == 1 ? hm >> 32 : 0)
-                                      : hm >> (32 * k - bits);
-    m[words + k] |= static_cast<uint32_t>(part);
-  }
-  const uint64_t lm = (uint64_t{l.w[1]} << 32) | l.w[0];
-  uint64_t carry = 0;
-  if (l.negative == h.negative) {
-    for (size_t i = 0; i < kLongDoubleWords; ++i) {
-      const uint64_t add = i == 0 ? (lm & 0xFFFFFFFFu) : i == 1 ? lm >> 32 : 0;
-      const uint64_t v = m[i] + add + carry;
-      m[i] = static_cast<uint32_t>(v);
-      carry = v >> 32;
-    }
-  } else {
-    for (size_t i = 0; i < kLongDoubleWords; ++i) {
-      const uint64_t sub = (i == 0 ? (lm & 0xFFFFFFFFu) : i == 1 ? lm >> 32 : 0) + carry;
-      carry = m[i] < sub;
-      m[i] = static_cast<uint32_t>(m[i] - sub);
+  // Seven bits below the 106, then dropped: the amount subtracted for a
+  // second double of the other sign is rounded up on that grid.
+  uint64_t hi = h.fraction, lo = l.fraction << 7;
+  int e = static_cast<int>(h.exponent) - 1023;
+  if (l.exponent != 0)
+    lo |= uint64_t{1} << 59;
+  else
+    lo <<= 1;
+  const int ediff = static_cast<int>(h.exponent) - static_cast<int>(l.exponent) - 53;
+  if (ediff > 0)
+    lo = ediff < 64 ? lo >> ediff : 0;
+  else if (ediff < 0)
+    lo <<= -ediff;
+  if (h.negative != l.negative && lo != 0) {
+    lo = (uint64_t{1} << 60) - lo;
+    if (hi == 0) { // a borrow from the implicit bit
+      hi = 0x000FFFFFFFFFFFFEu | (lo >> 59);
+      lo = 0x0FFFFFFFFFFFFFFFu & (lo << 1);
+      --e;
+    } else {
+      --hi;
     }
   }
-  memcpy(b.w, m, sizeof m);
-  b.nw = kLongDoubleWords;
-  b.e = l.e;
+  const uint64_t low_word = (hi << 53) | (lo >> 7);
+  const uint64_t high_word = (hi >> 11) | (uint64_t{1} << 41); // the implicit bit, 2^105
+  b.set(high_word, low_word, e - 105);
 }
 
 inline void decompose(long double, hex &h) { h.what = kind::nan; }

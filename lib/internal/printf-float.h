@@ -502,12 +502,13 @@ private:
 
 // Limbs for the largest exact expansion: a double's has 767 significant
 // digits at most, a long double's 11563 (binary128; x87 11514), an IBM
-// pair's 1383; and one limb for a carry.
+// pair's (106 bits, as the C library reads it) 820; and a limb for a carry.
 inline constexpr size_t kDoubleLimbs = 88;
 #if PORTKIT_LONG_DOUBLE_FORMAT == 1 || PORTKIT_LONG_DOUBLE_FORMAT == 2
 inline constexpr size_t kLongDoubleLimbs = 1287;
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 3
-inline constexpr size_t kLongDoubleLimbs = 156;
+inline constexpr size_t kLongDoubleLimbs = 96; // 106 bits times 5^1127
+
 #else
 inline constexpr size_t kLongDoubleLimbs = kDoubleLimbs;
 #endif
