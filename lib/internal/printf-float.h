@@ -212,7 +212,7 @@ private:
       whole[at / 32] |= v << (at % 32);
       if (at % 32 != 0 && at / 32 + 1 < 4) whole[at / 32 + 1] |= v >> (32 - at % 32);
     }
-    while (n < shift / 32 + 1) a[n++] = 0;
+    while (n > 0 && a[n - 1] == 0) --n; // the words above are zeros
     unsigned sh = shift;
     long last; // the weight, 10^last, of the last digit made
     size_t want;
@@ -229,7 +229,32 @@ private:
       // Scaled by 10^k to [1/20, 1): 10^k <= 2^-top, from a bound below
       // log10(2) (78913 / 2^18).
       const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
-      for (unsigned e = k; e != 0;) {
+      unsigned e = k;
+#if defined(__SIZEOF_INT128__)
+      if (e >= 27) { // by 5^27 a step, in 64-bit words
+        uint64_t w[kFractionWords / 2 + 1];
+        size_t n64 = (n + 1) / 2;
+        for (size_t i = 0; i < n64; ++i)
+          w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
+        for (; e >= 27; e -= 27) {
+          static constexpr uint64_t kPow5_27 = 7450580596923828125u;
+          uint64_t c = 0;
+          for (size_t i = 0; i < n64; ++i) {
+            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * kPow5_27 + c;
+            w[i] = static_cast<uint64_t>(v);
+            c = static_cast<uint64_t>(v >> 64);
+          }
+          if (c != 0) w[n64++] = c;
+        }
+        n = 2 * n64;
+        for (size_t i = 0; i < n64; ++i) {
+          a[2 * i] = static_cast<uint32_t>(w[i]);
+          a[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
+        }
+        while (n > 0 && a[n - 1] == 0) --n;
+      }
+#endif
+      while (e != 0) {
         const unsigned step = e < 13 ? e : 13;
         uint32_t m = 1;
         for (unsigned i = 0; i < step; ++i) m *= 5;
@@ -248,6 +273,25 @@ private:
     }
     if (want > kMaxDigits) return false;
     bool significant = top > 0 || fixed;
+    bool rest = false;
+#if defined(__SIZEOF_INT128__)
+    if (sh <= 124) { // the fraction (below 2^sh) in one 128-bit integer
+      unsigned __int128 f = 0;
+      for (size_t i = n < 4 ? n : 4; i-- > 0;) f = (f << 32) | a[i];
+      const unsigned __int128 mask = (static_cast<unsigned __int128>(1) << sh) - 1;
+      while (nd < want) {
+        f *= 10;
+        const unsigned d = static_cast<unsigned>(f >> sh);
+        f &= mask;
+        --last;
+        if (d == 0 && !significant) continue;
+        significant = true;
+        digits[nd++] = static_cast<char>('0' + d);
+      }
+      rest = f != 0;
+      n = 0;
+    }
+#endif
     while (nd < want) {
       uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
@@ -270,7 +314,6 @@ private:
       significant = true;
       digits[nd++] = static_cast<char>('0' + d);
     }
-    bool rest = false;
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
     if (rest) {
       digits[nd++] = '1';
