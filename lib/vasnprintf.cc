@@ -374,7 +374,7 @@ public:
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
-  template <class T> int hexadecimal(const native::options &op, char conversion, T x);
+  int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
@@ -495,10 +495,10 @@ int converter::grouped(const native::options &op, char conversion, const printf_
   return out_.put_body(f, b);
 }
 
-template <class T> int converter::hexadecimal(const native::options &op, char conversion, T x) {
+// One body for both types: the digits are read first.
+__attribute__((noinline)) int converter::hexadecimal(const native::options &op, char conversion,
+                                                     const portkit::float_bits::hex &h) {
   using portkit::float_bits::kind;
-  portkit::float_bits::hex h;
-  portkit::float_bits::decompose(x, h);
   field f;
   if (h.what == kind::infinity || h.what == kind::nan) {
     native::nonfinite_field(op, conversion, h.negative, h.what == kind::nan, f);
@@ -513,10 +513,15 @@ template <class T> int converter::hexadecimal(const native::options &op, char co
 int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
-  if ((dp.conversion_char | 0x20) == 'a') return hexadecimal(op, dp.conversion_char, x);
-  portkit::float_bits::binary<portkit::float_bits::kDoubleWords> b;
+  if ((dp.conversion_char | 0x20) == 'a') {
+    portkit::float_bits::hex h;
+    portkit::float_bits::decompose(x, h);
+    return hexadecimal(op, dp.conversion_char, h);
+  }
+  // In the long double's sizes: one converter for both types.
+  portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
   portkit::float_bits::decompose(x, b);
-  return decimal<portkit::printf_float::kDoubleLimbs>(op, dp.conversion_char, b);
+  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
 }
 
 // A finite long double that is not zero (the special text has those).
@@ -524,7 +529,11 @@ int converter::long_floating(const printf_directive &dp, const printf_arg_slot *
                              long double x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
-  if ((dp.conversion_char | 0x20) == 'a') return hexadecimal(op, dp.conversion_char, x);
+  if ((dp.conversion_char | 0x20) == 'a') {
+    portkit::float_bits::hex h;
+    portkit::float_bits::decompose(x, h);
+    return hexadecimal(op, dp.conversion_char, h);
+  }
   portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
   portkit::float_bits::decompose(x, b);
   return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);

@@ -114,7 +114,7 @@ inline double_fields fields_of(double x) {
 
 inline constexpr size_t kDoubleWords = 2;
 
-inline void decompose(double x, binary<kDoubleWords> &b) {
+template <size_t Words> void decompose(double x, binary<Words> &b) {
   const double_fields f = fields_of(x);
   b.negative = f.negative;
   b.what = f.what;

@@ -35,7 +35,7 @@ template <size_t Limbs> struct big {
 
   // The binary integer of NW 32-bit words W, least significant first (W is
   // consumed).
-  void set_binary(uint32_t *w, size_t nw) {
+  __attribute__((noinline)) void set_binary(uint32_t *w, size_t nw) {
     n = 0;
     while (nw > 0 && w[nw - 1] == 0) --nw;
     while (nw > 0) {
@@ -72,7 +72,7 @@ template <size_t Limbs> struct big {
   }
 
   // Multiplies by M, at most 2^32 / ... any M with M * 10^9 + M < 2^64.
-  void mul_small(uint64_t m) {
+  __attribute__((noinline)) void mul_small(uint64_t m) {
     uint64_t carry = 0;
     for (size_t i = 0; i < n; ++i) {
       const uint64_t v = l[i] * m + carry;
@@ -111,7 +111,7 @@ template <size_t Limbs> struct big {
   }
 
   // Whether a digit of weight below 10^J is not zero.
-  bool nonzero_below(size_t j) const {
+  __attribute__((noinline)) bool nonzero_below(size_t j) const {
     size_t i = j / 9;
     if (i >= n) return n != 0;
     if (l[i] % kPow10[j % 9] != 0) return true;
@@ -121,7 +121,7 @@ template <size_t Limbs> struct big {
   }
 
   // Divides by 10^CUT, dropping the remainder.
-  void shift_right(size_t cut) {
+  __attribute__((noinline)) void shift_right(size_t cut) {
     const size_t q = cut / 9;
     const unsigned r = static_cast<unsigned>(cut % 9);
     if (q >= n) {
@@ -162,7 +162,7 @@ template <size_t Limbs> struct big {
   }
 
   // Writes digits() bytes at Q; returns their end.
-  char *write(char *q) const {
+  __attribute__((noinline)) char *write(char *q) const {
     if (n == 0) {
       *q = '0';
       return q + 1;
