@@ -453,7 +453,8 @@ int converter::decimal(const native::options &op, char conversion,
   }
   if (native::floating_overflows(op, conversion)) return EOVERFLOW;
   portkit::printf_float::decimal_text<Limbs> text;
-  if (!text.describe(op, conversion, b, env.mode(), env.numeric(), f)) return EOVERFLOW;
+  const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
+  if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
   return out_.put_body(f, text);
 }
 
@@ -480,7 +481,7 @@ int converter::grouped(const native::options &op, char conversion, const printf_
   if (conversion == 'd' || conversion == 'i') native::sign(op, negative, f);
   b.digits = native::digit_count(conversion, b.mag);
   if (op.has_precision && op.precision == 0 && b.mag == 0) b.digits = 0; // "%.0d" of 0 is empty
-  b.nm = &env.numeric();
+  b.nm = &env.numeric(true);
   b.len = b.digits + portkit::printf_float::separator_count(b.digits, *b.nm) * b.nm->separator_len;
   f.body_len = b.len;
   if (op.has_precision && op.precision > b.len) f.zeros = op.precision - b.len;
@@ -506,7 +507,7 @@ __attribute__((noinline)) int converter::hexadecimal(const native::options &op, 
   }
   if (native::floating_overflows(op, conversion)) return EOVERFLOW;
   portkit::printf_float::hex_text text;
-  if (!text.describe(op, conversion, h, env.mode(), env.numeric(), f)) return EOVERFLOW;
+  if (!text.describe(op, conversion, h, env.mode(), env.numeric(false), f)) return EOVERFLOW;
   return out_.put_body(f, text);
 }
 

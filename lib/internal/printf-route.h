@@ -47,18 +47,22 @@ public:
     }
     return mode_;
   }
-  const printf_float::numeric &numeric() {
-    if (!have_numeric_) {
+  // The radix character, and the separator and grouping when GROUPING.
+  const printf_float::numeric &numeric(bool grouping) {
+    if (!have_radix_) {
       numeric_.radix = nl_langinfo(RADIXCHAR);
       numeric_.radix_len = strlen(numeric_.radix);
       if (numeric_.radix_len == 0) { // as the special text reads it
         numeric_.radix = ".";
         numeric_.radix_len = 1;
       }
+      have_radix_ = true;
+    }
+    if (grouping && !have_grouping_) {
       numeric_.separator = nl_langinfo(THOUSEP);
       numeric_.separator_len = strlen(numeric_.separator);
       numeric_.grouping = nl_langinfo(GROUPING);
-      have_numeric_ = true;
+      have_grouping_ = true;
     }
     return numeric_;
   }
@@ -67,7 +71,8 @@ private:
   printf_float::numeric numeric_;
   float_decimal::rounding mode_ = float_decimal::rounding::nearest;
   bool have_mode_ = false;
-  bool have_numeric_ = false;
+  bool have_radix_ = false;
+  bool have_grouping_ = false;
 };
 
 // The route of a directive with the flags FLAGS and the conversion
