@@ -115,7 +115,8 @@ public:
         return layout_fixed(op, p, alt, f);
       }
       const size_t sig = p == 0 ? 1 : p;
-      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 2 : sig + 1)) load(b);
+      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig, mode))
+        load(b);
     }
     v_.t = -s_;
     const long digits = static_cast<long>(v_.k.digits());
@@ -135,7 +136,7 @@ public:
     // rounds up to it stays in the exponent style with no fraction digit,
     // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
     const size_t sig = p == 0 ? 1 : p;
-    const long before = v_.k.n == 0 ? 0 : digits - 1 - s_;
+    const long before = rounded_ ? before_ : v_.k.n == 0 ? 0 : digits - 1 - s_;
     v_.round_at(digits - static_cast<long>(sig), negative_, mode);
     v_.renormalize(sig);
     const long x = v_.exponent();
@@ -185,14 +186,16 @@ private:
   // For FIXED, the digits down to 10^-(P+1); otherwise SIG significant
   // ones. False (nothing done) when that is more than this way takes.
   template <size_t Words>
-  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t sig) {
+  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep,
+                      rounding mode) {
     static constexpr size_t kMaxDigits = 80;
+    const size_t sig = keep + 1; // and one to round by
     // The fraction has -e bits (below 2^16500 for every format).
     static constexpr size_t kFractionWords = Limbs < 200 ? 40 : 520;
     const unsigned shift = static_cast<unsigned>(-b.e);
     const int top = b.top();
     if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
-    char digits[kMaxDigits + 1];
+    char digits[kMaxDigits + 2];
     size_t nd = 0;
     uint32_t a[kFractionWords];
     size_t n = 0;
@@ -315,9 +318,34 @@ private:
       digits[nd++] = static_cast<char>('0' + d);
     }
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
-    if (rest) {
+    // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
+    // but the last, which has weight 10^-(P+1).
+    size_t lead = 0;
+    while (lead < nd && digits[lead] == '0') ++lead;
+    before_ = lead < nd ? last + static_cast<long>(nd - 1 - lead) : 0;
+    rounded_ = true;
+    const size_t kept = fixed ? nd - 1 : lead + keep < nd ? lead + keep : nd;
+    if (kept < nd) {
+      const unsigned dropped = static_cast<unsigned>(digits[kept] - '0');
+      for (size_t i = kept + 1; i < nd && !rest; ++i) rest = digits[i] != '0';
+      const bool odd = kept > 0 && ((digits[kept - 1] - '0') & 1) != 0;
+      last += static_cast<long>(nd - kept);
+      nd = kept;
+      if (float_decimal::rounds_up(dropped, rest, odd, b.negative, mode)) {
+        size_t i = nd;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) {
+          ++digits[i - 1];
+        } else { // all nines: one digit more
+          memmove(digits + 1, digits, nd);
+          digits[0] = '1';
+          ++nd;
+        }
+      }
+    } else if (rest) { // too few digits to round here; the rest stands as a 1
       digits[nd++] = '1';
       --last;
+      rounded_ = false;
     }
     v_.k.set_digits(digits, nd);
     s_ = -last;
@@ -442,6 +470,9 @@ private:
   float_decimal::decimal_value<Limbs> v_;
   const numeric *nm_ = nullptr;
   long s_ = 0;
+  // The exponent of the first digit before leading_digits rounded it.
+  long before_ = 0;
+  bool rounded_ = false;
   long x_ = 0;
   size_t fd_ = 0;
   size_t int_digits_ = 0;
