@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "printf-test-util.h"
+#include "support/alloc-fail.h"
 #include "support/emulator.h"
 #include "support/locale-scope.h"
 
@@ -300,6 +301,51 @@ TEST(PrintfFloat, NeighboursOfPowersOfTen) {
   }
   EXPECT_EQ(compare_in_every_mode(long_values, {"%.0Le", "%.17Le", "%.20Lg", "%.3Lg", "%.2Lf"}),
             0u);
+}
+
+// A width or precision past INT_MAX, written or as a '*' argument, fails
+// with EOVERFLOW before any digit is made, whatever the conversion.
+TEST(PrintfFloat, SizesPastTheLimitOverflow) {
+  const struct {
+    const char *fmt;
+    int star;
+  } cases[] = {{"%.2147483648f", 0},  {"%2147483648e", 0},  {"%.*f", INT_MAX},
+               {"%.*E", INT_MAX - 2}, {"%#.*g", INT_MAX},   {"%.2147483648a", 0},
+               {"%.*A", INT_MAX},     {"%'.2147483648d", 0}};
+  for (const auto &c : cases) {
+    const std::string fmt = c.fmt;
+    const bool star = fmt.find('*') != std::string::npos;
+    const bool integer = fmt.back() == 'd';
+    const printf_test::result r = integer ? format(c.fmt, 5)
+                                  : star  ? format(c.fmt, c.star, 1.5)
+                                          : format(c.fmt, 1.5);
+    EXPECT_FALSE(r.text.has_value()) << c.fmt;
+    EXPECT_EQ(r.err, EOVERFLOW) << c.fmt;
+  }
+  const printf_test::result r = format("%.*Lf", INT_MAX, 1.5L);
+  EXPECT_EQ(r.err, EOVERFLOW);
+  // Not every large precision is too large: "%g" drops the zeros.
+  EXPECT_EQ(format("%.*g", INT_MAX, 1.5).text, "1.5");
+}
+
+// Long texts of both types grown on the heap: every allocation failing in
+// turn gives ENOMEM and leaves nothing behind (the leak checker of the
+// ASan build sees to the latter).
+TEST(PrintfFloat, AllocationFailureSweep) {
+  const std::string want = *glibc("%.3000Lf|%'.1500f|%.2000La", LDBL_MAX, DBL_MAX, LDBL_MIN);
+  const long points = alloc_fail::sweep([&] {
+    size_t len = 0;
+    errno = 0;
+    char *out = printf_call::asnprintf(nullptr, &len, "%.3000Lf|%'.1500f|%.2000La", LDBL_MAX,
+                                       DBL_MAX, LDBL_MIN);
+    if (out == nullptr) {
+      EXPECT_EQ(errno, ENOMEM);
+      return;
+    }
+    EXPECT_EQ(std::string(out, len), want);
+    free(out);
+  });
+  EXPECT_GE(points, 2);
 }
 
 // Integers with the grouping flag: every integer conversion, sizes and
