@@ -870,7 +870,9 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'e':
   case 'E':
   case 'g':
-  case 'G': {
+  case 'G':
+  case 'a':
+  case 'A': {
     s.kind = SLOT_DOUBLE;
     s.a.a_double = va_arg(ap_, double);
     p = q + 1;

@@ -70,6 +70,7 @@ template <size_t Words> struct binary {
 struct hex {
   unsigned char frac[28];
   unsigned digits = 0;
+  unsigned used = 0; // DIGITS without the trailing zeros
   unsigned lead = 0;
   int e = 0;
   bool negative = false;
@@ -85,6 +86,10 @@ inline uint64_t bits_of(double x) {
 inline void set_fraction(hex &h, uint64_t high, uint64_t low, unsigned digits) {
   // HIGH:LOW holds DIGITS hex digits, right aligned.
   h.digits = digits;
+  const unsigned zeros = low != 0    ? static_cast<unsigned>(__builtin_ctzll(low)) / 4
+                         : high != 0 ? (64 + static_cast<unsigned>(__builtin_ctzll(high))) / 4
+                                     : digits;
+  h.used = digits - zeros;
   for (unsigned i = digits; i-- > 0;) {
     h.frac[i] = static_cast<unsigned char>(low & 15);
     low = (low >> 4) | (high << 60);

@@ -495,8 +495,7 @@ public:
     nm_ = &nm;
     upper_ = conversion == 'A';
     h_ = h;
-    unsigned digits = h.digits;
-    while (digits > 0 && h_.frac[digits - 1] == 0) --digits;
+    unsigned digits = h.used;
     size_t p = digits;
     if (op.has_precision) {
       p = op.precision;
