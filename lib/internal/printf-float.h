@@ -42,7 +42,7 @@ inline bool ends_grouping(char c) {
 // How many separators the grouping puts into an integer of DIGITS digits,
 // read as the C library reads it: each byte a group size from the right,
 // the last repeated, CHAR_MAX or a negative or zero first byte no grouping.
-inline size_t separator_count(size_t digits, const numeric &nm) {
+__attribute__((noinline)) inline size_t separator_count(size_t digits, const numeric &nm) {
   const char *g = nm.grouping;
   if (nm.separator_len == 0 || *g == 0 || ends_grouping(*g)) return 0;
   size_t groups = 0;
@@ -60,7 +60,8 @@ inline size_t separator_count(size_t digits, const numeric &nm) {
 
 // Spreads the DIGITS digits that end at SRC_END to end at DST_END (not
 // before SRC_END), with the separators of the grouping between groups.
-inline void spread_groups(char *dst_end, const char *src_end, size_t digits, const numeric &nm) {
+__attribute__((noinline)) inline void spread_groups(char *dst_end, const char *src_end,
+                                                    size_t digits, const numeric &nm) {
   const char *g = nm.grouping;
   size_t group = static_cast<size_t>(*g);
   bool repeating = false, last = false;
