@@ -10,9 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fenv.h>
+#include <locale.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <wchar.h>
@@ -178,5 +183,198 @@ TEXT_CORPUS(BENCH_STB)
   BENCHMARK(name##_fmt)->Name(#name "/fmt::sprintf");
 CORPUS(BENCH_FMT)
 #endif
+
+// Floating-point conversions, each over a corpus of 16 values (one call a
+// value): "typical" values of everyday magnitudes, and "random" finite bit
+// patterns (any exponent, subnormals among them); in the C locale rounding
+// to nearest, in de_DE.UTF-8 (',' radix, '.' separator) and under FE_UPWARD.
+// Into a buffer large enough for any of them, so that neither side
+// allocates.
+char g_wide_out[6000];
+
+double double_bits(uint64_t b) {
+  double d;
+  memcpy(&d, &b, sizeof d);
+  return d;
+}
+
+uint64_t xorshift(uint64_t &s) {
+  s ^= s << 13;
+  s ^= s >> 7;
+  s ^= s << 17;
+  return s;
+}
+
+constexpr size_t kCorpus = 16;
+
+struct float_corpus {
+  double d[kCorpus];
+  long double ld[kCorpus];
+};
+
+float_corpus make_corpus(bool random) {
+  float_corpus c;
+  static const double typical[kCorpus] = {
+      0.618034, 1234.5678, 2.5e-3, 3.14159265358979, -42.125, 1e6,       7.25e-9,   299792458.0,
+      0.1,      -65536.5,  1.5e15, 6.02214076e23,    99.995,  1.0 / 3.0, -2.5e-300, 12345678.9};
+  uint64_t s = 0x9E3779B97F4A7C15u;
+  for (size_t i = 0; i < kCorpus; ++i) {
+    if (!random) {
+      c.d[i] = typical[i];
+      c.ld[i] = static_cast<long double>(typical[i]) * 1.0000001L;
+      continue;
+    }
+    do c.d[i] = double_bits(xorshift(s));
+    while (!(c.d[i] - c.d[i] == 0)); // finite
+    // A finite long double of the same spread of exponents.
+    do c.ld[i] = static_cast<long double>(double_bits(xorshift(s))) * 0x1.fffffffffp-3L;
+    while (!(c.ld[i] - c.ld[i] == 0));
+  }
+  return c;
+}
+
+enum class float_env { c, de, upward };
+
+// Sets up ENV for a benchmark's loop; false (with the state's error) when
+// the locale is missing. The generated locales are beside the bench
+// directory, in the build tree.
+bool enter(benchmark::State &state, float_env env) {
+  if (env == float_env::upward) fesetround(FE_UPWARD);
+  if (env != float_env::de) return true;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string dir(exe, n > 0 ? static_cast<size_t>(n) : 0);
+  for (int up = 0; up < 2 && dir.rfind('/') != std::string::npos; ++up) dir.erase(dir.rfind('/'));
+  setenv("LOCPATH", (dir + "/locale").c_str(), 1);
+  if (setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) return true;
+  state.SkipWithError("no de_DE.UTF-8 locale in the build tree");
+  return false;
+}
+
+void leave() {
+  fesetround(FE_TONEAREST);
+  setlocale(LC_ALL, "C");
+}
+
+template <class T> size_t ours_wide(const char *fmt, T x) {
+  size_t len = sizeof g_wide_out;
+  char *out = printf_call::asnprintf(g_wide_out, &len, fmt, x);
+  if (out != g_wide_out) free(out);
+  return len;
+}
+
+template <class T> int glibc_wide(const char *fmt, T x) {
+  return snprintf(g_wide_out, sizeof g_wide_out, fmt, x);
+}
+
+template <class T> std::string ours_wide_text(const char *fmt, T x) {
+  size_t len = sizeof g_wide_out;
+  char *out = printf_call::asnprintf(g_wide_out, &len, fmt, x);
+  std::string s = out != nullptr ? std::string(out, len) : "<failed>";
+  if (out != nullptr && out != g_wide_out) free(out);
+  return s;
+}
+
+template <class T>
+void float_bench(benchmark::State &state, const char *fmt, bool random, float_env env,
+                 bool portkit) {
+  const float_corpus c = make_corpus(random);
+  const T *values;
+  if constexpr (sizeof(T) == sizeof(double))
+    values = reinterpret_cast<const T *>(c.d);
+  else
+    values = reinterpret_cast<const T *>(c.ld);
+  if (!enter(state, env)) return;
+  if (!portkit)
+    for (size_t i = 0; i < kCorpus; ++i) {
+      const std::string want = ours_wide_text(fmt, values[i]);
+      glibc_wide(fmt, values[i]);
+      if (want != g_wide_out) {
+        state.SkipWithError(
+            ("writes \"" + std::string(g_wide_out) + "\", not \"" + want + "\"").c_str());
+        leave();
+        return;
+      }
+    }
+  for (auto _ : state)
+    for (size_t i = 0; i < kCorpus; ++i)
+      benchmark::DoNotOptimize(portkit ? ours_wide(fmt, values[i])
+                                       : static_cast<size_t>(glibc_wide(fmt, values[i])));
+  leave();
+}
+
+template <class T>
+void register_float(const char *label, const char *fmt, bool random, float_env env) {
+  const std::string name = std::string(label) + ": " + std::to_string(kCorpus) + " values";
+  benchmark::RegisterBenchmark((name + "/portkit").c_str(), [=](benchmark::State &st) {
+    float_bench<T>(st, fmt, random, env, true);
+  });
+  benchmark::RegisterBenchmark((name + "/glibc vsnprintf").c_str(), [=](benchmark::State &st) {
+    float_bench<T>(st, fmt, random, env, false);
+  });
+}
+
+// The 20-directive format with one float among 19 native directives.
+#define TWENTY "%d %s %u %x %c %d %s %u %x %ld|%d %s %u %x %c %d %s %u %x %g\n"
+#define TWENTY_ARGS                                                                                \
+  1, "ab", 2u, 3u, 'c', 4, "de", 5u, 6u, 7L, 8, "fg", 9u, 10u, 'h', 11, "ij", 12u, 13u
+
+void twenty(benchmark::State &state, float_env env, bool portkit) {
+  const float_corpus c = make_corpus(false);
+  if (!enter(state, env)) return;
+  if (!portkit)
+    for (size_t i = 0; i < kCorpus; ++i) {
+      const std::string want = ours_text(TWENTY, TWENTY_ARGS, c.d[i]);
+      glibc(TWENTY, TWENTY_ARGS, c.d[i]);
+      if (want != g_out) {
+        state.SkipWithError("writes another text");
+        leave();
+        return;
+      }
+    }
+  for (auto _ : state)
+    for (size_t i = 0; i < kCorpus; ++i)
+      benchmark::DoNotOptimize(portkit ? ours(TWENTY, TWENTY_ARGS, c.d[i])
+                                       : static_cast<size_t>(glibc(TWENTY, TWENTY_ARGS, c.d[i])));
+  leave();
+}
+
+[[maybe_unused]] const bool g_float_registered = [] {
+  struct row {
+    const char *label;
+    const char *fmt;
+    bool long_double;
+  };
+  static const row rows[] = {{"%f", "%f", false},  {"%.3f", "%.3f", false}, {"%e", "%e", false},
+                             {"%g", "%g", false},  {"%a", "%a", false},     {"%Lf", "%Lf", true},
+                             {"%Le", "%Le", true}, {"%Lg", "%Lg", true}};
+  static const struct {
+    float_env env;
+    const char *suffix;
+  } envs[] = {{float_env::c, ""}, {float_env::de, " de_DE"}, {float_env::upward, " FE_UPWARD"}};
+  static std::string labels[3 * 2 * 8];
+  size_t k = 0;
+  for (const auto &e : envs)
+    for (const bool random : {false, true})
+      for (const row &r : rows) {
+        // The locale and the mode for the four double conversions only.
+        if (e.env != float_env::c && (r.long_double || r.fmt[1] == 'a')) continue;
+        labels[k] = std::string("float ") + r.label + e.suffix + (random ? " random" : " typical");
+        if (r.long_double)
+          register_float<long double>(labels[k].c_str(), r.fmt, random, e.env);
+        else
+          register_float<double>(labels[k].c_str(), r.fmt, random, e.env);
+        ++k;
+      }
+  for (const auto &e : envs) {
+    const std::string name = std::string("twenty directives, one %g") + e.suffix + ": " +
+                             std::to_string(kCorpus) + " calls";
+    benchmark::RegisterBenchmark((name + "/portkit").c_str(),
+                                 [env = e.env](benchmark::State &st) { twenty(st, env, true); });
+    benchmark::RegisterBenchmark((name + "/glibc vsnprintf").c_str(),
+                                 [env = e.env](benchmark::State &st) { twenty(st, env, false); });
+  }
+  return true;
+}();
 
 } // namespace

@@ -19,6 +19,6 @@ add_executable(vasnprintf-fast-math ${PROJECT_SOURCE_DIR}/tests/vasnprintf-fast-
 target_compile_options(vasnprintf-fast-math PRIVATE -Ofast)
 target_link_options(vasnprintf-fast-math PRIVATE -Ofast)
 target_include_directories(vasnprintf-fast-math PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(vasnprintf-fast-math PRIVATE portkit)
+target_link_libraries(vasnprintf-fast-math PRIVATE portkit m)
 add_test(NAME vasnprintf-fast-math COMMAND vasnprintf-fast-math)
 set_tests_properties(vasnprintf-fast-math PROPERTIES LABELS "unit;printf" SKIP_RETURN_CODE 77)

@@ -81,4 +81,7 @@ portkit_locales(
   PORTKIT_HAVE_ZH_CN_GB18030 zh_CN GB18030 zh_CN.gb18030
   "the GB18030 wide-text printf tests will report that they skipped"
   PORTKIT_HAVE_ZH_HK_BIG5HKSCS zh_HK BIG5-HKSCS zh_HK.big5hkscs
-  "the BIG5-HKSCS wide-text printf tests will report that they skipped")
+  "the BIG5-HKSCS wide-text printf tests will report that they skipped"
+  # A thousands separator of three bytes (U+202F) for the grouping tests.
+  PORTKIT_HAVE_FR_FR_UTF8 fr_FR UTF-8 fr_FR.utf8
+  "the multibyte-separator printf tests will report that they skipped")

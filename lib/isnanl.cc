@@ -1,5 +1,8 @@
 #include "isnanl.h"
 
+#include <stdint.h>
+#include <string.h>
+
 #include "internal/x87.h"
 
 int rpl_isnanl(long double x) {
@@ -10,11 +13,19 @@ int rpl_isnanl(long double x) {
   if (f.exponent == 0) return integer_bit ? 1 : 0; // pseudo-denormal
   if (f.exponent == x87::kExponentMax) return f.significand != x87::kIntegerBit ? 1 : 0;
   return integer_bit ? 0 : 1; // unnormal
-#else
+#elif PORTKIT_LONG_DOUBLE_FORMAT == 2
   // binary128 has no invalid encodings: a NaN is the all-ones exponent with
   // any fraction but zero (which is the infinity).
   namespace b128 = portkit::binary128;
   const b128::fields f = b128::decompose(x);
   return f.exponent == b128::kExponentMax && (f.fraction_high | f.fraction_low) != 0 ? 1 : 0;
+#else
+  // The IBM pair is a NaN when its first double is; a long double that is
+  // a double is one when that double is.
+  double high;
+  memcpy(&high, &x, sizeof high);
+  uint64_t bits;
+  memcpy(&bits, &high, sizeof bits);
+  return (bits & ~(uint64_t{1} << 63)) > (uint64_t{0x7FF} << 52) ? 1 : 0;
 #endif
 }

@@ -28,11 +28,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <cmath>
 #include <type_traits>
 
 #include "printf-args.h"
 #include "internal/errno-saver.h"
+#include "internal/float-bits.h"
+#include "internal/printf-float.h"
 #include "internal/printf-directive.h"
 #include "internal/printf-fetch.h"
 #include "internal/printf-flags.h"
@@ -116,6 +117,19 @@ public:
     body(q);
     f.write_tail(q + f.body_len);
     length += f.length();
+    return 0;
+  }
+
+  // A field whose body BODY writes (BODY.write(q) puts f.body_len bytes at
+  // q), with the spare-byte rule; 0 or the errno.
+  template <class Body> int put_body(const field &f, const Body &body) {
+    const size_t len = f.length();
+    if (len > kLongestField) return EOVERFLOW;
+    if (!reserve_spare() || (!fits_spare(len, spare_room()) && !grow_spare(len))) return ENOMEM;
+    char *q = f.write_head(out_ + length);
+    body.write(q);
+    f.write_tail(q + f.body_len);
+    length += len;
     return 0;
   }
 
@@ -272,7 +286,11 @@ bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &ar
   if (dp.precision_text_start == nullptr) return false;
   // Delegated long double values are finite: the special path took the rest.
   const printf_arg_slot &s = args.slots[dp.value_slot];
-  if (s.kind == SLOT_DOUBLE && !std::isfinite(s.a.a_double)) return false;
+  if (s.kind == SLOT_DOUBLE) {
+    const portkit::float_bits::kind k = portkit::float_bits::fields_of(s.a.a_double).what;
+    if (k == portkit::float_bits::kind::infinity || k == portkit::float_bits::kind::nan)
+      return false;
+  }
   const portkit::printf_width::resolved r = portkit::printf_width::resolve(dp, args.slots);
   return r.has_precision && r.precision >= static_cast<size_t>(INT_MAX) - 3;
 }
@@ -310,9 +328,6 @@ void store_count(const printf_arg_slot &s, size_t n) {
   }
 }
 
-// Bodies up to this size are built on the stack.
-constexpr size_t kFloatingStackSize = 1024;
-
 // The conversions of this library, shared by both passes: each writes one
 // directive's text at the end of the output.
 class converter {
@@ -325,6 +340,7 @@ public:
               route r) {
     switch (r) {
     case route::floating: return floating(dp, slots, s.a.a_double);
+    case route::long_floating: return long_floating(dp, slots, s.a.a_longdouble);
     case route::special: return special(dp, slots);
     default:
       if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
@@ -376,6 +392,11 @@ public:
 
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
+  int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
+  int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
+  int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
+  template <size_t Limbs, size_t Words>
+  int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
 
   // Room for a text of N bytes padded to WIDTH, with the spare byte: the
@@ -425,7 +446,10 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
   field f;
   char buf[native::kIntegerBuffer];
   switch (r) {
-  case route::integer: native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f); break;
+  case route::integer:
+    if ((op.flags & DF_GROUPING) != 0) return grouped(op, dp.conversion_char, s);
+    native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f);
+    break;
   case route::pointer: native::pointer_field(op, s.a.a_pointer, buf + sizeof buf, f); break;
   case route::character:
     buf[0] = static_cast<char>(s.a.a_char);
@@ -471,21 +495,102 @@ int converter::wide_string(const native::options &op, const wchar_t *ws) {
   return out_.put(f, fit::spare);
 }
 
+template <size_t Limbs, size_t Words>
+int converter::decimal(const native::options &op, char conversion,
+                       portkit::float_bits::binary<Words> &b) {
+  using portkit::float_bits::kind;
+  field f;
+  if (b.what == kind::infinity || b.what == kind::nan) {
+    native::nonfinite_field(op, conversion, b.negative, b.what == kind::nan, f);
+    return out_.put(f, fit::spare);
+  }
+  if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  portkit::printf_float::decimal_text<Limbs> text;
+  const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
+  if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
+  return out_.put_body(f, text);
+}
+
+// An integer with the grouping flag: its digits in the groups of the
+// locale, written straight into the output. The precision counts the
+// separators' bytes, and neither its zeros nor the '0' flag's are grouped,
+// as in the C library.
+int converter::grouped(const native::options &op, char conversion, const printf_arg_slot &s) {
+  struct body {
+    char conversion;
+    uint64_t mag;
+    size_t digits;
+    size_t len;
+    const portkit::printf_float::numeric *nm;
+    void write(char *q) const {
+      if (digits == 0) return;
+      native::put_digits(conversion, mag, q + digits);
+      if (len != digits) portkit::printf_float::spread_groups(q + len, q + digits, digits, *nm);
+    }
+  } b;
+  b.conversion = conversion;
+  const bool negative = native::integer_value(s, b.mag);
+  field f;
+  if (conversion == 'd' || conversion == 'i') native::sign(op, negative, f);
+  b.digits = native::digit_count(conversion, b.mag);
+  if (op.has_precision && op.precision == 0 && b.mag == 0) b.digits = 0; // "%.0d" of 0 is empty
+  b.nm = &env.numeric(true);
+  b.len = b.digits + portkit::printf_float::separator_count(b.digits, *b.nm) * b.nm->separator_len;
+  f.body_len = b.len;
+  if (op.has_precision && op.precision > b.len) f.zeros = op.precision - b.len;
+  const bool alt = (op.flags & DF_ALT) != 0;
+  if (alt && conversion == 'o' && f.zeros == 0 && (b.digits == 0 || b.mag != 0)) f.zeros = 1;
+  if (alt && (conversion == 'x' || conversion == 'X') && b.mag != 0) {
+    f.prefix[f.prefix_len++] = '0';
+    f.prefix[f.prefix_len++] = conversion;
+  }
+  f.left = (op.flags & DF_LEFT) != 0;
+  f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
+  return out_.put_body(f, b);
+}
+
+// One body for both types: the digits are read first.
+__attribute__((noinline)) int converter::hexadecimal(const native::options &op, char conversion,
+                                                     const portkit::float_bits::hex &h) {
+  using portkit::float_bits::kind;
+  field f;
+  if (h.what == kind::infinity || h.what == kind::nan) {
+    native::nonfinite_field(op, conversion, h.negative, h.what == kind::nan, f);
+    return out_.put(f, fit::spare);
+  }
+  if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  portkit::printf_float::hex_text text;
+  if (!text.describe(op, conversion, h, env.mode(), env.numeric(false), f)) return EOVERFLOW;
+  return out_.put_body(f, text);
+}
+
 int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
-  if (std::isfinite(x) && native::floating_overflows(op, dp.conversion_char)) return EOVERFLOW;
-  char stack[kFloatingStackSize];
-  char *body = stack;
-  const size_t size = native::floating_body_bound(op, dp.conversion_char);
-  if (size > sizeof stack) {
-    body = static_cast<char *>(malloc(size));
-    if (body == nullptr) return ENOMEM;
+  if ((dp.conversion_char | 0x20) == 'a') {
+    portkit::float_bits::hex h;
+    portkit::float_bits::decompose(x, h);
+    return hexadecimal(op, dp.conversion_char, h);
   }
-  block_owner owner(body, stack);
-  field f;
-  native::floating_field(op, dp.conversion_char, x, body, size, f);
-  return out_.put(f, fit::spare);
+  // In the long double's sizes: one converter for both types.
+  portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
+  portkit::float_bits::decompose(x, b);
+  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
+}
+
+// A finite long double that is not zero (the special text has those).
+int converter::long_floating(const printf_directive &dp, const printf_arg_slot *slots,
+                             long double x) {
+  native::options op;
+  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  if ((dp.conversion_char | 0x20) == 'a') {
+    portkit::float_bits::hex h;
+    portkit::float_bits::decompose(x, h);
+    return hexadecimal(op, dp.conversion_char, h);
+  }
+  portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
+  portkit::float_bits::decompose(x, b);
+  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
 }
 
 int converter::special(const printf_directive &dp, const printf_arg_slot *slots) {
@@ -743,7 +848,13 @@ bool one_pass::rest_stays(const char *rest) {
     if (reader::read(p, dp, kind, hooks) != 0) return false;
     if (dp.conversion_char == '%' || dp.conversion_char == 'n') continue;
     const route r = portkit::printf_route::choose(dp, kind, conv_.env);
-    if (r == route::delegate || r == route::long_double) return false;
+    if (r == route::delegate) return false;
+    // A long double decides by its value, though only a finite one with
+    // the 'I' flag (or in "aA" where that is not read here) is handed on.
+    if (r == route::long_double &&
+        ((dp.flag_bits & DF_LOCALE_DIGITS) != 0 ||
+         ((dp.conversion_char | 0x20) == 'a' && !portkit::float_bits::kLongDoubleHex)))
+      return false;
   }
   return true;
 }
@@ -820,7 +931,9 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'e':
   case 'E':
   case 'g':
-  case 'G': {
+  case 'G':
+  case 'a':
+  case 'A': {
     s.kind = SLOT_DOUBLE;
     s.a.a_double = va_arg(ap_, double);
     p = q + 1;

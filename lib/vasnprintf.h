@@ -9,18 +9,17 @@
    first. Either way the text is the same.
 
    Produced here, byte for byte as glibc's snprintf writes them: "%%",
-   "%n", integers ("diouxX", any size), characters and strings, narrow
-   and wide (in the locale's encoding, as wcrtomb and wcsrtombs convert
-   them; a precision on "%ls" counts bytes and never splits a character),
-   pointers, and doubles ("fFeEgG") while the rounding mode is to nearest,
-   the locale's radix character is '.' and denormals are neither flushed to
-   zero nor read as zero (a program built with -Ofast or -ffast-math has
-   both). Long double NaNs, infinities and zeros have this library's own
-   text: a NaN never shows a sign. A null "%s" or "%ls" argument prints as
-   "(NULL)". Every other directive (the apostrophe and 'I' flags, other
-   long doubles, "aA", doubles in another
-   floating-point environment) is rebuilt without its position and handed
-   to snprintf.
+   "%n", integers ("diouxX", any size, grouped with the apostrophe flag),
+   characters and strings, narrow and wide (in the locale's encoding, as
+   wcrtomb and wcsrtombs convert them; a precision on "%ls" counts bytes
+   and never splits a character), pointers, and doubles and long doubles
+   ("fFeEgGaA") in every rounding mode, with the locale's radix character
+   and grouping, whatever the denormal settings (a program built with
+   -Ofast or -ffast-math flushes them). Long double NaNs, infinities and
+   zeros have this library's own text: a NaN never shows a sign. A null
+   "%s" or "%ls" argument prints as "(NULL)". Every other directive (the
+   'I' flag, and "aA" of a long double that is a pair of doubles) is
+   rebuilt without its position and handed to snprintf.
 
    Size modifiers as the parser reads them: 'L' on an integer conversion is
    long long; "%Ls" and "%Lc" read a narrow string and a narrow character

@@ -7,6 +7,8 @@
 #include <portkit/internal/x87.h>
 
 #include <errno.h>
+#include <fenv.h>
+#include <float.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <locale.h>
@@ -205,6 +207,29 @@ TEST(PrintfSpecial, OnlyLongDoubleSpecialValues) {
   ASSERT_EQ(printf_parse("%f", &d, &a), 0);
   a.slots[0].a.a_double = 0.0;
   EXPECT_EQ(printf_special_wanted(&d.items[0], &a), 0);
+}
+
+// The largest finite values are no special values in any rounding mode,
+// though in a directed one LDBL_MAX + LDBL_MAX rounds back to LDBL_MAX: the
+// text is glibc's, for every conversion, sign and mode.
+TEST(PrintfSpecial, LargestFiniteValuesInEveryRoundingMode) {
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO})
+    for (const int sign : {1, -1})
+      for (const char *conv : {"f", "F", "e", "E", "g", "G", "a", "A"}) {
+        const long double lx = sign * LDBL_MAX;
+        const double x = sign * DBL_MAX;
+        const std::string lfmt = std::string("%.3L") + conv, fmt = std::string("%.3") + conv;
+        ASSERT_EQ(fesetround(mode), 0);
+        one_directive o(lfmt.c_str(), lx);
+        const int wanted = printf_special_wanted(&o.d.items[0], &o.a);
+        const auto lgot = format(lfmt.c_str(), lx), got = format(fmt.c_str(), x);
+        const auto lwant = printf_test::glibc(lfmt.c_str(), lx);
+        const auto want = printf_test::glibc(fmt.c_str(), x);
+        fesetround(FE_TONEAREST);
+        EXPECT_EQ(wanted, 0) << lfmt << " in mode " << mode;
+        EXPECT_EQ(lgot.text, lwant) << lfmt << " sign " << sign << " mode " << mode;
+        EXPECT_EQ(got.text, want) << fmt << " sign " << sign << " mode " << mode;
+      }
 }
 
 #if PORTKIT_LONG_DOUBLE_X87

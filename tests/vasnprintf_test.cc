@@ -259,7 +259,7 @@ TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
 
 TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
   g_silent_snprintf = true;
-  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L),
+  const printf_test::result f = format("%ILf", 1.5L), e = format("%I.3Le", 2.5L),
                             s = format("<%ls>", L"");
   g_silent_snprintf = false;
   EXPECT_FALSE(f.text.has_value());
@@ -328,11 +328,11 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
 // caller's buffer. Leaks show up in the leak checker of the ASan build
 // (glibc's own caches make a heap count useless here).
 TEST(Vasnprintf, AllocationFailureSweep) {
-  // The delegated "%a" at the end makes the one pass give up after it has
+  // The delegated "%Ia" at the end makes the one pass give up after it has
   // done (and allocated for) everything else.
   std::string fmt = "%d %d %d %d %d %d %d %d %s|";
   fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
-  fmt += "%.800Le|%x|%a";
+  fmt += "%.800Le|%x|%Ia";
   const std::string expected = "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." +
                                std::string(800, '0') + "e+00|ff|0x1p+0";
   char buf[64];
@@ -369,9 +369,9 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%d", true},    {"%-+ #012.5i", true}, {"%hhu", true},  {"%llx", true},   {"%jo", true},
       {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
-      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", false},
-      {"%Id", false},  {"%'f", false},        {"%lc", true},   {"%ls", true},    {"%C", true},
-      {"%S", true},    {"%a", false},         {"%A", false},   {"%Lf", false},   {"%Lg", false},
+      {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", true},
+      {"%Id", false},  {"%'f", true},         {"%lc", true},   {"%ls", true},    {"%C", true},
+      {"%S", true},    {"%a", true},          {"%A", true},    {"%Lf", true},    {"%Lg", true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fmt);
@@ -620,9 +620,9 @@ TEST(VasnprintfVsGlibc, HardDoubles) {
       ASSERT_EQ(format(fmt, v).text, glibc(fmt, v)) << fmt << " of " << v;
 }
 
-// Other rounding modes, and a radix character other than '.', are the C
-// library's business: the engine must hand doubles on, and give its text.
-TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
+// Other rounding modes, and a radix character other than '.': converted
+// here all the same, rounded in the caller's mode, the C library's text.
+TEST(VasnprintfVsGlibc, DoublesUnderOtherRoundingModes) {
   const std::vector<double> values = {0.125,    2.5,     -2.5,  0.1,   1.0 / 3,
                                       -2.0 / 3, 999.996, 1e300, 5e-324};
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
@@ -635,7 +635,7 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
         const std::optional<std::string> want = glibc(fmt, v);
         fesetround(FE_TONEAREST);
         EXPECT_EQ(r.text, want) << fmt << " of " << v << " in rounding mode " << mode;
-        EXPECT_GE(calls, 1) << fmt; // one more after a growth
+        EXPECT_EQ(calls, 0) << fmt;
         ASSERT_EQ(fesetround(mode), 0);
       }
   }
@@ -648,8 +648,8 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderOtherRoundingModes) {
 
 #if defined(__SSE2__) && defined(__x86_64__)
 // Denormals flushed to zero and read as zero, as in a program built with
-// -Ofast (which tests/vasnprintf-fast-math.cc is): doubles go to glibc.
-TEST(VasnprintfVsGlibc, DoublesDelegatedWhileDenormalsAreFlushed) {
+// -Ofast (which tests/vasnprintf-fast-math.cc is): no digit changes.
+TEST(VasnprintfVsGlibc, DoublesWhileDenormalsAreFlushed) {
   const double values[] = {DBL_TRUE_MIN, 2.2250738585072009e-308, -1e-310, 1.5};
   const unsigned csr = _mm_getcsr();
   for (const unsigned bits : {0x8040u, 0x0040u, 0x8000u}) { // both, DAZ, FTZ
@@ -664,7 +664,7 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedWhileDenormalsAreFlushed) {
 }
 #endif
 
-TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
+TEST(VasnprintfVsGlibc, DoublesUnderACommaRadix) {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
@@ -685,7 +685,7 @@ TEST(VasnprintfVsGlibc, DoublesDelegatedUnderACommaRadix) {
   unsetenv("LOCPATH");
   EXPECT_EQ(r.text, want);
   EXPECT_EQ(r.text, "1,50|1,234500e+03|0,25|3,|7|x");
-  EXPECT_GE(calls, 4); // the four doubles at least
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(VasnprintfVsGlibc, FiniteLongDoubles) {
@@ -784,7 +784,7 @@ TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
   same_in_both_passes("%d %Lf %s", "%1$d %2$Lf %3$s", "1 0.000000 s", 1, 0.0L, "s");
   same_in_both_passes("%d|%s|%.1Lf|%x", "%1$d|%2$s|%3$.1Lf|%4$x", "12|ab|2.5|1f", 12, "ab", 2.5L,
                       31);
-  // Delegated after native: a wide string, "%a", the apostrophe flag, an
+  // After native ones: a wide string, "%a", the apostrophe flag, an
   // infinity's "%a" with stars.
   same_in_both_passes("%5d:%ls:%d", "%1$5d:%2$ls:%3$d", "   42:wide:7", 42, L"wide", 7);
   same_in_both_passes("%s%a", "%1$s%2$a", "x0x1p+0", "x", 1.0);

@@ -1,7 +1,7 @@
 // Internal: the directives the formatting engine converts itself.
 //
-// Integers, narrow characters and strings, pointers and doubles whose text
-// depends on nothing but the directive and the value are produced here,
+// Integers, narrow characters and strings, pointers, and the infinities
+// and NaNs of doubles are produced here (finite values in printf-float.h),
 // byte for byte as glibc's snprintf produces them, without rebuilding the
 // directive. Which directives come here is printf-route.h's decision.
 #ifndef PORTKIT_INTERNAL_PRINTF_NATIVE_H
@@ -12,9 +12,6 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <charconv>
-#include <cmath>
 
 #include <portkit/printf-parse.h>
 #include "printf-width.h"
@@ -143,16 +140,6 @@ inline void string_field(const options &op, const char *s, field &f) {
   text_field(op, s, op.has_precision ? strnlen(s, op.precision) : strlen(s), f);
 }
 
-// A bound of the body of a finite double with OP, for the buffer it is
-// written into: the 309 integer digits of DBL_MAX, the radix character, the
-// precision, an exponent. Without '#', 'g' drops trailing zeros, and no
-// double has more than 767 significant digits.
-inline size_t floating_body_bound(const options &op, char conversion) {
-  const size_t p = op.has_precision ? op.precision : 6;
-  if ((conversion | 0x20) == 'g' && (op.flags & DF_ALT) == 0 && p > 1100) return 1430;
-  return 330 + p;
-}
-
 // 'f' and 'e' texts hold every digit of the precision and two bytes more,
 // '#' 'g' texts that many significant digits and the radix character: past
 // the INT_MAX limit the field cannot be produced, which is known before
@@ -164,84 +151,15 @@ inline bool floating_overflows(const options &op, char conversion) {
   return (op.flags & DF_ALT) != 0 && op.precision + 1 > limit;
 }
 
-// 1e0 to 1e22, the powers of ten a double holds exactly.
-inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Digits of |X| (finite) for 'f', 'e' or 'g' into BUF, which has
-// floating_body_bound bytes; returns the length. std::to_chars with a
-// precision is exact (correctly rounded, to nearest), as glibc is.
-inline size_t finite_digits(const options &op, char lower, double a, char *buf, size_t size) {
-  const bool alt = (op.flags & DF_ALT) != 0;
-  const int precision = op.has_precision ? static_cast<int>(op.precision) : 6;
-  char *const end = buf + size;
-  char *q;
-  switch (lower) {
-  case 'f':
-    q = std::to_chars(buf, end, a, std::chars_format::fixed, precision).ptr;
-    if (precision == 0 && alt) *q++ = '.';
-    return static_cast<size_t>(q - buf);
-  case 'e':
-    q = std::to_chars(buf, end, a, std::chars_format::scientific, precision).ptr;
-    if (precision == 0 && alt) { // "1e+00" becomes "1.e+00"
-      memmove(buf + 2, buf + 1, static_cast<size_t>(q - buf - 1));
-      buf[1] = '.';
-      ++q;
-    }
-    return static_cast<size_t>(q - buf);
-  default: break;
-  }
-  // 'g': P significant digits; without '#' trailing zeros go, and so does a
-  // radix character left alone, which std::to_chars's general form does.
-  const int p = precision == 0 ? 1 : precision;
-  if (!alt)
-    return static_cast<size_t>(std::to_chars(buf, end, a, std::chars_format::general, p).ptr - buf);
-  q = std::to_chars(buf, end, a, std::chars_format::scientific, p - 1).ptr;
-  // The exponent after rounding to P digits picks the style.
-  const char *e = static_cast<const char *>(memchr(buf, 'e', static_cast<size_t>(q - buf)));
-  int x = 0;
-  for (const char *d = e + 2; d < q; ++d) x = x * 10 + (*d - '0');
-  if (e[1] == '-') x = -x;
-  if (x >= -4 && x < p) {
-    q = std::to_chars(buf, end, a, std::chars_format::fixed, p - 1 - x).ptr;
-  } else if (x == p && p <= 22 && a < kPowersOfTen[p]) {
-    // glibc picks the style from the exponent before rounding: a value just
-    // below 10^P takes the fixed style with no fraction digit, rounds up to
-    // 10^P and is then written in the exponent style with no fraction
-    // digit either ("%#.3g" of 999.996 is "1.e+03", not "1.00e+03").
-    q = std::to_chars(buf, end, a, std::chars_format::scientific, 0).ptr;
-  }
-  size_t len = static_cast<size_t>(q - buf);
-  if (memchr(buf, '.', len) == nullptr) { // '#' keeps the radix character
-    char *at = static_cast<char *>(memchr(buf, 'e', len));
-    if (at == nullptr) at = buf + len;
-    memmove(at + 1, at, static_cast<size_t>(buf + len - at));
-    *at = '.';
-    ++len;
-  }
-  return len;
-}
-
-// BUF has floating_body_bound(op, conversion) bytes.
-inline void floating_field(const options &op, char conversion, double x, char *buf, size_t size,
-                           field &f) {
-  const bool upper = conversion == 'F' || conversion == 'E' || conversion == 'G';
-  sign(op, std::signbit(x), f); // glibc signs NaNs too: "-nan"
+// An infinity or a NaN: glibc signs NaNs too ("-nan") and never pads them
+// with zeros.
+inline void nonfinite_field(const options &op, char conversion, bool negative, bool nan, field &f) {
+  const bool upper = conversion >= 'A' && conversion <= 'Z';
+  sign(op, negative, f);
   f.left = (op.flags & DF_LEFT) != 0;
-  if (!std::isfinite(x)) {
-    f.body = std::isnan(x) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
-    f.body_len = 3;
-    f.widen(op.width, false); // never zero-padded
-    return;
-  }
-  const char lower = static_cast<char>(conversion | 0x20);
-  size_t len = finite_digits(op, lower, std::fabs(x), buf, size);
-  if (upper && lower != 'f')
-    if (char *e = static_cast<char *>(memchr(buf, 'e', len))) *e = 'E';
-  f.body = buf;
-  f.body_len = len;
-  f.widen(op.width, !f.left && (op.flags & DF_ZERO) != 0);
+  f.body = nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+  f.body_len = 3;
+  f.widen(op.width, false);
 }
 
 } // namespace portkit::printf_native

@@ -3,25 +3,21 @@
 // The one place that decides, for the engine's full pass and its one pass
 // alike, whether a directive is converted here (and by which converter),
 // takes the long double special text, or is handed to the C library.
-// Doubles are converted here only when the text cannot depend on anything
-// but the directive and the value: rounding to nearest, the radix character
-// '.', and denormals neither flushed nor read as zero (a program built with
-// -Ofast or -ffast-math starts with both set, and std::to_chars would then
-// print a subnormal as zero where the C library prints its digits).
+// Floating-point values are converted here in every rounding mode and
+// locale: the converter reads both (floating_env) and works on the bits.
 #ifndef PORTKIT_INTERNAL_PRINTF_ROUTE_H
 #define PORTKIT_INTERNAL_PRINTF_ROUTE_H
 
-#include <fenv.h>
 #include <langinfo.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <portkit/isnanl.h>
 #include <portkit/printf-parse.h>
+#include "float-bits.h"
+#include "printf-float.h"
 #include "printf-width.h"
-
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <xmmintrin.h>
-#endif
+#include "rounding-mode.h"
 
 namespace portkit::printf_route {
 
@@ -33,94 +29,105 @@ enum class route : unsigned char {
   wide_character, // "%lc", "%C"
   wide_string,    // "%ls", "%S"
   pointer,        // "%p"
-  floating,       // a double in "fFeEgG"
+  floating,       // a double in "fFeEgGaA"
   special,        // a long double NaN, infinity or zero: this library's text
   // A long double in a floating-point conversion before its value is
-  // known: special or delegate (see of()).
+  // known: special, long_floating or delegate (see of()).
   long_double,
+  long_floating, // a finite long double, not zero
 };
 
-// Whether the floating-point unit flushes denormal results to zero or
-// reads denormal operands as zero.
-inline bool denormals_flushed() {
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-  return (_mm_getcsr() & 0x8040u) != 0; // FTZ (bit 15), DAZ (bit 6)
-#elif defined(__aarch64__)
-  uint64_t fpcr;
-  __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
-  return ((fpcr >> 24) & 1u) != 0; // FZ flushes operands and results
-#else
-  // Elsewhere, by experiment: twice the least subnormal is a subnormal
-  // again, zero when either is flushed.
-  volatile double tiny = 0x1p-1074;
-  return !(tiny * 2.0 > 0.0);
-#endif
-}
-
-// What decides whether doubles are converted here, asked at most once
-// per call: another thread may change the locale between calls, the
-// caller the rounding mode.
+// What floating-point texts depend on besides the directive and the value,
+// read at most once per call: another thread may change the locale between
+// calls, the caller the rounding mode.
 class floating_env {
 public:
-  bool native() {
-    if (state_ < 0) state_ = probe() ? 1 : 0;
-    return state_ != 0;
+  float_decimal::rounding mode() {
+    if (!have_mode_) {
+      mode_ = current_rounding();
+      have_mode_ = true;
+    }
+    return mode_;
+  }
+  // The radix character, and the separator and grouping when GROUPING.
+  const printf_float::numeric &numeric(bool grouping) {
+    if (!have_radix_) {
+      numeric_.radix = nl_langinfo(RADIXCHAR);
+      numeric_.radix_len = strlen(numeric_.radix);
+      if (numeric_.radix_len == 0) { // as the special text reads it
+        numeric_.radix = ".";
+        numeric_.radix_len = 1;
+      }
+      have_radix_ = true;
+    }
+    if (grouping && !have_grouping_) {
+      numeric_.separator = nl_langinfo(THOUSEP);
+      numeric_.separator_len = strlen(numeric_.separator);
+      numeric_.grouping = nl_langinfo(GROUPING);
+      have_grouping_ = true;
+    }
+    return numeric_;
   }
 
 private:
-  static bool probe() {
-    if (fegetround() != FE_TONEAREST || denormals_flushed()) return false;
-    const char *radix = nl_langinfo(RADIXCHAR);
-    return radix[0] == '.' && radix[1] == '\0';
-  }
-  signed char state_ = -1;
+  printf_float::numeric numeric_;
+  float_decimal::rounding mode_ = float_decimal::rounding::nearest;
+  bool have_mode_ = false;
+  bool have_radix_ = false;
+  bool have_grouping_ = false;
 };
 
 // The route of a directive with the flags FLAGS and the conversion
-// CONVERSION, whose value has KIND, before its value and the
-// floating-point environment are looked at: route::floating stands for any
-// double in "fFeEgG".
+// CONVERSION, whose value has KIND, before its value is looked at:
+// route::floating stands for any double in "fFeEgG".
 constexpr route by_conversion(char conversion, int flags, int kind) {
   if (kind == SLOT_LONG_DOUBLE && printf_width::is_floating(conversion))
-    return route::long_double; // whatever the flags: the special text has none of them
-  if ((flags & (DF_GROUPING | DF_LOCALE_DIGITS)) != 0) return route::delegate;
+    return route::long_double; // the special text has no use for the flags
+  if ((flags & DF_LOCALE_DIGITS) != 0) return route::delegate;
   switch (conversion) {
   case 'd':
   case 'i':
   case 'o':
   case 'u':
   case 'x':
-  case 'X': return route::integer;
+  case 'X': return route::integer; // grouped too
   case 'c': return kind == SLOT_CHAR ? route::character : route::wide_character;
   case 's': return kind == SLOT_STRING ? route::string : route::wide_string;
-  case 'p': return route::pointer;
+  case 'p': return route::pointer; // the grouping flag changes no text of these
   case 'f':
   case 'F':
   case 'e':
   case 'E':
   case 'g':
-  case 'G': return route::floating;
-  default: return route::delegate; // "aA" of a double
+  case 'G':
+  case 'a':
+  case 'A': return route::floating;
+  default: return route::delegate;
   }
 }
 
 // The route of DP, whose value has KIND, before its value is looked at;
 // '%' and 'n' are no business of the converters and never asked.
-inline route choose(const printf_directive &dp, int kind, floating_env &env) {
-  const route r = by_conversion(dp.conversion_char, dp.flag_bits, kind);
-  return r == route::floating && !env.native() ? route::delegate : r;
+inline route choose(const printf_directive &dp, int kind, floating_env &) {
+  return by_conversion(dp.conversion_char, dp.flag_bits, kind);
 }
 
 // A long double that this library formats itself: a NaN, an infinity or a
-// zero. Only zeros and infinities equal their own double; the NaN test
-// comes first so that no invalid encoding reaches the arithmetic.
-inline bool special_value(long double x) { return rpl_isnanl(x) || x + x == x; }
+// zero, told from the encoding alone. (No arithmetic: in a directed
+// rounding mode LDBL_MAX + LDBL_MAX is LDBL_MAX again.)
+inline bool special_value(long double x) {
+  return float_bits::class_of(x) != float_bits::kind::finite;
+}
 
 // The route of DP with its value S at hand.
 inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_env &env) {
   const route r = choose(dp, s.kind, env);
   if (r != route::long_double) return r;
-  return special_value(s.a.a_longdouble) ? route::special : route::delegate;
+  if (special_value(s.a.a_longdouble)) return route::special;
+  if ((dp.flag_bits & DF_LOCALE_DIGITS) != 0) return route::delegate;
+  // "%La" of the IBM pair is not read yet.
+  const bool hex = (dp.conversion_char | 0x20) == 'a';
+  return hex && !float_bits::kLongDoubleHex ? route::delegate : route::long_floating;
 }
 
 } // namespace portkit::printf_route

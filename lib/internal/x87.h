@@ -14,13 +14,20 @@
 #include <stdint.h>
 #include <string.h>
 
+// PORTKIT_LONG_DOUBLE_FORMAT: 1 the x87 extended format, 2 IEEE binary128,
+// 3 the IBM pair of doubles (powerpc), 4 the same format as double (arm).
 #if defined(__x86_64__) || defined(__i386__)
-#define PORTKIT_LONG_DOUBLE_X87 1
+#define PORTKIT_LONG_DOUBLE_FORMAT 1
 #elif LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384
-#define PORTKIT_LONG_DOUBLE_X87 0
+#define PORTKIT_LONG_DOUBLE_FORMAT 2
+#elif LDBL_MANT_DIG == 106
+#define PORTKIT_LONG_DOUBLE_FORMAT 3
+#elif LDBL_MANT_DIG == 53
+#define PORTKIT_LONG_DOUBLE_FORMAT 4
 #else
-#error "internal/x87.h knows only the x87 extended format and IEEE binary128"
+#error "internal/x87.h knows no such long double format"
 #endif
+#define PORTKIT_LONG_DOUBLE_X87 (PORTKIT_LONG_DOUBLE_FORMAT == 1)
 
 #if PORTKIT_LONG_DOUBLE_X87
 namespace portkit::x87 {
@@ -61,6 +68,12 @@ inline long double compose(const fields &f) {
   return x;
 }
 
+// A zero or one of the two canonical infinities, told from the encoding.
+inline bool zero_or_infinity(const fields &f) {
+  if (f.exponent == 0) return f.significand == 0;
+  return f.exponent == kExponentMax && f.significand == kIntegerBit;
+}
+
 // Precision-control field of the control word (bits 8-9); 0x300 selects
 // the full 64-bit significand.
 inline constexpr uint16_t kPrecisionExtended = 0x300;
@@ -90,7 +103,7 @@ private:
 
 } // namespace portkit::x87
 
-#else
+#elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 
 namespace portkit::binary128 {
 
@@ -134,6 +147,11 @@ inline long double compose(const fields &f) {
   long double x;
   memcpy(&x, half, sizeof x);
   return x;
+}
+
+// A zero or an infinity, told from the encoding.
+inline bool zero_or_infinity(const fields &f) {
+  return (f.exponent == 0 || f.exponent == kExponentMax) && (f.fraction_high | f.fraction_low) == 0;
 }
 
 } // namespace portkit::binary128

@@ -1,0 +1,592 @@
+// Internal: the text of a finite double or long double in "fFeEgG".
+//
+// The digits are exact (float-decimal.h), rounded in the mode the caller
+// reads, with the locale's radix character and, for the grouping flag, its
+// thousands separator and grouping; byte for byte the C library's text.
+// The text is described first (its length known before a byte is written)
+// and then written straight into the output: no digit buffer, however
+// large the precision, and nothing allocated.
+#ifndef PORTKIT_INTERNAL_PRINTF_FLOAT_H
+#define PORTKIT_INTERNAL_PRINTF_FLOAT_H
+
+#include <limits.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <portkit/printf-parse.h>
+#include "float-bits.h"
+#include "float-decimal.h"
+#include "printf-width.h"
+#include "printf-write.h"
+
+namespace portkit::printf_float {
+
+using float_decimal::rounding;
+
+// The LC_NUMERIC strings a floating-point text may use.
+struct numeric {
+  const char *radix = ".";
+  size_t radix_len = 1;
+  const char *separator = ""; // empty: no grouping
+  size_t separator_len = 0;
+  const char *grouping = "";
+};
+
+// A grouping byte that ends the grouping: CHAR_MAX, or a negative one
+// where char is signed.
+inline bool ends_grouping(char c) {
+  return c == CHAR_MAX || (CHAR_MIN < 0 && static_cast<signed char>(c) < 0);
+}
+
+// How many separators the grouping puts into an integer of DIGITS digits,
+// read as the C library reads it: each byte a group size from the right,
+// the last repeated, CHAR_MAX or a negative or zero first byte no grouping.
+__attribute__((noinline)) inline size_t separator_count(size_t digits, const numeric &nm) {
+  const char *g = nm.grouping;
+  if (nm.separator_len == 0 || *g == 0 || ends_grouping(*g)) return 0;
+  size_t groups = 0;
+  while (digits > static_cast<size_t>(*g)) {
+    ++groups;
+    digits -= static_cast<size_t>(*g++);
+    if (ends_grouping(*g)) break;
+    if (*g == 0) {
+      groups += (digits - 1) / static_cast<size_t>(g[-1]);
+      break;
+    }
+  }
+  return groups;
+}
+
+// Spreads the DIGITS digits that end at SRC_END to end at DST_END (not
+// before SRC_END), with the separators of the grouping between groups.
+__attribute__((noinline)) inline void spread_groups(char *dst_end, const char *src_end,
+                                                    size_t digits, const numeric &nm) {
+  const char *g = nm.grouping;
+  size_t group = static_cast<size_t>(*g);
+  bool repeating = false, last = false;
+  while (digits > 0) {
+    size_t n = last || group >= digits ? digits : group;
+    dst_end -= n;
+    src_end -= n;
+    memmove(dst_end, src_end, n);
+    digits -= n;
+    if (digits == 0) break;
+    dst_end -= nm.separator_len;
+    memcpy(dst_end, nm.separator, nm.separator_len);
+    if (!repeating) {
+      ++g;
+      if (ends_grouping(*g))
+        last = true;
+      else if (*g == 0)
+        repeating = true;
+      else
+        group = static_cast<size_t>(*g);
+    }
+  }
+}
+
+// The decimal text of a finite value of a type whose largest exact
+// expansion fits LIMBS base-10^9 limbs.
+template <size_t Limbs> class decimal_text {
+public:
+  // Describes the text of the value M * 2^E (WORDS, E; M consumed) for
+  // CONVERSION ('f', 'e', 'g' in either case) with OP: F's prefix and
+  // padding, body_len. False when the text would pass the INT_MAX limit.
+  template <size_t Words>
+  bool describe(const printf_width::resolved &op, char conversion, float_bits::binary<Words> &b,
+                rounding mode, const numeric &nm, printf_write::field &f) {
+    nm_ = &nm;
+    upper_ = conversion >= 'A' && conversion <= 'Z';
+    const char lower = static_cast<char>(conversion | 0x20);
+    const bool alt = (op.flags & DF_ALT) != 0;
+    const size_t p = op.has_precision ? op.precision : 6;
+    negative_ = b.negative;
+    if (b.what == float_bits::kind::zero) {
+      v_.k.n = 0;
+      s_ = 0;
+    } else {
+      b.strip_trailing_zeros();
+      if (lower == 'f' && tiny_for_fixed(b, p)) {
+        // Every digit shown is 0, and so is the next: the value lies
+        // between 0 and a tenth of the last unit.
+        v_.k.n = 0;
+        if (float_decimal::rounds_up(0, true, false, negative_, mode)) v_.k.set(1);
+        v_.t = v_.k.n == 0 ? 0 : -static_cast<long>(p);
+        return layout_fixed(op, p, alt, f);
+      }
+      const size_t sig = p == 0 ? 1 : p;
+      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig, mode))
+        load(b);
+    }
+    v_.t = -s_;
+    const long digits = static_cast<long>(v_.k.digits());
+    switch (lower) {
+    case 'f':
+      v_.round_at(s_ - static_cast<long>(p), negative_, mode);
+      if (v_.k.n == 0) v_.t = 0;
+      return layout_fixed(op, p, alt, f);
+    case 'e':
+      v_.round_at(digits - static_cast<long>(p) - 1, negative_, mode);
+      v_.renormalize(p + 1);
+      return layout_exponent(op, p, alt, f);
+    default: break;
+    }
+    // 'g': P significant digits, the style chosen by the exponent X of the
+    // rounded value: fixed when -4 <= X < P. A value just below 10^P that
+    // rounds up to it stays in the exponent style with no fraction digit,
+    // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
+    const size_t sig = p == 0 ? 1 : p;
+    const long before = rounded_ ? before_ : v_.k.n == 0 ? 0 : digits - 1 - s_;
+    v_.round_at(digits - static_cast<long>(sig), negative_, mode);
+    v_.renormalize(sig);
+    const long x = v_.exponent();
+    const long lsig = static_cast<long>(sig);
+    if (x >= -4 && x < lsig) {
+      size_t fd = static_cast<size_t>(lsig - 1 - x);
+      if (!alt) {
+        v_.strip_zeros();
+        const size_t shown = v_.t < 0 ? static_cast<size_t>(-v_.t) : 0;
+        if (shown < fd) fd = shown;
+      }
+      return layout_fixed(op, fd, alt, f);
+    }
+    size_t fd = sig - 1;
+    if (x == lsig && before == lsig - 1) {
+      fd = 0;
+      v_.strip_zeros(); // a power of ten
+    }
+    if (!alt) {
+      v_.strip_zeros();
+      const size_t shown = v_.k.digits() - 1;
+      if (shown < fd) fd = shown;
+    }
+    return layout_exponent(op, fd, alt, f);
+  }
+
+  // Writes the f.body_len bytes of the body at Q.
+  void write(char *q) const {
+    if (exponent_style_)
+      write_exponent(q);
+    else
+      write_fixed(q);
+  }
+
+private:
+  template <size_t Words> static bool tiny_for_fixed(const float_bits::binary<Words> &b, size_t p) {
+    // |x| < 2^top <= 10^-(p+1) when -top >= (p+1) * log2(10).
+    const int64_t top = b.top();
+    return p < 100000 && -top * 10000 >= static_cast<int64_t>(p + 1) * 33220;
+  }
+
+  // The common precisions of a value with a fraction (e < 0), without the
+  // whole expansion: the binary fraction is multiplied by 10 for each
+  // digit, exactly, so the digits are the expansion's own; one more digit,
+  // a 1, stands for the rest when any of it is not zero. Every rounding
+  // above that last digit sees what it would see in the whole expansion.
+  // For FIXED, the digits down to 10^-(P+1); otherwise SIG significant
+  // ones. False (nothing done) when that is more than this way takes.
+  template <size_t Words>
+  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep,
+                      rounding mode) {
+    static constexpr size_t kMaxDigits = 80;
+    const size_t sig = keep + 1; // and one to round by
+    // The fraction has -e bits (below 2^16500 for every format).
+    static constexpr size_t kFractionWords = Limbs < 200 ? 40 : 520;
+    const unsigned shift = static_cast<unsigned>(-b.e);
+    const int top = b.top();
+    if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
+    char digits[kMaxDigits + 2];
+    size_t nd = 0;
+    uint32_t a[kFractionWords];
+    size_t n = 0;
+    // The integer part (below 2^128) and the fraction's words.
+    uint32_t whole[4] = {};
+    for (size_t i = 0; i < b.nw; ++i) {
+      const size_t bit = 32 * i;
+      if (bit + 32 <= shift) {
+        a[n++] = b.w[i];
+        continue;
+      }
+      const unsigned r = bit < shift ? shift - static_cast<unsigned>(bit) : 0;
+      if (bit < shift) a[n++] = r == 0 ? 0 : b.w[i] & ((uint32_t{1} << r) - 1);
+      const size_t at = bit + r - shift; // the first integer bit of this word
+      const uint32_t v = b.w[i] >> r;
+      if (v == 0) continue; // past the top: the integer part is below 2^128
+      whole[at / 32] |= v << (at % 32);
+      if (at % 32 != 0 && at / 32 + 1 < 4) whole[at / 32 + 1] |= v >> (32 - at % 32);
+    }
+    while (n > 0 && a[n - 1] == 0) --n; // the words above are zeros
+    unsigned sh = shift;
+    long last; // the weight, 10^last, of the last digit made
+    size_t want;
+    if (top > 0) {
+      float_decimal::big<8> w;
+      w.set_binary(whole, 4);
+      nd = static_cast<size_t>(w.write(digits) - digits);
+      want = fixed ? nd + p + 1 : (sig > nd ? sig : nd);
+      last = 0;
+    } else if (fixed) {
+      want = p + 1;
+      last = 0;
+    } else {
+      // Scaled by 10^k to [1/20, 1): 10^k <= 2^-top, from a bound below
+      // log10(2) (78913 / 2^18).
+      const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
+      unsigned e = k;
+#if defined(__SIZEOF_INT128__)
+      if (e >= 27) { // by 5^27 a step, in 64-bit words
+        uint64_t w[kFractionWords / 2 + 1];
+        size_t n64 = (n + 1) / 2;
+        for (size_t i = 0; i < n64; ++i)
+          w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
+        for (; e >= 27; e -= 27) {
+          static constexpr uint64_t kPow5_27 = 7450580596923828125u;
+          uint64_t c = 0;
+          for (size_t i = 0; i < n64; ++i) {
+            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * kPow5_27 + c;
+            w[i] = static_cast<uint64_t>(v);
+            c = static_cast<uint64_t>(v >> 64);
+          }
+          if (c != 0) w[n64++] = c;
+        }
+        n = 2 * n64;
+        for (size_t i = 0; i < n64; ++i) {
+          a[2 * i] = static_cast<uint32_t>(w[i]);
+          a[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
+        }
+        while (n > 0 && a[n - 1] == 0) --n;
+      }
+#endif
+      while (e != 0) {
+        const unsigned step = e < 13 ? e : 13;
+        uint32_t m = 1;
+        for (unsigned i = 0; i < step; ++i) m *= 5;
+        e -= step;
+        uint64_t c = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const uint64_t v = uint64_t{a[i]} * m + c;
+          a[i] = static_cast<uint32_t>(v);
+          c = v >> 32;
+        }
+        if (c != 0) a[n++] = static_cast<uint32_t>(c);
+      }
+      sh -= k;
+      want = sig;
+      last = -static_cast<long>(k);
+    }
+    if (want > kMaxDigits) return false;
+    bool significant = top > 0 || fixed;
+    bool rest = false;
+#if defined(__SIZEOF_INT128__)
+    if (sh <= 124) { // the fraction (below 2^sh) in one 128-bit integer
+      unsigned __int128 f = 0;
+      for (size_t i = n < 4 ? n : 4; i-- > 0;) f = (f << 32) | a[i];
+      const unsigned __int128 mask = (static_cast<unsigned __int128>(1) << sh) - 1;
+      while (nd < want) {
+        f *= 10;
+        const unsigned d = static_cast<unsigned>(f >> sh);
+        f &= mask;
+        --last;
+        if (d == 0 && !significant) continue;
+        significant = true;
+        digits[nd++] = static_cast<char>('0' + d);
+      }
+      rest = f != 0;
+      n = 0;
+    }
+#endif
+    while (nd < want) {
+      uint64_t c = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = uint64_t{a[i]} * 10 + c;
+        a[i] = static_cast<uint32_t>(v);
+        c = v >> 32;
+      }
+      if (c != 0) a[n++] = static_cast<uint32_t>(c);
+      const size_t q = sh / 32;
+      const unsigned r = sh % 32;
+      uint32_t d = 0;
+      if (q < n) {
+        d = a[q] >> r;
+        if (r != 0 && q + 1 < n) d |= a[q + 1] << (32 - r);
+        a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
+        n = q + 1;
+      }
+      --last;
+      if (d == 0 && !significant) continue; // a leading zero of the scaled value
+      significant = true;
+      digits[nd++] = static_cast<char>('0' + d);
+    }
+    for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
+    // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
+    // but the last, which has weight 10^-(P+1).
+    size_t lead = 0;
+    while (lead < nd && digits[lead] == '0') ++lead;
+    before_ = lead < nd ? last + static_cast<long>(nd - 1 - lead) : 0;
+    rounded_ = true;
+    const size_t kept = fixed ? nd - 1 : lead + keep < nd ? lead + keep : nd;
+    if (kept < nd) {
+      const unsigned dropped = static_cast<unsigned>(digits[kept] - '0');
+      for (size_t i = kept + 1; i < nd && !rest; ++i) rest = digits[i] != '0';
+      const bool odd = kept > 0 && ((digits[kept - 1] - '0') & 1) != 0;
+      last += static_cast<long>(nd - kept);
+      nd = kept;
+      if (float_decimal::rounds_up(dropped, rest, odd, b.negative, mode)) {
+        size_t i = nd;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) {
+          ++digits[i - 1];
+        } else { // all nines: one digit more
+          memmove(digits + 1, digits, nd);
+          digits[0] = '1';
+          ++nd;
+        }
+      }
+    } else if (rest) { // too few digits to round here; the rest stands as a 1
+      digits[nd++] = '1';
+      --last;
+      rounded_ = false;
+    }
+    v_.k.set_digits(digits, nd);
+    s_ = -last;
+    return true;
+  }
+
+  template <size_t Words> void load(float_bits::binary<Words> &b) {
+    v_.k.set_binary(b.w, b.nw);
+    if (b.e >= 0) {
+      v_.k.mul_pow2(static_cast<unsigned>(b.e));
+      s_ = 0;
+    } else {
+      v_.k.mul_pow5(static_cast<unsigned>(-b.e));
+      s_ = -b.e;
+    }
+  }
+
+  void sign(const printf_width::resolved &op, printf_write::field &f) const {
+    if (negative_)
+      f.prefix[f.prefix_len++] = '-';
+    else if (op.flags & DF_PLUS)
+      f.prefix[f.prefix_len++] = '+';
+    else if (op.flags & DF_SPACE)
+      f.prefix[f.prefix_len++] = ' ';
+  }
+
+  // The C library counts the radix character and each separator as one
+  // character of the width, however many bytes they have.
+  bool finish(const printf_width::resolved &op, size_t body, printf_write::field &f) const {
+    if (body > static_cast<size_t>(INT_MAX)) return false;
+    f.body_len = body;
+    f.left = (op.flags & DF_LEFT) != 0;
+    size_t width = op.width;
+    if (width != 0) {
+      width += separators_ * (nm_->separator_len - 1);
+      if (radix_) width += nm_->radix_len - 1;
+    }
+    f.widen(width, !f.left && (op.flags & DF_ZERO) != 0);
+    return true;
+  }
+
+  // The fixed style with FD fraction digits; the value's last digit has
+  // weight 10^t >= 10^-FD.
+  bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt, printf_write::field &f) {
+    exponent_style_ = false;
+    fd_ = fd;
+    radix_ = fd > 0 || alt;
+    x_ = v_.exponent();
+    int_digits_ = x_ >= 0 ? static_cast<size_t>(x_) + 1 : 1;
+    separators_ = (op.flags & DF_GROUPING) != 0 ? separator_count(int_digits_, *nm_) : 0;
+    sign(op, f);
+    size_t body = int_digits_ + separators_ * nm_->separator_len;
+    if (radix_) body += nm_->radix_len;
+    if (fd > static_cast<size_t>(INT_MAX)) return false;
+    return finish(op, body + fd, f);
+  }
+
+  bool layout_exponent(const printf_width::resolved &op, size_t fd, bool alt,
+                       printf_write::field &f) {
+    exponent_style_ = true;
+    separators_ = 0;
+    fd_ = fd;
+    radix_ = fd > 0 || alt;
+    x_ = v_.exponent();
+    const unsigned long ax =
+        x_ < 0 ? static_cast<unsigned long>(-x_) : static_cast<unsigned long>(x_);
+    exp_digits_ = ax < 10 ? 2 : decimal::decimal_digits(ax);
+    sign(op, f);
+    if (fd > static_cast<size_t>(INT_MAX)) return false;
+    return finish(op, 1 + (radix_ ? nm_->radix_len : 0) + fd + 2 + exp_digits_, f);
+  }
+
+  // The digits of k and then zeros, LEN in all, at Q.
+  char *put_digits(char *q, size_t len) const {
+    const size_t kd = v_.k.digits();
+    if (len == 0) return q;
+    q = v_.k.write(q);
+    if (kd >= len) return q; // exactly LEN
+    memset(q, '0', len - kd);
+    return q + (len - kd);
+  }
+
+  void write_fixed(char *q) const {
+    const size_t r = radix_ ? nm_->radix_len : 0;
+    if (x_ < 0) {
+      *q++ = '0';
+      memcpy(q, nm_->radix, r);
+      q += r;
+      const size_t lead = static_cast<size_t>(-x_ - 1) < fd_ ? static_cast<size_t>(-x_ - 1) : fd_;
+      memset(q, '0', lead);
+      if (fd_ > lead) put_digits(q + lead, fd_ - lead);
+      return;
+    }
+    // The digits without separators first, then the fraction moved to its
+    // place and the integer digits spread into their groups.
+    const size_t g = separators_ * nm_->separator_len;
+    put_digits(q, int_digits_ + fd_);
+    if (g + r != 0) {
+      memmove(q + int_digits_ + g + r, q + int_digits_, fd_);
+      memcpy(q + int_digits_ + g, nm_->radix, r);
+    }
+    if (g != 0) spread_groups(q + int_digits_ + g, q + int_digits_, int_digits_, *nm_);
+  }
+
+  void write_exponent(char *q) const {
+    const size_t r = radix_ ? nm_->radix_len : 0;
+    put_digits(q, 1 + fd_);
+    if (r > 0) {
+      memmove(q + 1 + r, q + 1, fd_);
+      memcpy(q + 1, nm_->radix, r);
+    }
+    q += 1 + r + fd_;
+    *q++ = upper_ ? 'E' : 'e';
+    *q++ = x_ < 0 ? '-' : '+';
+    unsigned long ax = x_ < 0 ? static_cast<unsigned long>(-x_) : static_cast<unsigned long>(x_);
+    for (unsigned i = exp_digits_; i-- > 0;) {
+      q[i] = static_cast<char>('0' + ax % 10);
+      ax /= 10;
+    }
+  }
+
+  float_decimal::decimal_value<Limbs> v_;
+  const numeric *nm_ = nullptr;
+  long s_ = 0;
+  // The exponent of the first digit before leading_digits rounded it.
+  long before_ = 0;
+  bool rounded_ = false;
+  long x_ = 0;
+  size_t fd_ = 0;
+  size_t int_digits_ = 0;
+  size_t separators_ = 0;
+  unsigned exp_digits_ = 2;
+  bool negative_ = false;
+  bool upper_ = false;
+  bool radix_ = false;
+  bool exponent_style_ = false;
+};
+
+// The text of a finite value in "aA": the hexadecimal digits of the
+// encoding (float-bits.h says where the first digit starts), rounded to the
+// precision in the caller's mode; without a precision every digit to the
+// last that is not zero.
+class hex_text {
+public:
+  bool describe(const printf_width::resolved &op, char conversion, const float_bits::hex &h,
+                rounding mode, const numeric &nm, printf_write::field &f) {
+    nm_ = &nm;
+    upper_ = conversion == 'A';
+    h_ = h;
+    unsigned digits = h.used;
+    size_t p = digits;
+    if (op.has_precision) {
+      p = op.precision;
+      if (p < digits) {
+        const unsigned last = p > 0 ? h_.frac[p - 1] : h_.lead;
+        const unsigned next = h_.frac[p];
+        const bool more = (next & 7) != 0 || p + 1 < digits;
+        if (float_decimal::rounds_up(next >= 8 ? 5 : 0, more, (last & 1) != 0, h.negative, mode))
+          carry(static_cast<unsigned>(p));
+        digits = static_cast<unsigned>(p);
+      }
+    }
+    shown_ = digits;
+    fd_ = p;
+    radix_ = p > 0 || (op.flags & DF_ALT) != 0;
+    if (h.negative)
+      f.prefix[f.prefix_len++] = '-';
+    else if (op.flags & DF_PLUS)
+      f.prefix[f.prefix_len++] = '+';
+    else if (op.flags & DF_SPACE)
+      f.prefix[f.prefix_len++] = ' ';
+    f.prefix[f.prefix_len++] = '0';
+    f.prefix[f.prefix_len++] = upper_ ? 'X' : 'x';
+    const unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
+    exp_digits_ = decimal::decimal_digits(ae);
+    if (fd_ > static_cast<size_t>(INT_MAX)) return false;
+    const size_t r = radix_ ? nm.radix_len : 0;
+    f.body_len = 1 + r + fd_ + 2 + exp_digits_;
+    f.left = (op.flags & DF_LEFT) != 0;
+    size_t width = op.width;
+    if (width != 0 && radix_) width += nm.radix_len - 1;
+    f.widen(width, !f.left && (op.flags & DF_ZERO) != 0);
+    return true;
+  }
+
+  void write(char *q) const {
+    const char *digits = upper_ ? printf_write::kUpperHex : printf_write::kLowerHex;
+    *q++ = digits[h_.lead];
+    if (radix_) {
+      memcpy(q, nm_->radix, nm_->radix_len);
+      q += nm_->radix_len;
+    }
+    for (unsigned i = 0; i < shown_; ++i) *q++ = digits[h_.frac[i]];
+    memset(q, '0', fd_ - shown_);
+    q += fd_ - shown_;
+    *q++ = upper_ ? 'P' : 'p';
+    *q++ = h_.e < 0 ? '-' : '+';
+    unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
+    for (unsigned i = exp_digits_; i-- > 0;) {
+      q[i] = static_cast<char>('0' + ae % 10);
+      ae /= 10;
+    }
+  }
+
+private:
+  // Adds one unit in the place of the digit before fraction digit P. A
+  // first digit of 15 that overflows becomes 1, four bits further up.
+  void carry(unsigned p) {
+    for (unsigned i = p; i-- > 0;) {
+      if (++h_.frac[i] < 16) return;
+      h_.frac[i] = 0;
+    }
+    if (++h_.lead == 16) {
+      h_.lead = 1;
+      h_.e += 4;
+    }
+  }
+
+  float_bits::hex h_;
+  const numeric *nm_ = nullptr;
+  unsigned shown_ = 0; // digits of h_.frac written; the rest of fd_ are zeros
+  size_t fd_ = 0;
+  unsigned exp_digits_ = 1;
+  bool upper_ = false;
+  bool radix_ = false;
+};
+
+// Limbs for the largest exact expansion: a double's has 767 significant
+// digits at most, a long double's 11563 (binary128; x87 11514), an IBM
+// pair's (106 bits, as the C library reads it) 820; and a limb for a carry.
+inline constexpr size_t kDoubleLimbs = 88;
+#if PORTKIT_LONG_DOUBLE_FORMAT == 1 || PORTKIT_LONG_DOUBLE_FORMAT == 2
+inline constexpr size_t kLongDoubleLimbs = 1287;
+#elif PORTKIT_LONG_DOUBLE_FORMAT == 3
+inline constexpr size_t kLongDoubleLimbs = 96; // 106 bits times 5^1127
+
+#else
+inline constexpr size_t kLongDoubleLimbs = kDoubleLimbs;
+#endif
+
+} // namespace portkit::printf_float
+
+#endif
