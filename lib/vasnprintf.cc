@@ -1123,7 +1123,7 @@ char *vasnprintf(char *out_buf, size_t *out_len, const char *format, va_list ap)
   // while the copy kept for a restart is not read unless one comes.
   va_list saved;
   copy_args(saved, ap);
-  char *result;
+  char *result = nullptr; // every outcome sets it; said for the compiler
   {
     one_pass pass(out_buf, *out_len, ap);
     switch (pass.run(format)) {
