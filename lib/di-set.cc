@@ -11,9 +11,12 @@ namespace {
 constexpr size_t kDeviceTableSize = 11;
 constexpr size_t kInodeTableSize = 1021;
 
-// Inode numbers from 1 up to this are stored as they are. Zero would read as
-// an empty cell, and folded numbers are handed out from just above.
-constexpr ino_t kLargestUnfolded = (ino_t{1} << 63) - 2;
+// Inode numbers from 1 up to this are stored as they are, as pointer
+// values: 2^63 - 2 with 64-bit pointers, 2^31 - 2 with 32-bit ones. Zero
+// would read as an empty cell, and folded numbers are handed out from just
+// above, by an inode number map whose numbers are size_t.
+constexpr uintptr_t kLargestUnfolded = UINTPTR_MAX / 2 - 1;
+static_assert(sizeof(size_t) == sizeof(uintptr_t), "folded numbers are table values");
 
 size_t di_ent_hash(const void *entry, size_t n_buckets) {
   return static_cast<const di_ent *>(entry)->dev % n_buckets;
@@ -81,7 +84,7 @@ hash_table *map_device(di_set *set, dev_t dev) {
 
 // INO as a non-null table value, or 0 with errno ENOMEM.
 uintptr_t map_inode_number(di_set *set, ino_t ino) {
-  if (ino != 0 && ino <= kLargestUnfolded) return ino;
+  if (ino != 0 && ino <= kLargestUnfolded) return static_cast<uintptr_t>(ino);
   if (set->inode_map == nullptr) {
     set->inode_map = ino_map_alloc(kLargestUnfolded + 1);
     if (set->inode_map == nullptr) return 0;

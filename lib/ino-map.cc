@@ -8,7 +8,7 @@ namespace {
 constexpr size_t kInitialSize = 1021;
 
 size_t ino_hash(const void *entry, size_t n_buckets) {
-  return static_cast<const ino_map_ent *>(entry)->ino % n_buckets;
+  return static_cast<size_t>(static_cast<const ino_map_ent *>(entry)->ino % n_buckets);
 }
 
 bool ino_compare(const void *a, const void *b) {

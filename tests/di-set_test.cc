@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <stdint.h>
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +20,9 @@ struct set_deleter {
 using set_ptr = std::unique_ptr<di_set, set_deleter>;
 
 constexpr ino_t kAllBits = static_cast<ino_t>(-1);
-constexpr ino_t kFirstFolded = (ino_t{1} << 63) - 1;
+// Inode numbers are stored as pointer values up to just below this one
+// (2^63 - 1, or 2^31 - 1 with 32-bit pointers).
+constexpr ino_t kFirstFolded = UINTPTR_MAX / 2;
 
 TEST(DiSet, MembershipSequence) {
   set_ptr set(di_set_alloc());
@@ -59,7 +62,7 @@ TEST(DiSet, FoldedAndUnfoldedInodeNumbersStayDistinct) {
     EXPECT_EQ(di_set_lookup(set.get(), 2, ino), 0) << ino;
   }
   ASSERT_NE(set->inode_map, nullptr);
-  EXPECT_EQ(hash_get_n_entries(set->inode_map->table), 5u); // all but 1 and 2^63 - 2
+  EXPECT_EQ(hash_get_n_entries(set->inode_map->table), 5u); // all but 1 and kFirstFolded - 1
   const hash_table *inodes =
       set->probe->dev == 1 ? set->probe->inode_table
                            : static_cast<di_ent *>(hash_get_first(set->device_table))->inode_table;
@@ -72,6 +75,17 @@ TEST(DiSet, FoldedAndUnfoldedInodeNumbersStayDistinct) {
   set_ptr plain(di_set_alloc());
   EXPECT_EQ(di_set_insert(plain.get(), 1, kFirstFolded - 1), 1);
   EXPECT_EQ(plain->inode_map, nullptr);
+}
+
+// 64-bit inode numbers that agree in their low 32 bits are distinct
+// members whatever the width of a pointer.
+TEST(DiSet, WideInodeNumbersKeepTheirHighBits) {
+  set_ptr set(di_set_alloc());
+  const ino_t inos[] = {5, (ino_t{1} << 32) + 5, (ino_t{7} << 32) + 5, ino_t{1} << 32,
+                        (ino_t{1} << 32) - 1};
+  for (ino_t ino : inos) EXPECT_EQ(di_set_insert(set.get(), 1, ino), 1) << ino;
+  for (ino_t ino : inos) EXPECT_EQ(di_set_lookup(set.get(), 1, ino), 1) << ino;
+  EXPECT_EQ(di_set_lookup(set.get(), 1, (ino_t{2} << 32) + 5), 0);
 }
 
 TEST(DiSet, InodeTableGrowsAndDevicesAreIndependent) {

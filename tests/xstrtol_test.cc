@@ -345,7 +345,11 @@ std::string generated_number(std::mt19937_64 &gen) {
                                        "9223372036854775808",
                                        "99999999999999999999",
                                        "10000000000000000000",
-                                       "0000000000000000000000018446744073709551615"};
+                                       "0000000000000000000000018446744073709551615",
+                                       "4294967295",
+                                       "4294967296",
+                                       "2147483647",
+                                       "2147483648"};
   static const char *const kHeads[] = {" ", "\t\n", "+", "-", "0x", "0X1f", "x", "", ""};
   static const char *const kTails[] = {"", "", "k", "MiB", "kB", " ", "x", ".5", "e3", "\xff"};
   std::string s;
@@ -403,11 +407,28 @@ template <class T, T (*Library)(const char *, char **, int)> void digit_loop_mat
   }
 }
 
+// The C library's conversions as a target with 32-bit long has them, for
+// the strings the family hands them (never a '-' to the unsigned one).
+template <class T> T narrow_conversion(const char *s, char **end, int base) {
+  using limits = std::numeric_limits<T>;
+  if constexpr (std::is_signed_v<T>) {
+    const intmax_t v = strtoimax(s, end, base);
+    if (v > limits::max() || v < limits::min()) errno = ERANGE;
+    return v > limits::max() ? limits::max() : v < limits::min() ? limits::min() : T(v);
+  } else {
+    const uintmax_t v = strtoumax(s, end, base);
+    if (v > limits::max()) errno = ERANGE;
+    return v > limits::max() ? limits::max() : T(v);
+  }
+}
+
 TEST(Xstrtol, DigitLoopMatchesTheLibrary) {
   digit_loop_matches_library<long, strtol>();
   digit_loop_matches_library<unsigned long, strtoul>();
   digit_loop_matches_library<intmax_t, strtoimax>();
   digit_loop_matches_library<uintmax_t, strtoumax>();
+  digit_loop_matches_library<int32_t, narrow_conversion<int32_t>>();
+  digit_loop_matches_library<uint32_t, narrow_conversion<uint32_t>>();
 }
 
 } // namespace

@@ -104,10 +104,11 @@ template <scalable T> using conversion = T (*)(const char *, char **, int);
 // sign and no prefix can follow. Gives what the library gives there: the
 // value of all the digits, or on overflow the type's maximum with errno
 // ERANGE, and *END past the last digit. Returns the errno value the library
-// would leave, 0 or ERANGE. Only for 64-bit types, whose first 19 digits
-// never overflow the unsigned accumulator.
+// would leave, 0 or ERANGE. For types of up to 64 bits, whatever the
+// target's widths: the first 19 digits never overflow the 64-bit
+// accumulator, and the type's own limit is checked at the end.
 template <scalable T> inline int decimal_digits(const char *s, char **end, T *value) {
-  static_assert(sizeof(T) == sizeof(uint64_t));
+  static_assert(sizeof(T) <= sizeof(uint64_t));
   constexpr uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max());
   const auto *p = reinterpret_cast<const unsigned char *>(s);
   // Leading zeros add no value and must not count towards the 19 digits.
@@ -194,7 +195,7 @@ template <scalable T>
 // FUNCTION is the member's own name, for the assertion report. With
 // DIGITS, the common case takes decimal_digits in place of CONVERT; the
 // tests hold the two to the same results.
-template <scalable T, conversion<T> Convert, bool Digits = sizeof(T) == sizeof(uint64_t)>
+template <scalable T, conversion<T> Convert, bool Digits = sizeof(T) <= sizeof(uint64_t)>
 inline strtol_error convert(const char *function, const char *s, char **ptr, int base, T *val,
                             const char *valid_suffixes) {
   // Checked in every build, NDEBUG or not: a bad base would otherwise come
@@ -220,12 +221,15 @@ inline strtol_error convert(const char *function, const char *s, char **ptr, int
   }
 
   T tmp;
-  int conversion_errno;
-  if (Digits && unsigned(static_cast<unsigned char>(*s) - '0') <= 9u &&
-      (base == 10 || (base == 0 && *s != '0'))) {
-    conversion_errno = decimal_digits(s, p, &tmp);
-    errno = conversion_errno; // as the library's call, after the reset, leaves it
-  } else {
+  int conversion_errno = -1;
+  if constexpr (Digits) {
+    if (unsigned(static_cast<unsigned char>(*s) - '0') <= 9u &&
+        (base == 10 || (base == 0 && *s != '0'))) {
+      conversion_errno = decimal_digits(s, p, &tmp);
+      errno = conversion_errno; // as the library's call, after the reset, leaves it
+    }
+  }
+  if (conversion_errno < 0) {
     errno = 0;
     tmp = Convert(s, p, base);
     conversion_errno = errno;
