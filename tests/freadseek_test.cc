@@ -132,8 +132,8 @@ TEST(Freadseek, OneSystemCallASkipOnceTheBufferIsConsumed) {
   } cases[] = {{Kind::kFile, 0, 1},    {Kind::kFile, 0, 5000}, {Kind::kFile, 16, 100},
                {Kind::kFile, 20, 100}, {Kind::kPipe, 0, 5000}, {Kind::kPipe, 16, 100}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << fread_sources::name(c.kind) << " " << c.pre_reads << " "
-                                    << c.skip);
+    SCOPED_TRACE(testing::Message()
+                 << fread_sources::name(c.kind) << " " << c.pre_reads << " " << c.skip);
     Source src(c.kind, kText, 16);
     for (size_t i = 0; i < c.pre_reads; ++i)
       ASSERT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[i]));
