@@ -94,8 +94,15 @@ int freadseek(FILE *stream, size_t offset) {
   const int saved = errno;
   if (offset <= static_cast<size_t>(kOffMax) && seeks_by_descriptor(stream)) {
     // The seek itself tells whether the descriptor can seek: one system
-    // call a skip instead of a probe and then the seek.
-    if (rpl_fseeko(stream, static_cast<off_t>(offset), SEEK_CUR) == 0) return 0;
+    // call a skip instead of a probe and then the seek. Where the stream
+    // knows its descriptor's offset, as ftello and fseeko trust it to, the
+    // target is given as it: the kernel positions a file that way without
+    // the lock that a relative seek takes.
+    const off_t here = s::cached_offset(stream);
+    const auto skip = static_cast<off_t>(offset);
+    const bool absolute = here >= 0 && skip <= kOffMax - here;
+    if (rpl_fseeko(stream, absolute ? here + skip : skip, absolute ? SEEK_SET : SEEK_CUR) == 0)
+      return 0;
     // The stream is untouched. A pipe, a socket or a closed descriptor
     // refuses any seek; another refusal could be of this offset alone, and
     // the probe decides, as it did before the seek.

@@ -152,6 +152,33 @@ TEST(Freadseek, OneSystemCallASkipOnceTheBufferIsConsumed) {
   }
 }
 
+// A stream made on a descriptor that is already positioned knows no offset
+// at first: the skips count from the descriptor's position, then from the
+// offset the stream has learnt.
+TEST(Freadseek, SkipsFromADescriptorAlreadyPositioned) {
+  char name[] = "/tmp/portkit-freadseek-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  unlink(name);
+  ASSERT_EQ(write(fd, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+  ASSERT_EQ(lseek(fd, 100, SEEK_SET), 100);
+  FILE *fp = fdopen(fd, "r");
+  ASSERT_NE(fp, nullptr);
+  size_t pos = 100;
+  for (size_t skip : {50, 7, 5000}) {
+    ASSERT_EQ(freadseek(fp, skip), 0);
+    pos += skip;
+    EXPECT_EQ(ftello(fp), static_cast<off_t>(pos));
+    ASSERT_EQ(fgetc(fp), static_cast<unsigned char>(kText[pos]));
+    ++pos;
+    ASSERT_EQ(freadseek(fp, 4095), 0); // past this buffer's end
+    pos += 4095;
+    ASSERT_EQ(fgetc(fp), static_cast<unsigned char>(kText[pos]));
+    ++pos;
+  }
+  fclose(fp);
+}
+
 // A stream at end of file that is skipped on by a seek can read again: the
 // end-of-file indicator goes, the error indicator stays as it was.
 TEST(Freadseek, SeekClearsEndOfFileOnly) {
