@@ -107,7 +107,7 @@ portkit_module(memchr2 stream-reading DEPENDS memchr2-seam)
 portkit_module(getndelim2 stream-reading DEPENDS freadptr freadseek memchr2 saturating
   stream-fields)
 portkit_module(argv-iter stream-reading)
-portkit_module(read-file stream-reading DEPENDS errno-saver fclose)
+portkit_module(read-file stream-reading DEPENDS errno-saver)
 
 portkit_module(fcntl safe-fd DEPENDS errno-saver)
 portkit_module(dup-safer safe-fd DEPENDS fcntl)
