@@ -94,7 +94,7 @@ TEST(DiSet, InodeTableGrowsAndDevicesAreIndependent) {
   for (ino_t i = 0; i < 3000; ++i) ASSERT_EQ(di_set_insert(set.get(), 9, i), 0) << i;
   ASSERT_NE(set->probe, nullptr);
   ASSERT_EQ(set->probe->dev, 9u);
-  EXPECT_GT(hash_get_n_buckets(set->probe->inode_table), 1277u);
+  EXPECT_GT(hash_get_n_buckets(set->probe->inode_table), 3000u); // grown from a small start
   EXPECT_TRUE(hash_table_ok(set->probe->inode_table));
 
   for (ino_t i = 0; i < 3000; i += 7) ASSERT_EQ(di_set_lookup(set.get(), 10, i), 0) << i;
@@ -113,19 +113,42 @@ size_t counting_hasher(const void *entry, size_t n_buckets) {
   return static_cast<const di_ent *>(entry)->dev % n_buckets;
 }
 
-TEST(DiSet, LastDeviceIsAnsweredFromTheProbe) {
+// Devices met before are answered without a search of the device table,
+// and the probe caches the device asked for last, as a search would have
+// left it; a new device is searched for and recorded.
+TEST(DiSet, DevicesMetBeforeAreAnsweredWithoutTheTable) {
   set_ptr set(di_set_alloc());
   ASSERT_EQ(di_set_insert(set.get(), 4, 1), 1);
   ASSERT_EQ(di_set_insert(set.get(), 6, 1), 1);
   set->device_table->hasher = counting_hasher;
   hasher_calls = 0;
   EXPECT_EQ(di_set_insert(set.get(), 4, 2), 1);
-  EXPECT_EQ(hasher_calls, 1);
+  ASSERT_NE(set->probe, nullptr);
+  EXPECT_EQ(set->probe->dev, 4u);
   EXPECT_EQ(di_set_insert(set.get(), 4, 3), 1);
-  EXPECT_EQ(di_set_lookup(set.get(), 4, 2), 1);
-  EXPECT_EQ(hasher_calls, 1);
   EXPECT_EQ(di_set_lookup(set.get(), 6, 1), 1);
-  EXPECT_EQ(hasher_calls, 2);
+  EXPECT_EQ(set->probe->dev, 6u);
+  EXPECT_EQ(di_set_lookup(set.get(), 4, 2), 1);
+  EXPECT_EQ(hasher_calls, 0);
+  EXPECT_EQ(di_set_insert(set.get(), 8, 1), 1);
+  EXPECT_GE(hasher_calls, 1);
+  EXPECT_EQ(hash_get_n_entries(set->device_table), 3u);
+}
+
+// More devices than the set keeps at hand, asked for in turn: every answer
+// is the device's own.
+TEST(DiSet, ManyDevicesInTurn) {
+  set_ptr set(di_set_alloc());
+  constexpr dev_t kDevices = 64;
+  for (int round = 0; round < 2; ++round)
+    for (dev_t d = 0; d < kDevices; ++d)
+      ASSERT_EQ(di_set_insert(set.get(), d * 256 + 1, d + 1), round == 0 ? 1 : 0) << d;
+  for (dev_t d = 0; d < kDevices; ++d) {
+    ASSERT_EQ(di_set_lookup(set.get(), d * 256 + 1, d + 1), 1) << d;
+    ASSERT_EQ(di_set_lookup(set.get(), d * 256 + 1, d + 2), 0) << d;
+    ASSERT_EQ(set->probe->dev, d * 256 + 1);
+  }
+  EXPECT_EQ(hash_get_n_entries(set->device_table), kDevices);
 }
 
 TEST(DiSetAllocFail, Alloc) {
