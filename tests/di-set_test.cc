@@ -259,7 +259,8 @@ TEST(DiSetAllocFail, InsertAndLookup) {
           }
           ASSERT_TRUE(tables_ok(set.get()));
         });
-    EXPECT_GE(points, 1) << c.what;
+    // A fold into a map with room for the entry allocates nothing.
+    EXPECT_GE(points, c.folded ? 0 : 1) << c.what;
   }
 }
 
