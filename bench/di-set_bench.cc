@@ -98,8 +98,8 @@ void peer_lookup(benchmark::State &state, kind k, size_t n, bool hits) {
 [[maybe_unused]] const bool kRegistered = [] {
   for (kind k : {kind::realistic, kind::random}) {
     for (size_t n : inode_corpus::kSizes) {
-      const std::string tail = std::string("-") + inode_corpus::name(k) + "-" +
-                               inode_corpus::size_name(n) + "/";
+      const std::string tail =
+          std::string("-") + inode_corpus::name(k) + "-" + inode_corpus::size_name(n) + "/";
       benchmark::RegisterBenchmark(("insert" + tail + "portkit").c_str(),
                                    [=](benchmark::State &s) { ours_insert(s, k, n); });
       benchmark::RegisterBenchmark(("insert" + tail + kPeer).c_str(),

@@ -58,7 +58,8 @@ void ours_new(benchmark::State &state, kind k, size_t n) {
   const auto &in = numbers_of(k, n).walk;
   const size_t before = inode_corpus::heap_in_use();
   ino_map *probe = ino_map_alloc(kStart);
-  for (ino_t ino : in) (void)ino_map_insert(probe, ino);
+  for (ino_t ino : in)
+    if (ino_map_insert(probe, ino) == INO_MAP_INSERT_FAILURE) return state.SkipWithError("memory");
   const double bytes = static_cast<double>(inode_corpus::heap_in_use() - before);
   ino_map_free(probe);
   for (auto _ : state) {
@@ -96,7 +97,8 @@ void peer_new(benchmark::State &state, kind k, size_t n) {
 void ours_seen(benchmark::State &state, kind k, size_t n) {
   const numbers &in = numbers_of(k, n);
   ino_map *map = ino_map_alloc(kStart);
-  for (ino_t ino : in.walk) (void)ino_map_insert(map, ino);
+  for (ino_t ino : in.walk)
+    if (ino_map_insert(map, ino) == INO_MAP_INSERT_FAILURE) return state.SkipWithError("memory");
   for (auto _ : state) {
     size_t sum = 0;
     for (ino_t ino : in.shuffled) sum += ino_map_insert(map, ino);
