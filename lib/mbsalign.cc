@@ -1,6 +1,7 @@
 #include "mbsalign.h"
 
 #include <errno.h>
+#include <langinfo.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,11 +9,66 @@
 #include <wctype.h>
 
 #include "internal/errno-saver.h"
+#include "internal/locale-cache.h"
 #include "internal/saturating.h"
 
 namespace {
 
+namespace cache = portkit::locale_cache;
+
 constexpr wchar_t kReplacement = 0xFFFD;
+
+// Wide characters on the stack for a text shorter than this many bytes.
+constexpr size_t kStackChars = 1024;
+
+// What the alignment learns of the locale in force, kept under its data's
+// address as the case-insensitive comparisons keep theirs: whether every
+// printable ASCII byte is a character of its own that comes back as that
+// byte, is printable and takes one column, its wide value being the byte's
+// (true in every locale the C library ships). Then a text of such bytes is
+// its own display form, with as many columns as bytes, and such characters
+// in a wide text need no question to the locale.
+struct ascii_facts {
+  bool plain = false;
+};
+
+PORTKIT_HOT_THREAD_VARIABLE cache::cache<ascii_facts> ascii;
+
+inline const void *ctype_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
+
+void learn_ascii(ascii_facts &f) {
+  bool plain = true;
+  for (int b = 0x20; b < 0x7F; ++b) {
+    const wint_t wc = btowc(b);
+    plain &= wc == static_cast<wint_t>(b) && wctob(wc) == b && iswprint(wc) &&
+             wcwidth(static_cast<wchar_t>(wc)) == 1;
+  }
+  f.plain = plain;
+}
+
+// Whether printable ASCII is plain in the locale in force; false, so that
+// every character is asked about, when the facts cannot be kept.
+[[gnu::noinline]] bool learn_plain_ascii(const void *key) {
+  const ascii_facts *f = ascii.learn_global(ctype_key, learn_ascii);
+  return f != nullptr && ascii.has(key) && f->plain;
+}
+
+inline bool plain_ascii() {
+  const void *key = ctype_key();
+  if (!ascii.has(key)) [[unlikely]]
+    return learn_plain_ascii(key);
+  return ascii.facts().plain;
+}
+
+inline bool printable_ascii(wint_t c) { return c - 0x20 < 0x7F - 0x20; }
+
+// Whether the N bytes from S are all printable ASCII.
+bool all_printable_ascii(const char *s, size_t n) {
+  const auto *p = reinterpret_cast<const unsigned char *>(s);
+  unsigned bad = 0;
+  for (size_t i = 0; i < n; ++i) bad |= static_cast<unsigned>(p[i] - 0x20u >= 0x7Fu - 0x20u);
+  return bad == 0;
+}
 
 // Owns a malloc'd block for the length of one call, so every way out of
 // mbsalign frees the wide and the narrow copy.
@@ -38,25 +94,35 @@ private:
   T *p_ = nullptr;
 };
 
-// Replaces every character that cannot be displayed by U+FFFD; returns
-// whether one was. A character without a width counts as one that cannot
-// be displayed: replaced here, it is in the narrow copy's size.
-bool replace_undisplayable(wchar_t *wc) {
-  bool replaced = false;
+// Replaces every character that cannot be displayed by U+FFFD and counts
+// the columns of the result, as wcswidth would: SIZE_MAX when a character
+// has no width (U+FFFD in a locale without it), so that the text is cut
+// rather than passed through uncounted. A character without a width counts
+// as one that cannot be displayed: replaced here, it is in the narrow
+// copy's size. *REPLACED tells whether a character was replaced. PLAIN:
+// printable ASCII is plain in this locale (see ascii_facts).
+size_t replace_and_count(wchar_t *wc, bool plain, bool *replaced) {
+  size_t total = 0;
+  bool widthless = false, any = false;
   for (; *wc != L'\0'; ++wc) {
-    if (!iswprint(static_cast<wint_t>(*wc)) || wcwidth(*wc) < 0) {
-      *wc = kReplacement;
-      replaced = true;
+    const auto c = static_cast<wint_t>(*wc);
+    if (plain && printable_ascii(c)) {
+      ++total;
+      continue;
     }
+    int w;
+    if (!iswprint(c) || (w = wcwidth(*wc)) < 0) {
+      *wc = kReplacement;
+      any = true;
+      w = wcwidth(kReplacement);
+    }
+    if (w < 0)
+      widthless = true;
+    else
+      total += static_cast<size_t>(w);
   }
-  return replaced;
-}
-
-// The columns of WC; a text without a width counts as wider than any
-// width, so it is cut rather than passed through uncounted.
-size_t columns(const wchar_t *wc) {
-  const int w = wcswidth(wc, SIZE_MAX);
-  return w < 0 ? SIZE_MAX : static_cast<size_t>(w);
+  *replaced = any;
+  return widthless ? SIZE_MAX : total;
 }
 
 // Ends WC before the first character that would take it past WIDTH
@@ -95,21 +161,38 @@ struct text_form {
 bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narrow) {
   const bool fallback = (flags & ALIGN_BYTE_FALLBACK) != 0;
   const char *src = form.text;
-  const size_t n_chars = mbstowcs(nullptr, src, 0);
-  if (n_chars == static_cast<size_t>(-1)) return fallback;
-  heap_ptr<wchar_t> wide;
-  if (wide.allocate(n_chars + 1) == nullptr) return fallback;
-  if (mbstowcs(wide.get(), src, n_chars + 1) == 0) return true;
-  wide.get()[n_chars] = L'\0';
+  const bool plain = plain_ascii();
+  // Its own display form, one column a byte: cut, it is cut at a byte,
+  // which is where the characters end.
+  if (plain && all_printable_ascii(src, form.bytes)) return true;
 
-  const bool replaced = replace_undisplayable(wide.get());
-  form.columns = columns(wide.get());
+  // A text with fewer bytes than the buffer on the stack has fewer
+  // characters: one conversion, and no allocation.
+  wchar_t on_stack[kStackChars];
+  heap_ptr<wchar_t> on_heap;
+  wchar_t *wide = on_stack;
+  size_t n_chars;
+  if (form.bytes < kStackChars) {
+    n_chars = mbstowcs(on_stack, src, kStackChars);
+    if (n_chars == static_cast<size_t>(-1)) return fallback;
+  } else {
+    n_chars = mbstowcs(nullptr, src, 0);
+    if (n_chars == static_cast<size_t>(-1)) return fallback;
+    wide = on_heap.allocate(n_chars + 1);
+    if (wide == nullptr) return fallback;
+    mbstowcs(wide, src, n_chars + 1);
+  }
+  if (n_chars == 0) return true;
+  wide[n_chars] = L'\0';
+
+  bool replaced;
+  form.columns = replace_and_count(wide, plain, &replaced);
   if (!replaced && form.columns <= width) return true;
 
   size_t copy_size = form.bytes + 1;
   if (replaced) {
     // U+FFFD may have no form in this locale's encoding.
-    copy_size = wcstombs(nullptr, wide.get(), 0);
+    copy_size = wcstombs(nullptr, wide, 0);
     if (copy_size == static_cast<size_t>(-1)) {
       errno = EILSEQ;
       form.columns = form.bytes;
@@ -118,9 +201,9 @@ bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narr
     ++copy_size;
   }
   if (narrow.allocate(copy_size) == nullptr) return fallback;
-  form.columns = truncate_to(wide.get(), width);
+  form.columns = truncate_to(wide, width);
   // Bounded by what was allocated, whatever the conversion gives.
-  form.bytes = wcstombs(narrow.get(), wide.get(), copy_size);
+  form.bytes = wcstombs(narrow.get(), wide, copy_size);
   if (form.bytes == static_cast<size_t>(-1)) {
     // Only U+FFFD can be new here, and it converted above.
     form.bytes = 0;

@@ -90,7 +90,7 @@ portkit_module(exitfail numeric)
 portkit_module(xstrtol-error numeric DEPENDS exitfail xstrtol)
 
 portkit_module(filevercmp text)
-portkit_module(mbsalign text DEPENDS errno-saver saturating)
+portkit_module(mbsalign text DEPENDS errno-saver locale-cache saturating)
 portkit_module(strnlen1 text)
 portkit_module(mbchar text)
 portkit_module(mbuiter text DEPENDS assertion mbchar strnlen1)
