@@ -22,52 +22,74 @@ constexpr wchar_t kReplacement = 0xFFFD;
 constexpr size_t kStackChars = 1024;
 
 // What the alignment learns of the locale in force, kept under its data's
-// address as the case-insensitive comparisons keep theirs: whether every
-// printable ASCII byte is a character of its own that comes back as that
-// byte, is printable and takes one column, its wide value being the byte's
-// (true in every locale the C library ships). Then a text of such bytes is
-// its own display form, with as many columns as bytes, and such characters
-// in a wide text need no question to the locale.
-struct ascii_facts {
-  bool plain = false;
+// address as the case-insensitive comparisons keep theirs:
+// - whether every printable ASCII byte is a character of its own that
+//   comes back as that byte, is printable and takes one column, its wide
+//   value being the byte's (true in every locale the C library ships): a
+//   text of such bytes is then its own display form, one column a byte;
+// - for each character below U+0800 (the one- and two-byte forms of
+//   UTF-8), the columns it takes, or -1 when it cannot be displayed (not
+//   printable, or without a width), and the columns of U+FFFD, its
+//   replacement: what the character would be asked about otherwise.
+constexpr wint_t kLearnt = 0x800;
+
+struct locale_facts {
+  bool plain_ascii = false;
+  int8_t replacement_width = -1;
+  int8_t shown[kLearnt] = {};
 };
 
-PORTKIT_HOT_THREAD_VARIABLE cache::cache<ascii_facts> ascii;
+PORTKIT_HOT_THREAD_VARIABLE cache::cache<locale_facts> known;
 
 inline const void *ctype_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
 
-void learn_ascii(ascii_facts &f) {
+void learn(locale_facts &f) {
   bool plain = true;
   for (int b = 0x20; b < 0x7F; ++b) {
     const wint_t wc = btowc(b);
     plain &= wc == static_cast<wint_t>(b) && wctob(wc) == b && iswprint(wc) &&
              wcwidth(static_cast<wchar_t>(wc)) == 1;
   }
-  f.plain = plain;
+  f.plain_ascii = plain;
+  for (wint_t c = 0; c < kLearnt; ++c) {
+    const int w = iswprint(c) ? wcwidth(static_cast<wchar_t>(c)) : -1;
+    f.shown[c] = static_cast<int8_t>(w < 0 ? -1 : w);
+  }
+  const int r = wcwidth(0xFFFD);
+  f.replacement_width = static_cast<int8_t>(r < 0 ? -1 : r);
 }
 
-// Whether printable ASCII is plain in the locale in force; false, so that
-// every character is asked about, when the facts cannot be kept.
-[[gnu::noinline]] bool learn_plain_ascii(const void *key) {
-  const ascii_facts *f = ascii.learn_global(ctype_key, learn_ascii);
-  return f != nullptr && ascii.has(key) && f->plain;
+// The facts of the locale in force, or null (every character is then asked
+// about) when they cannot be kept.
+[[gnu::noinline]] const locale_facts *learn_facts(const void *key) {
+  const locale_facts *f = known.learn_global(ctype_key, learn);
+  return f != nullptr && known.has(key) ? f : nullptr;
 }
 
-inline bool plain_ascii() {
+inline const locale_facts *facts() {
   const void *key = ctype_key();
-  if (!ascii.has(key)) [[unlikely]]
-    return learn_plain_ascii(key);
-  return ascii.facts().plain;
+  if (!known.has(key)) [[unlikely]]
+    return learn_facts(key);
+  return &known.facts();
 }
 
-inline bool printable_ascii(wint_t c) { return c - 0x20 < 0x7F - 0x20; }
-
-// Whether the N bytes from S are all printable ASCII.
+// Whether the N bytes from S are all printable ASCII: blocks of 16 without
+// a branch each (the compiler makes them vector compares), so that other
+// text is told apart at its first block.
 bool all_printable_ascii(const char *s, size_t n) {
   const auto *p = reinterpret_cast<const unsigned char *>(s);
-  unsigned bad = 0;
-  for (size_t i = 0; i < n; ++i) bad |= static_cast<unsigned>(p[i] - 0x20u >= 0x7Fu - 0x20u);
-  return bad == 0;
+  const auto bad = [](unsigned char c) {
+    return static_cast<unsigned>(c - 0x20u >= 0x7Fu - 0x20u);
+  };
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    unsigned block = 0;
+    for (size_t k = 0; k < 16; ++k) block |= bad(p[i + k]);
+    if (block != 0) return false;
+  }
+  unsigned rest = 0;
+  for (; i < n; ++i) rest |= bad(p[i]);
+  return rest == 0;
 }
 
 // Owns a malloc'd block for the length of one call, so every way out of
@@ -99,19 +121,22 @@ private:
 // has no width (U+FFFD in a locale without it), so that the text is cut
 // rather than passed through uncounted. A character without a width counts
 // as one that cannot be displayed: replaced here, it is in the narrow
-// copy's size. *REPLACED tells whether a character was replaced. PLAIN:
-// printable ASCII is plain in this locale (see ascii_facts).
-size_t replace_and_count(wchar_t *wc, bool plain, bool *replaced) {
+// copy's size. *REPLACED tells whether a character was replaced. FACTS,
+// when not null, answer for the characters they hold.
+size_t replace_and_count(wchar_t *wc, const locale_facts *facts, bool *replaced) {
   size_t total = 0;
   bool widthless = false, any = false;
   for (; *wc != L'\0'; ++wc) {
     const auto c = static_cast<wint_t>(*wc);
-    if (plain && printable_ascii(c)) {
-      ++total;
-      continue;
-    }
     int w;
-    if (!iswprint(c) || (w = wcwidth(*wc)) < 0) {
+    if (facts != nullptr && c < kLearnt) {
+      w = facts->shown[c];
+      if (w < 0) {
+        *wc = kReplacement;
+        any = true;
+        w = facts->replacement_width;
+      }
+    } else if (!iswprint(c) || (w = wcwidth(*wc)) < 0) {
       *wc = kReplacement;
       any = true;
       w = wcwidth(kReplacement);
@@ -161,10 +186,10 @@ struct text_form {
 bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narrow) {
   const bool fallback = (flags & ALIGN_BYTE_FALLBACK) != 0;
   const char *src = form.text;
-  const bool plain = plain_ascii();
+  const locale_facts *const f = facts();
   // Its own display form, one column a byte: cut, it is cut at a byte,
   // which is where the characters end.
-  if (plain && all_printable_ascii(src, form.bytes)) return true;
+  if (f != nullptr && f->plain_ascii && all_printable_ascii(src, form.bytes)) return true;
 
   // A text with fewer bytes than the buffer on the stack has fewer
   // characters: one conversion, and no allocation.
@@ -186,7 +211,7 @@ bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narr
   wide[n_chars] = L'\0';
 
   bool replaced;
-  form.columns = replace_and_count(wide, plain, &replaced);
+  form.columns = replace_and_count(wide, f, &replaced);
   if (!replaced && form.columns <= width) return true;
 
   size_t copy_size = form.bytes + 1;

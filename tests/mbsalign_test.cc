@@ -219,13 +219,17 @@ TEST(Mbsalign, SizeThatCannotBeRepresentedIsAFailure) {
 TEST(Mbsalign, CharacterWithoutWidthIsCutAndReplaced) {
   Locale loc("C.UTF-8");
   NEED_UTF8(loc);
-  // Not an ASCII character: the locale's plain printable ASCII (every
-  // such character one column) is learnt once, from the locale's data.
-  g_widthless = L'\u00e9';
-  // Such a character is replaced by U+FFFD (three bytes for two), one
-  // column, like one that cannot be displayed.
-  const Aligned wide = align("a\xc3\xa9" "b", 10, ALIGN_TO_LEFT, kNoTrail);
-  const Aligned cut = align("a\xc3\xa9" "b", 2, ALIGN_TO_LEFT, 0);
+  // Above U+07FF: what characters below it take is learnt once, from the
+  // locale's data, and this wcwidth is not the locale's.
+  g_widthless = L'\u65e5';
+  // Such a character is replaced by U+FFFD, one column, like one that
+  // cannot be displayed.
+  const Aligned wide = align("a\xe6\x97\xa5"
+                             "b",
+                             10, ALIGN_TO_LEFT, kNoTrail);
+  const Aligned cut = align("a\xe6\x97\xa5"
+                            "b",
+                            2, ALIGN_TO_LEFT, 0);
   g_widthless = 0;
   EXPECT_EQ(wide.text, "a\xef\xbf\xbd"
                        "b");
@@ -354,9 +358,18 @@ Aligned model(const std::string &src, size_t width, int how, int flags) {
 // every alignment and width, in the locales the build makes, on the global
 // locale and on a thread's own.
 TEST(Mbsalign, FastPathsMatchTheModel) {
-  static const char *const kPieces[] = {"a",        "Zq ",      "~",   "\t",   "\x7f",
-                                        "\xc3\xa9", "\xe6\x97\xa5", "\xe2\x80\x8b",
-                                        "\xcc\x81", "\xf0\x9f\x98\x80", "\xff", "\xc3"};
+  static const char *const kPieces[] = {"a",
+                                        "Zq ",
+                                        "~",
+                                        "\t",
+                                        "\x7f",
+                                        "\xc3\xa9",
+                                        "\xe6\x97\xa5",
+                                        "\xe2\x80\x8b",
+                                        "\xcc\x81",
+                                        "\xf0\x9f\x98\x80",
+                                        "\xff",
+                                        "\xc3"};
   std::mt19937 gen(5);
   const auto compare_all = [&](const char *where) {
     for (int round = 0; round < 3000; ++round) {
