@@ -47,7 +47,7 @@ constexpr uintptr_t kLargestUnfolded = UINTPTR_MAX / 2 - 1;
 static_assert(sizeof(size_t) == sizeof(uintptr_t), "folded numbers are table values");
 
 size_t di_ent_hash(const void *entry, size_t n_buckets) {
-  return static_cast<const di_ent *>(entry)->dev % n_buckets;
+  return static_cast<size_t>(static_cast<const di_ent *>(entry)->dev % n_buckets);
 }
 
 bool di_ent_compare(const void *a, const void *b) {
