@@ -100,13 +100,21 @@ int freadseek(FILE *stream, size_t offset) {
     // the lock that a relative seek takes.
     const off_t here = s::cached_offset(stream);
     const auto skip = static_cast<off_t>(offset);
-    const bool absolute = here >= 0 && skip <= kOffMax - here;
-    if (rpl_fseeko(stream, absolute ? here + skip : skip, absolute ? SEEK_SET : SEEK_CUR) == 0)
-      return 0;
-    // The stream is untouched. A pipe, a socket or a closed descriptor
-    // refuses any seek; another refusal could be of this offset alone, and
-    // the probe decides, as it did before the seek.
-    const int err = errno;
+    // A failed seek leaves the stream untouched. A pipe, a socket or a
+    // closed descriptor refuses any seek; another refusal of the absolute
+    // target is asked again as the relative seek, the one that was always
+    // made, so that a device with a seek of its own answers as before.
+    int err = 0;
+    if (here >= 0 && skip <= kOffMax - here) {
+      if (rpl_fseeko(stream, here + skip, SEEK_SET) == 0) return 0;
+      err = errno;
+    }
+    if (err != ESPIPE && err != EBADF) {
+      if (rpl_fseeko(stream, skip, SEEK_CUR) == 0) return 0;
+      err = errno;
+    }
+    // A refusal of this offset alone: the probe decides, as it did before
+    // the seek.
     if (err != ESPIPE && err != EBADF && lseek(fd, 0, SEEK_CUR) >= 0) {
       if (err == EINVAL || err == EOVERFLOW) {
         errno = saved;
