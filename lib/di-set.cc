@@ -12,6 +12,9 @@ constexpr size_t kDeviceTableSize = 11;
 // A device's inode table starts small and grows with it: most devices of a
 // walk hold few of its files.
 constexpr size_t kInodeTableSize = 127;
+// Growing by half as much again moves each number fewer times on its way
+// up from the small start.
+const hash_tuning kInodeTuning = {0.0f, 1.0f, 0.8f, 2.0f, false};
 
 // The set as allocated: the public record, then a cache of the devices met
 // so far, each with its inode table, so that a call for another device than
@@ -95,7 +98,8 @@ hash_table *find_device(di_set *set, dev_t dev) {
 
   // New: the device table owns the probe now.
   set->probe = nullptr;
-  probe->inode_table = hash_initialize(kInodeTableSize, nullptr, di_ino_hash, nullptr, nullptr);
+  probe->inode_table =
+      hash_initialize(kInodeTableSize, &kInodeTuning, di_ino_hash, nullptr, nullptr);
   if (probe->inode_table == nullptr) {
     // Take the device out again rather than keep it without a table, which
     // would make every later call for it fail.

@@ -171,9 +171,27 @@ using member = std::pair<dev_t, ino_t>;
 // Devices 1 to 3 with some members, device 3's inode table one insertion
 // short of growing; the last call leaves a probe caching device 2. With
 // FOLDED, the set already has its inode number map.
+// How many dense inode numbers, from 1, fill a device's inode table up to
+// where the next new one makes it grow (each takes a bucket of its own).
+ino_t filling_count() {
+  static const ino_t count = [] {
+    set_ptr set(di_set_alloc());
+    for (ino_t i = 1;; ++i) {
+      EXPECT_EQ(di_set_insert(set.get(), 3, i), 1);
+      di_ent key = {3, nullptr};
+      const auto *ent = static_cast<const di_ent *>(hash_lookup(set->device_table, &key));
+      const hash_table *t = ent->inode_table;
+      if (static_cast<float>(hash_get_n_buckets_used(t)) >
+          0.8f * static_cast<float>(hash_get_n_buckets(t)))
+        return i;
+    }
+  }();
+  return count;
+}
+
 set_ptr populated(bool folded) {
   set_ptr set(di_set_alloc());
-  for (ino_t i = 1; i <= 1022; ++i) EXPECT_EQ(di_set_insert(set.get(), 3, i), 1);
+  for (ino_t i = 1; i <= filling_count(); ++i) EXPECT_EQ(di_set_insert(set.get(), 3, i), 1);
   EXPECT_EQ(di_set_insert(set.get(), 1, 5), 1);
   if (folded) {
     EXPECT_EQ(di_set_insert(set.get(), 1, 0), 1);
@@ -186,7 +204,7 @@ set_ptr populated(bool folded) {
 std::vector<member> members_of(bool folded) {
   std::vector<member> m = {{1, 5}, {2, 7}};
   if (folded) m.push_back({1, 0});
-  for (ino_t i = 1; i <= 1022; ++i) m.push_back({3, i});
+  for (ino_t i = 1; i <= filling_count(); ++i) m.push_back({3, i});
   return m;
 }
 
