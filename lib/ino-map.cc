@@ -5,8 +5,11 @@
 
 namespace {
 
-// Sized for a directory walk's worth of hard-linked files before growing.
-constexpr size_t kInitialSize = 1021;
+// A map starts small and grows with what it numbers: most maps number few
+// inode numbers. Doubling from there moves each entry about twice on its
+// way up.
+constexpr size_t kInitialSize = 127;
+const hash_tuning kTuning = {0.0f, 1.0f, 0.8f, 2.0f, false};
 
 size_t ino_hash(const void *entry, size_t n_buckets) {
   return static_cast<size_t>(static_cast<const ino_map_ent *>(entry)->ino % n_buckets);
@@ -71,7 +74,7 @@ ino_map *ino_map_alloc(size_t start) {
   if (block == nullptr) return nullptr;
   ino_map *map = &block->map;
   // The chunks hold the entries: the table releases none.
-  map->table = hash_initialize(kInitialSize, nullptr, ino_hash, ino_compare, nullptr);
+  map->table = hash_initialize(kInitialSize, &kTuning, ino_hash, ino_compare, nullptr);
   if (map->table == nullptr) {
     free(block);
     return nullptr;

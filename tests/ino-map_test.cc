@@ -20,7 +20,7 @@ using map_ptr = std::unique_ptr<ino_map, map_deleter>;
 TEST(InoMap, NumbersFromTheStartValue) {
   map_ptr map(ino_map_alloc(123));
   ASSERT_NE(map, nullptr);
-  EXPECT_EQ(hash_get_n_buckets(map->table), 1277u);
+  EXPECT_EQ(hash_get_n_buckets(map->table), 163u); // a small start
   const std::pair<ino_t, size_t> steps[] = {
       {42, 123}, {42, 123}, {398, 124}, {398, 124}, {0, 125}, {0, 125},
   };
@@ -79,8 +79,9 @@ TEST(InoMapAllocFail, Alloc) {
 // no number is handed out, every known inode number keeps its number, and
 // a retry gets the number the failed call would have given.
 TEST(InoMapAllocFail, Insert) {
-  // 1022 inode numbers fill 1022 of 1277 buckets: the next new one grows.
-  constexpr ino_t known = 1022;
+  // 131 inode numbers fill 131 of 163 buckets, above 0.8 of them: the next
+  // new one grows.
+  constexpr ino_t known = 131;
   constexpr ino_t fresh = 5000;
   struct Case {
     const char *what;
@@ -106,7 +107,7 @@ TEST(InoMapAllocFail, Insert) {
         [&](map_ptr &map, std::pair<size_t, int> got, bool hit) {
           if (!hit) {
             EXPECT_EQ(got.first, 100 + known);
-            EXPECT_EQ(hash_get_n_buckets(map->table), 1811u);
+            EXPECT_EQ(hash_get_n_buckets(map->table), 331u); // doubled, to a prime
             return;
           }
           EXPECT_EQ(got.first, INO_MAP_INSERT_FAILURE);
