@@ -42,6 +42,14 @@ int seek_forward(FILE *stream, size_t offset) {
   return EOF;
 }
 
+// Whether rpl_fseeko positions STREAM with its descriptor alone: nothing
+// buffered either way and no push-back area. A failed seek then leaves the
+// stream as it was.
+bool seeks_by_descriptor(const FILE *stream) {
+  return s::read_ptr(stream) == s::read_end(stream) &&
+         s::write_ptr(stream) == s::write_base(stream) && s::save_base(stream) == nullptr;
+}
+
 int read_and_discard(FILE *stream, size_t offset) {
   char block[kDiscardBlock];
   while (offset > 0) {
@@ -82,10 +90,42 @@ int freadseek(FILE *stream, size_t offset) {
   }
 
   const int fd = fileno(stream);
-  if (fd >= 0) {
-    const int saved = errno;
-    if (lseek(fd, 0, SEEK_CUR) >= 0) return seek_forward(stream, offset);
-    errno = saved;
+  if (fd < 0) return read_and_discard(stream, offset);
+  const int saved = errno;
+  if (offset <= static_cast<size_t>(kOffMax) && seeks_by_descriptor(stream)) {
+    // The seek itself tells whether the descriptor can seek: one system
+    // call a skip instead of a probe and then the seek. Where the stream
+    // knows its descriptor's offset, as ftello and fseeko trust it to, the
+    // target is given as it: the kernel positions a file that way without
+    // the lock that a relative seek takes.
+    const off_t here = s::cached_offset(stream);
+    const auto skip = static_cast<off_t>(offset);
+    // A failed seek leaves the stream untouched. A pipe, a socket or a
+    // closed descriptor refuses any seek; another refusal of the absolute
+    // target is asked again as the relative seek, the one that was always
+    // made, so that a device with a seek of its own answers as before.
+    int err = 0;
+    if (here >= 0 && skip <= kOffMax - here) {
+      if (rpl_fseeko(stream, here + skip, SEEK_SET) == 0) return 0;
+      err = errno;
+    }
+    if (err != ESPIPE && err != EBADF) {
+      if (rpl_fseeko(stream, skip, SEEK_CUR) == 0) return 0;
+      err = errno;
+    }
+    // A refusal of this offset alone: the probe decides, as it did before
+    // the seek.
+    if (err != ESPIPE && err != EBADF && lseek(fd, 0, SEEK_CUR) >= 0) {
+      if (err == EINVAL || err == EOVERFLOW) {
+        errno = saved;
+        return past_the_end(stream);
+      }
+      errno = err;
+      return EOF;
+    }
+  } else if (lseek(fd, 0, SEEK_CUR) >= 0) {
+    return seek_forward(stream, offset);
   }
+  errno = saved;
   return read_and_discard(stream, offset);
 }

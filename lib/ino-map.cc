@@ -1,39 +1,102 @@
 #include "ino-map.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 
 namespace {
 
-// Sized for a directory walk's worth of hard-linked files before growing.
-constexpr size_t kInitialSize = 1021;
+// A map starts small and grows with what it numbers: most maps number few
+// inode numbers. Doubling from there moves each entry about twice on its
+// way up.
+constexpr size_t kInitialSize = 127;
+const hash_tuning kTuning = {0.0f, 1.0f, 0.8f, 2.0f, false};
 
 size_t ino_hash(const void *entry, size_t n_buckets) {
-  return static_cast<const ino_map_ent *>(entry)->ino % n_buckets;
+  return static_cast<size_t>(static_cast<const ino_map_ent *>(entry)->ino % n_buckets);
 }
 
 bool ino_compare(const void *a, const void *b) {
   return static_cast<const ino_map_ent *>(a)->ino == static_cast<const ino_map_ent *>(b)->ino;
 }
 
+// Entries come from chunks that the map owns, handed out in order and given
+// back only all at once: an entry needs no allocation of its own (and none
+// of the allocator's bookkeeping), and entries made together lie together.
+// The first chunk is small; each next one is twice the last, up to a cap.
+constexpr size_t kFirstChunk = 32;
+constexpr size_t kLargestChunk = 4096;
+
+struct chunk {
+  chunk *next;
+  size_t capacity;
+  ino_map_ent entries[1]; // CAPACITY of them, the chunk allocated to fit
+};
+
+// The map as allocated: the public record, then its entry chunks, the most
+// recent first, how many entries of that one are handed out, and an entry
+// given back by a failed insertion, handed out first.
+struct map_block {
+  ino_map map;
+  chunk *chunks;
+  size_t used;
+  ino_map_ent *spare;
+};
+
+map_block *block_of(ino_map *map) { return reinterpret_cast<map_block *>(map); }
+
+// A fresh entry, or null when memory is exhausted.
+ino_map_ent *take_entry(map_block *b) {
+  if (ino_map_ent *e = b->spare) {
+    b->spare = nullptr;
+    return e;
+  }
+  chunk *head = b->chunks;
+  if (head == nullptr || b->used == head->capacity) {
+    size_t capacity = kFirstChunk;
+    if (head != nullptr)
+      capacity = head->capacity < kLargestChunk ? head->capacity * 2 : head->capacity;
+    auto *fresh =
+        static_cast<chunk *>(malloc(offsetof(chunk, entries) + capacity * sizeof(ino_map_ent)));
+    if (fresh == nullptr) return nullptr;
+    fresh->next = head;
+    fresh->capacity = capacity;
+    b->chunks = fresh;
+    b->used = 0;
+    head = fresh;
+  }
+  return &head->entries[b->used++];
+}
+
 } // namespace
 
 ino_map *ino_map_alloc(size_t start) {
-  auto *map = static_cast<ino_map *>(malloc(sizeof(ino_map)));
-  if (map == nullptr) return nullptr;
-  map->table = hash_initialize(kInitialSize, nullptr, ino_hash, ino_compare, free);
+  auto *block = static_cast<map_block *>(malloc(sizeof(map_block)));
+  if (block == nullptr) return nullptr;
+  ino_map *map = &block->map;
+  // The chunks hold the entries: the table releases none.
+  map->table = hash_initialize(kInitialSize, &kTuning, ino_hash, ino_compare, nullptr);
   if (map->table == nullptr) {
-    free(map);
+    free(block);
     return nullptr;
   }
   map->next_number = start;
   map->probe = nullptr;
+  block->chunks = nullptr;
+  block->used = 0;
+  block->spare = nullptr;
   return map;
 }
 
 void ino_map_free(ino_map *map) {
+  map_block *b = block_of(map);
   hash_free(map->table);
-  free(map->probe);
-  free(map);
+  // The probe, like every entry, lies in a chunk.
+  for (chunk *c = b->chunks; c != nullptr;) {
+    chunk *next = c->next;
+    free(c);
+    c = next;
+  }
+  free(b);
 }
 
 size_t ino_map_insert(ino_map *map, ino_t ino) {
@@ -43,7 +106,7 @@ size_t ino_map_insert(ino_map *map, ino_t ino) {
   if (probe != nullptr && probe->ino == ino) return probe->number;
 
   if (probe == nullptr) {
-    probe = static_cast<ino_map_ent *>(malloc(sizeof *probe));
+    probe = take_entry(block_of(map));
     if (probe == nullptr) return INO_MAP_INSERT_FAILURE;
     map->probe = probe;
   }
@@ -53,13 +116,13 @@ size_t ino_map_insert(ino_map *map, ino_t ino) {
   if (stored == nullptr) {
     // The probe now carries INO without a valid number; kept, it would
     // answer a retry for INO through the cache above.
-    free(probe);
+    block_of(map)->spare = probe;
     map->probe = nullptr;
     return INO_MAP_INSERT_FAILURE;
   }
 
   if (stored == probe) {
-    // New: the table owns the probe now.
+    // New: the table holds the probe now.
     map->probe = nullptr;
     probe->number = map->next_number++;
     return probe->number;

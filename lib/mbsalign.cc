@@ -1,6 +1,7 @@
 #include "mbsalign.h"
 
 #include <errno.h>
+#include <langinfo.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,11 +9,88 @@
 #include <wctype.h>
 
 #include "internal/errno-saver.h"
+#include "internal/locale-cache.h"
 #include "internal/saturating.h"
 
 namespace {
 
+namespace cache = portkit::locale_cache;
+
 constexpr wchar_t kReplacement = 0xFFFD;
+
+// Wide characters on the stack for a text shorter than this many bytes.
+constexpr size_t kStackChars = 1024;
+
+// What the alignment learns of the locale in force, kept under its data's
+// address as the case-insensitive comparisons keep theirs:
+// - whether every printable ASCII byte is a character of its own that
+//   comes back as that byte, is printable and takes one column, its wide
+//   value being the byte's (true in every locale the C library ships): a
+//   text of such bytes is then its own display form, one column a byte;
+// - for each character below U+0800 (the one- and two-byte forms of
+//   UTF-8), the columns it takes, or -1 when it cannot be displayed (not
+//   printable, or without a width), and the columns of U+FFFD, its
+//   replacement: what the character would be asked about otherwise.
+constexpr wint_t kLearnt = 0x800;
+
+struct locale_facts {
+  bool plain_ascii = false;
+  int8_t replacement_width = -1;
+  int8_t shown[kLearnt] = {};
+};
+
+PORTKIT_HOT_THREAD_VARIABLE cache::cache<locale_facts> known;
+
+inline const void *ctype_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
+
+void learn(locale_facts &f) {
+  bool plain = true;
+  for (int b = 0x20; b < 0x7F; ++b) {
+    const wint_t wc = btowc(b);
+    plain &= wc == static_cast<wint_t>(b) && wctob(wc) == b && iswprint(wc) &&
+             wcwidth(static_cast<wchar_t>(wc)) == 1;
+  }
+  f.plain_ascii = plain;
+  for (wint_t c = 0; c < kLearnt; ++c) {
+    const int w = iswprint(c) ? wcwidth(static_cast<wchar_t>(c)) : -1;
+    f.shown[c] = static_cast<int8_t>(w < 0 ? -1 : w);
+  }
+  const int r = wcwidth(0xFFFD);
+  f.replacement_width = static_cast<int8_t>(r < 0 ? -1 : r);
+}
+
+// The facts of the locale in force, or null (every character is then asked
+// about) when they cannot be kept.
+[[gnu::noinline]] const locale_facts *learn_facts(const void *key) {
+  const locale_facts *f = known.learn_global(ctype_key, learn);
+  return f != nullptr && known.has(key) ? f : nullptr;
+}
+
+inline const locale_facts *facts() {
+  const void *key = ctype_key();
+  if (!known.has(key)) [[unlikely]]
+    return learn_facts(key);
+  return &known.facts();
+}
+
+// Whether the N bytes from S are all printable ASCII: blocks of 16 without
+// a branch each (the compiler makes them vector compares), so that other
+// text is told apart at its first block.
+bool all_printable_ascii(const char *s, size_t n) {
+  const auto *p = reinterpret_cast<const unsigned char *>(s);
+  const auto bad = [](unsigned char c) {
+    return static_cast<unsigned>(c - 0x20u >= 0x7Fu - 0x20u);
+  };
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    unsigned block = 0;
+    for (size_t k = 0; k < 16; ++k) block |= bad(p[i + k]);
+    if (block != 0) return false;
+  }
+  unsigned rest = 0;
+  for (; i < n; ++i) rest |= bad(p[i]);
+  return rest == 0;
+}
 
 // Owns a malloc'd block for the length of one call, so every way out of
 // mbsalign frees the wide and the narrow copy.
@@ -38,25 +116,38 @@ private:
   T *p_ = nullptr;
 };
 
-// Replaces every character that cannot be displayed by U+FFFD; returns
-// whether one was. A character without a width counts as one that cannot
-// be displayed: replaced here, it is in the narrow copy's size.
-bool replace_undisplayable(wchar_t *wc) {
-  bool replaced = false;
+// Replaces every character that cannot be displayed by U+FFFD and counts
+// the columns of the result, as wcswidth would: SIZE_MAX when a character
+// has no width (U+FFFD in a locale without it), so that the text is cut
+// rather than passed through uncounted. A character without a width counts
+// as one that cannot be displayed: replaced here, it is in the narrow
+// copy's size. *REPLACED tells whether a character was replaced. FACTS,
+// when not null, answer for the characters they hold.
+size_t replace_and_count(wchar_t *wc, const locale_facts *facts, bool *replaced) {
+  size_t total = 0;
+  bool widthless = false, any = false;
   for (; *wc != L'\0'; ++wc) {
-    if (!iswprint(static_cast<wint_t>(*wc)) || wcwidth(*wc) < 0) {
+    const auto c = static_cast<wint_t>(*wc);
+    int w;
+    if (facts != nullptr && c < kLearnt) {
+      w = facts->shown[c];
+      if (w < 0) {
+        *wc = kReplacement;
+        any = true;
+        w = facts->replacement_width;
+      }
+    } else if (!iswprint(c) || (w = wcwidth(*wc)) < 0) {
       *wc = kReplacement;
-      replaced = true;
+      any = true;
+      w = wcwidth(kReplacement);
     }
+    if (w < 0)
+      widthless = true;
+    else
+      total += static_cast<size_t>(w);
   }
-  return replaced;
-}
-
-// The columns of WC; a text without a width counts as wider than any
-// width, so it is cut rather than passed through uncounted.
-size_t columns(const wchar_t *wc) {
-  const int w = wcswidth(wc, SIZE_MAX);
-  return w < 0 ? SIZE_MAX : static_cast<size_t>(w);
+  *replaced = any;
+  return widthless ? SIZE_MAX : total;
 }
 
 // Ends WC before the first character that would take it past WIDTH
@@ -95,21 +186,38 @@ struct text_form {
 bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narrow) {
   const bool fallback = (flags & ALIGN_BYTE_FALLBACK) != 0;
   const char *src = form.text;
-  const size_t n_chars = mbstowcs(nullptr, src, 0);
-  if (n_chars == static_cast<size_t>(-1)) return fallback;
-  heap_ptr<wchar_t> wide;
-  if (wide.allocate(n_chars + 1) == nullptr) return fallback;
-  if (mbstowcs(wide.get(), src, n_chars + 1) == 0) return true;
-  wide.get()[n_chars] = L'\0';
+  const locale_facts *const f = facts();
+  // Its own display form, one column a byte: cut, it is cut at a byte,
+  // which is where the characters end.
+  if (f != nullptr && f->plain_ascii && all_printable_ascii(src, form.bytes)) return true;
 
-  const bool replaced = replace_undisplayable(wide.get());
-  form.columns = columns(wide.get());
+  // A text with fewer bytes than the buffer on the stack has fewer
+  // characters: one conversion, and no allocation.
+  wchar_t on_stack[kStackChars];
+  heap_ptr<wchar_t> on_heap;
+  wchar_t *wide = on_stack;
+  size_t n_chars;
+  if (form.bytes < kStackChars) {
+    n_chars = mbstowcs(on_stack, src, kStackChars);
+    if (n_chars == static_cast<size_t>(-1)) return fallback;
+  } else {
+    n_chars = mbstowcs(nullptr, src, 0);
+    if (n_chars == static_cast<size_t>(-1)) return fallback;
+    wide = on_heap.allocate(n_chars + 1);
+    if (wide == nullptr) return fallback;
+    mbstowcs(wide, src, n_chars + 1);
+  }
+  if (n_chars == 0) return true;
+  wide[n_chars] = L'\0';
+
+  bool replaced;
+  form.columns = replace_and_count(wide, f, &replaced);
   if (!replaced && form.columns <= width) return true;
 
   size_t copy_size = form.bytes + 1;
   if (replaced) {
     // U+FFFD may have no form in this locale's encoding.
-    copy_size = wcstombs(nullptr, wide.get(), 0);
+    copy_size = wcstombs(nullptr, wide, 0);
     if (copy_size == static_cast<size_t>(-1)) {
       errno = EILSEQ;
       form.columns = form.bytes;
@@ -118,9 +226,9 @@ bool display_form(text_form &form, size_t width, int flags, heap_ptr<char> &narr
     ++copy_size;
   }
   if (narrow.allocate(copy_size) == nullptr) return fallback;
-  form.columns = truncate_to(wide.get(), width);
+  form.columns = truncate_to(wide, width);
   // Bounded by what was allocated, whatever the conversion gives.
-  form.bytes = wcstombs(narrow.get(), wide.get(), copy_size);
+  form.bytes = wcstombs(narrow.get(), wide, copy_size);
   if (form.bytes == static_cast<size_t>(-1)) {
     // Only U+FFFD can be new here, and it converted above.
     form.bytes = 0;

@@ -96,7 +96,7 @@ portkit_module(exitfail numeric)
 portkit_module(xstrtol-error numeric DEPENDS exitfail xstrtol)
 
 portkit_module(filevercmp text)
-portkit_module(mbsalign text DEPENDS errno-saver saturating)
+portkit_module(mbsalign text DEPENDS errno-saver locale-cache saturating)
 portkit_module(strnlen1 text)
 portkit_module(mbchar text)
 portkit_module(mbuiter text DEPENDS assertion mbchar strnlen1)
@@ -113,7 +113,7 @@ portkit_module(memchr2 stream-reading DEPENDS memchr2-seam)
 portkit_module(getndelim2 stream-reading DEPENDS freadptr freadseek memchr2 saturating
   stream-fields)
 portkit_module(argv-iter stream-reading)
-portkit_module(read-file stream-reading DEPENDS errno-saver fclose)
+portkit_module(read-file stream-reading DEPENDS errno-saver)
 
 portkit_module(fcntl safe-fd DEPENDS errno-saver)
 portkit_module(dup-safer safe-fd DEPENDS fcntl)

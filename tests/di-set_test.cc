@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <stdint.h>
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +20,9 @@ struct set_deleter {
 using set_ptr = std::unique_ptr<di_set, set_deleter>;
 
 constexpr ino_t kAllBits = static_cast<ino_t>(-1);
-constexpr ino_t kFirstFolded = (ino_t{1} << 63) - 1;
+// Inode numbers are stored as pointer values up to just below this one
+// (2^63 - 1, or 2^31 - 1 with 32-bit pointers).
+constexpr ino_t kFirstFolded = UINTPTR_MAX / 2;
 
 TEST(DiSet, MembershipSequence) {
   set_ptr set(di_set_alloc());
@@ -59,7 +62,7 @@ TEST(DiSet, FoldedAndUnfoldedInodeNumbersStayDistinct) {
     EXPECT_EQ(di_set_lookup(set.get(), 2, ino), 0) << ino;
   }
   ASSERT_NE(set->inode_map, nullptr);
-  EXPECT_EQ(hash_get_n_entries(set->inode_map->table), 5u); // all but 1 and 2^63 - 2
+  EXPECT_EQ(hash_get_n_entries(set->inode_map->table), 5u); // all but 1 and kFirstFolded - 1
   const hash_table *inodes =
       set->probe->dev == 1 ? set->probe->inode_table
                            : static_cast<di_ent *>(hash_get_first(set->device_table))->inode_table;
@@ -74,13 +77,24 @@ TEST(DiSet, FoldedAndUnfoldedInodeNumbersStayDistinct) {
   EXPECT_EQ(plain->inode_map, nullptr);
 }
 
+// 64-bit inode numbers that agree in their low 32 bits are distinct
+// members whatever the width of a pointer.
+TEST(DiSet, WideInodeNumbersKeepTheirHighBits) {
+  set_ptr set(di_set_alloc());
+  const ino_t inos[] = {5, (ino_t{1} << 32) + 5, (ino_t{7} << 32) + 5, ino_t{1} << 32,
+                        (ino_t{1} << 32) - 1};
+  for (ino_t ino : inos) EXPECT_EQ(di_set_insert(set.get(), 1, ino), 1) << ino;
+  for (ino_t ino : inos) EXPECT_EQ(di_set_lookup(set.get(), 1, ino), 1) << ino;
+  EXPECT_EQ(di_set_lookup(set.get(), 1, (ino_t{2} << 32) + 5), 0);
+}
+
 TEST(DiSet, InodeTableGrowsAndDevicesAreIndependent) {
   set_ptr set(di_set_alloc());
   for (ino_t i = 0; i < 3000; ++i) ASSERT_EQ(di_set_insert(set.get(), 9, i), 1) << i;
   for (ino_t i = 0; i < 3000; ++i) ASSERT_EQ(di_set_insert(set.get(), 9, i), 0) << i;
   ASSERT_NE(set->probe, nullptr);
   ASSERT_EQ(set->probe->dev, 9u);
-  EXPECT_GT(hash_get_n_buckets(set->probe->inode_table), 1277u);
+  EXPECT_GT(hash_get_n_buckets(set->probe->inode_table), 3000u); // grown from a small start
   EXPECT_TRUE(hash_table_ok(set->probe->inode_table));
 
   for (ino_t i = 0; i < 3000; i += 7) ASSERT_EQ(di_set_lookup(set.get(), 10, i), 0) << i;
@@ -99,19 +113,42 @@ size_t counting_hasher(const void *entry, size_t n_buckets) {
   return static_cast<const di_ent *>(entry)->dev % n_buckets;
 }
 
-TEST(DiSet, LastDeviceIsAnsweredFromTheProbe) {
+// Devices met before are answered without a search of the device table,
+// and the probe caches the device asked for last, as a search would have
+// left it; a new device is searched for and recorded.
+TEST(DiSet, DevicesMetBeforeAreAnsweredWithoutTheTable) {
   set_ptr set(di_set_alloc());
   ASSERT_EQ(di_set_insert(set.get(), 4, 1), 1);
   ASSERT_EQ(di_set_insert(set.get(), 6, 1), 1);
   set->device_table->hasher = counting_hasher;
   hasher_calls = 0;
   EXPECT_EQ(di_set_insert(set.get(), 4, 2), 1);
-  EXPECT_EQ(hasher_calls, 1);
+  ASSERT_NE(set->probe, nullptr);
+  EXPECT_EQ(set->probe->dev, 4u);
   EXPECT_EQ(di_set_insert(set.get(), 4, 3), 1);
-  EXPECT_EQ(di_set_lookup(set.get(), 4, 2), 1);
-  EXPECT_EQ(hasher_calls, 1);
   EXPECT_EQ(di_set_lookup(set.get(), 6, 1), 1);
-  EXPECT_EQ(hasher_calls, 2);
+  EXPECT_EQ(set->probe->dev, 6u);
+  EXPECT_EQ(di_set_lookup(set.get(), 4, 2), 1);
+  EXPECT_EQ(hasher_calls, 0);
+  EXPECT_EQ(di_set_insert(set.get(), 8, 1), 1);
+  EXPECT_GE(hasher_calls, 1);
+  EXPECT_EQ(hash_get_n_entries(set->device_table), 3u);
+}
+
+// More devices than the set keeps at hand, asked for in turn: every answer
+// is the device's own.
+TEST(DiSet, ManyDevicesInTurn) {
+  set_ptr set(di_set_alloc());
+  constexpr dev_t kDevices = 64;
+  for (int round = 0; round < 2; ++round)
+    for (dev_t d = 0; d < kDevices; ++d)
+      ASSERT_EQ(di_set_insert(set.get(), d * 256 + 1, d + 1), round == 0 ? 1 : 0) << d;
+  for (dev_t d = 0; d < kDevices; ++d) {
+    ASSERT_EQ(di_set_lookup(set.get(), d * 256 + 1, d + 1), 1) << d;
+    ASSERT_EQ(di_set_lookup(set.get(), d * 256 + 1, d + 2), 0) << d;
+    ASSERT_EQ(set->probe->dev, d * 256 + 1);
+  }
+  EXPECT_EQ(hash_get_n_entries(set->device_table), kDevices);
 }
 
 TEST(DiSetAllocFail, Alloc) {
@@ -134,9 +171,27 @@ using member = std::pair<dev_t, ino_t>;
 // Devices 1 to 3 with some members, device 3's inode table one insertion
 // short of growing; the last call leaves a probe caching device 2. With
 // FOLDED, the set already has its inode number map.
+// How many dense inode numbers, from 1, fill a device's inode table up to
+// where the next new one makes it grow (each takes a bucket of its own).
+ino_t filling_count() {
+  static const ino_t count = [] {
+    set_ptr set(di_set_alloc());
+    for (ino_t i = 1;; ++i) {
+      EXPECT_EQ(di_set_insert(set.get(), 3, i), 1);
+      di_ent key = {3, nullptr};
+      const auto *ent = static_cast<const di_ent *>(hash_lookup(set->device_table, &key));
+      const hash_table *t = ent->inode_table;
+      if (static_cast<float>(hash_get_n_buckets_used(t)) >
+          0.8f * static_cast<float>(hash_get_n_buckets(t)))
+        return i;
+    }
+  }();
+  return count;
+}
+
 set_ptr populated(bool folded) {
   set_ptr set(di_set_alloc());
-  for (ino_t i = 1; i <= 1022; ++i) EXPECT_EQ(di_set_insert(set.get(), 3, i), 1);
+  for (ino_t i = 1; i <= filling_count(); ++i) EXPECT_EQ(di_set_insert(set.get(), 3, i), 1);
   EXPECT_EQ(di_set_insert(set.get(), 1, 5), 1);
   if (folded) {
     EXPECT_EQ(di_set_insert(set.get(), 1, 0), 1);
@@ -149,7 +204,7 @@ set_ptr populated(bool folded) {
 std::vector<member> members_of(bool folded) {
   std::vector<member> m = {{1, 5}, {2, 7}};
   if (folded) m.push_back({1, 0});
-  for (ino_t i = 1; i <= 1022; ++i) m.push_back({3, i});
+  for (ino_t i = 1; i <= filling_count(); ++i) m.push_back({3, i});
   return m;
 }
 
@@ -222,7 +277,8 @@ TEST(DiSetAllocFail, InsertAndLookup) {
           }
           ASSERT_TRUE(tables_ok(set.get()));
         });
-    EXPECT_GE(points, 1) << c.what;
+    // A fold into a map with room for the entry allocates nothing.
+    EXPECT_GE(points, c.folded ? 0 : 1) << c.what;
   }
 }
 

@@ -2,15 +2,31 @@
 // push-back area, across refills, past the end, and on read errors.
 #include <portkit/freadseek.h>
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "fread-sources.h"
+
+// Every lseek of the library goes through here and is counted; the C
+// library's own streams seek internally, uncounted. (With 64-bit offsets on
+// a 32-bit target the header names this lseek64, as it does the real one.)
+namespace {
+int lseek_calls = 0;
+} // namespace
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) __THROW {
+  using fn = off_t (*)(int, off_t, int);
+  static const fn real = reinterpret_cast<fn>(dlsym(RTLD_NEXT, "lseek64"));
+  ++lseek_calls;
+  return real(fd, offset, whence);
+}
 
 namespace {
 
@@ -103,6 +119,81 @@ TEST_P(FreadseekOn, HugeOffsetsAreAtTheEndNotBehind) {
 INSTANTIATE_TEST_SUITE_P(Kinds, FreadseekOn,
                          ::testing::Values(Kind::kFile, Kind::kPipe, Kind::kMemory),
                          [](const auto &info) { return fread_sources::name(info.param); });
+
+// With nothing buffered, a seekable stream skips with one lseek, which a
+// pipe refuses at once before the discarding read; the stream's state is
+// what the skip makes it. PRE_READS bytes are taken first with a 16-byte
+// buffer: 16 leaves the buffer consumed to its end, 20 leaves 12 bytes
+// buffered, which the skip consumes before it seeks.
+TEST(Freadseek, OneSystemCallASkipOnceTheBufferIsConsumed) {
+  struct Case {
+    Kind kind;
+    size_t pre_reads, skip;
+  } cases[] = {{Kind::kFile, 0, 1},    {Kind::kFile, 0, 5000}, {Kind::kFile, 16, 100},
+               {Kind::kFile, 20, 100}, {Kind::kPipe, 0, 5000}, {Kind::kPipe, 16, 100}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << fread_sources::name(c.kind) << " " << c.pre_reads << " " << c.skip);
+    Source src(c.kind, kText, 16);
+    for (size_t i = 0; i < c.pre_reads; ++i)
+      ASSERT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[i]));
+    lseek_calls = 0;
+    errno = 0;
+    ASSERT_EQ(freadseek(src.fp(), c.skip), 0);
+    EXPECT_EQ(lseek_calls, 1);
+    EXPECT_EQ(errno, 0); // a refused seek on the way leaves no trace
+    const size_t pos = c.pre_reads + c.skip;
+    if (c.kind == Kind::kFile) {
+      EXPECT_EQ(ftello(src.fp()), static_cast<off_t>(pos));
+    }
+    EXPECT_EQ(fgetc(src.fp()), static_cast<unsigned char>(kText[pos]));
+    EXPECT_FALSE(feof(src.fp()));
+    EXPECT_FALSE(ferror(src.fp()));
+  }
+}
+
+// A stream made on a descriptor that is already positioned knows no offset
+// at first: the skips count from the descriptor's position, then from the
+// offset the stream has learnt.
+TEST(Freadseek, SkipsFromADescriptorAlreadyPositioned) {
+  char name[] = "/tmp/portkit-freadseek-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  unlink(name);
+  ASSERT_EQ(write(fd, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+  ASSERT_EQ(lseek(fd, 100, SEEK_SET), 100);
+  FILE *fp = fdopen(fd, "r");
+  ASSERT_NE(fp, nullptr);
+  size_t pos = 100;
+  for (size_t skip : {50, 7, 5000}) {
+    ASSERT_EQ(freadseek(fp, skip), 0);
+    pos += skip;
+    EXPECT_EQ(ftello(fp), static_cast<off_t>(pos));
+    ASSERT_EQ(fgetc(fp), static_cast<unsigned char>(kText[pos]));
+    ++pos;
+    ASSERT_EQ(freadseek(fp, 4095), 0); // past this buffer's end
+    pos += 4095;
+    ASSERT_EQ(fgetc(fp), static_cast<unsigned char>(kText[pos]));
+    ++pos;
+  }
+  fclose(fp);
+}
+
+// A stream at end of file that is skipped on by a seek can read again: the
+// end-of-file indicator goes, the error indicator stays as it was.
+TEST(Freadseek, SeekClearsEndOfFileOnly) {
+  Source src(Kind::kFile, "abcdef");
+  char rest[8];
+  ASSERT_EQ(fread(rest, 1, sizeof rest, src.fp()), 6u);
+  ASSERT_TRUE(feof(src.fp()));
+  ASSERT_EQ(fseeko(src.fp(), 0, SEEK_SET), 0);
+  ASSERT_EQ(fread(rest, 1, sizeof rest, src.fp()), 6u);
+  ASSERT_TRUE(feof(src.fp()));
+  EXPECT_EQ(freadseek(src.fp(), 1), 0);
+  EXPECT_FALSE(feof(src.fp()));
+  EXPECT_EQ(ftello(src.fp()), 7);
+  EXPECT_EQ(fgetc(src.fp()), EOF);
+}
 
 // A seekable skip beyond the end leaves the file positioned there.
 TEST(Freadseek, SeekableSkipBeyondTheEndPositionsThere) {

@@ -20,7 +20,7 @@ using map_ptr = std::unique_ptr<ino_map, map_deleter>;
 TEST(InoMap, NumbersFromTheStartValue) {
   map_ptr map(ino_map_alloc(123));
   ASSERT_NE(map, nullptr);
-  EXPECT_EQ(hash_get_n_buckets(map->table), 1277u);
+  EXPECT_EQ(hash_get_n_buckets(map->table), 163u); // a small start
   const std::pair<ino_t, size_t> steps[] = {
       {42, 123}, {42, 123}, {398, 124}, {398, 124}, {0, 125}, {0, 125},
   };
@@ -79,8 +79,9 @@ TEST(InoMapAllocFail, Alloc) {
 // no number is handed out, every known inode number keeps its number, and
 // a retry gets the number the failed call would have given.
 TEST(InoMapAllocFail, Insert) {
-  // 1022 inode numbers fill 1022 of 1277 buckets: the next new one grows.
-  constexpr ino_t known = 1022;
+  // 131 inode numbers fill 131 of 163 buckets, above 0.8 of them: the next
+  // new one grows.
+  constexpr ino_t known = 131;
   constexpr ino_t fresh = 5000;
   struct Case {
     const char *what;
@@ -106,7 +107,7 @@ TEST(InoMapAllocFail, Insert) {
         [&](map_ptr &map, std::pair<size_t, int> got, bool hit) {
           if (!hit) {
             EXPECT_EQ(got.first, 100 + known);
-            EXPECT_EQ(hash_get_n_buckets(map->table), 1811u);
+            EXPECT_EQ(hash_get_n_buckets(map->table), 331u); // doubled, to a prime
             return;
           }
           EXPECT_EQ(got.first, INO_MAP_INSERT_FAILURE);
@@ -118,10 +119,39 @@ TEST(InoMapAllocFail, Insert) {
           for (ino_t i = 1; i <= known; ++i) ASSERT_EQ(ino_map_insert(map.get(), i), 99 + i);
           EXPECT_EQ(hash_get_n_entries(map->table), known + 1);
         });
-    // The probe when there is none, the bucket array, the cells of the move
-    // and of the new entry.
-    EXPECT_GE(points, c.last_asked == 0 ? 2 : 1) << c.what;
+    // The bucket array, the cells of the move and of the new entry.
+    EXPECT_GE(points, 1) << c.what;
   }
+}
+
+// Entries come from blocks the map takes as it fills; each map size up to
+// a few blocks' worth, then one more new inode number, with every
+// allocation failing in turn: no number is handed out and a retry gets the
+// number the failed call would have given.
+TEST(InoMapAllocFail, InsertTakingEntryMemory) {
+  long points = 0;
+  for (ino_t known = 0; known < 200; ++known) {
+    SCOPED_TRACE(known);
+    points += alloc_fail::sweep(
+        [&] {
+          map_ptr map(ino_map_alloc(1));
+          for (ino_t i = 1; i <= known; ++i) EXPECT_EQ(ino_map_insert(map.get(), i * 7), i);
+          return map;
+        },
+        [&](map_ptr &map) { return ino_map_insert(map.get(), 5); },
+        [&](map_ptr &map, size_t got, bool hit) {
+          if (hit) {
+            EXPECT_EQ(got, INO_MAP_INSERT_FAILURE);
+            EXPECT_EQ(map->next_number, known + 1);
+            EXPECT_EQ(ino_map_insert(map.get(), 5), known + 1) << "retry";
+          } else {
+            EXPECT_EQ(got, known + 1);
+          }
+          for (ino_t i = 1; i <= known; ++i) ASSERT_EQ(ino_map_insert(map.get(), i * 7), i);
+          EXPECT_EQ(hash_get_n_entries(map->table), known + 1);
+        });
+  }
+  EXPECT_GE(points, 2); // at least the first two blocks
 }
 
 } // namespace

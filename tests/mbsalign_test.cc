@@ -8,8 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+#include <wctype.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/alloc-fail.h"
 #include "support/locale-scope.h"
@@ -216,11 +219,17 @@ TEST(Mbsalign, SizeThatCannotBeRepresentedIsAFailure) {
 TEST(Mbsalign, CharacterWithoutWidthIsCutAndReplaced) {
   Locale loc("C.UTF-8");
   NEED_UTF8(loc);
-  g_widthless = L'q';
-  // Such a character is replaced by U+FFFD (three bytes for one), one
-  // column, like one that cannot be displayed.
-  const Aligned wide = align("aqb", 10, ALIGN_TO_LEFT, kNoTrail);
-  const Aligned cut = align("aqb", 2, ALIGN_TO_LEFT, 0);
+  // Above U+07FF: what characters below it take is learnt once, from the
+  // locale's data, and this wcwidth is not the locale's.
+  g_widthless = L'\u65e5';
+  // Such a character is replaced by U+FFFD, one column, like one that
+  // cannot be displayed.
+  const Aligned wide = align("a\xe6\x97\xa5"
+                             "b",
+                             10, ALIGN_TO_LEFT, kNoTrail);
+  const Aligned cut = align("a\xe6\x97\xa5"
+                            "b",
+                            2, ALIGN_TO_LEFT, 0);
   g_widthless = 0;
   EXPECT_EQ(wide.text, "a\xef\xbf\xbd"
                        "b");
@@ -291,55 +300,173 @@ bool leaked() {
 // tab to replace, and too wide): without the fallback the call fails with
 // ENOMEM and leaves everything alone; with it, it aligns as bytes, or as
 // the unchanged source when only the narrow copy failed.
+// The alignment as first written, step by step: the wide copy counted and
+// converted, undisplayable characters replaced, the columns from wcswidth,
+// the narrow copy cut by columns; then the layout. The fast paths (plain
+// ASCII, one conversion, the columns counted with the replacement) must
+// give what it gives.
+Aligned model(const std::string &src, size_t width, int how, int flags) {
+  const char *text = src.c_str();
+  size_t bytes = src.size(), cols = src.size();
+  std::vector<wchar_t> wide;
+  std::vector<char> narrow;
+  const bool fallback = flags & ALIGN_BYTE_FALLBACK;
+  if (!(flags & ALIGN_BYTES_ONLY) && MB_CUR_MAX > 1) {
+    const size_t n = mbstowcs(nullptr, text, 0);
+    if (n == static_cast<size_t>(-1)) {
+      if (!fallback) return {SIZE_MAX, "", width};
+    } else if (n > 0) {
+      wide.resize(n + 1);
+      mbstowcs(wide.data(), text, n + 1);
+      bool replaced = false;
+      for (size_t i = 0; i < n; ++i) {
+        if (!iswprint(static_cast<wint_t>(wide[i])) || wcwidth(wide[i]) < 0) {
+          wide[i] = 0xFFFD;
+          replaced = true;
+        }
+      }
+      const int w = wcswidth(wide.data(), SIZE_MAX);
+      cols = w < 0 ? SIZE_MAX : static_cast<size_t>(w);
+      if (replaced || cols > width) {
+        size_t total = 0, i = 0;
+        for (; i < n; ++i) {
+          const int cw = wcwidth(wide[i]);
+          if (cw < 0 || static_cast<size_t>(cw) > width - total) break;
+          total += static_cast<size_t>(cw);
+        }
+        wide[i] = L'\0';
+        narrow.resize(4 * n + 1);
+        bytes = wcstombs(narrow.data(), wide.data(), narrow.size());
+        text = narrow.data();
+        cols = total;
+      }
+    }
+  }
+  if (cols > width) cols = bytes = width;
+  const size_t spaces = width > cols ? width - cols : 0;
+  size_t lead = how == ALIGN_TO_LEFT ? 0 : how == ALIGN_TO_RIGHT ? spaces : spaces / 2 + spaces % 2;
+  size_t trail = spaces - lead;
+  if (flags & ALIGN_NO_LEADING_SPACES) lead = 0;
+  if (flags & ALIGN_NO_TRAILING_SPACES) trail = 0;
+  return {bytes + lead + trail,
+          std::string(lead, ' ') + std::string(text, bytes) + std::string(trail, ' '), cols};
+}
+
+// Generated texts of printable ASCII, control characters, two-, three- and
+// four-byte characters, double-width, zero-width and combining ones and
+// invalid bytes, short and longer than the wide buffer on the stack, at
+// every alignment and width, in the locales the build makes, on the global
+// locale and on a thread's own.
+TEST(Mbsalign, FastPathsMatchTheModel) {
+  static const char *const kPieces[] = {"a",
+                                        "Zq ",
+                                        "~",
+                                        "\t",
+                                        "\x7f",
+                                        "\xc3\xa9",
+                                        "\xe6\x97\xa5",
+                                        "\xe2\x80\x8b",
+                                        "\xcc\x81",
+                                        "\xf0\x9f\x98\x80",
+                                        "\xff",
+                                        "\xc3"};
+  std::mt19937 gen(5);
+  const auto compare_all = [&](const char *where) {
+    for (int round = 0; round < 3000; ++round) {
+      std::string src;
+      const size_t pieces = round % 100 == 0 ? 600 : gen() % 12;
+      const bool ascii_only = gen() % 3 == 0;
+      for (size_t i = 0; i < pieces; ++i) src += kPieces[gen() % (ascii_only ? 3 : 12)];
+      const size_t width = gen() % 14;
+      const int how = static_cast<int>(gen() % 3);
+      const int flags = static_cast<int>(gen() % 16) & ~ALIGN_BYTES_ONLY;
+      const Aligned want = model(src, width, how, flags);
+      char dest[4096];
+      size_t got_width = width;
+      const size_t ret = mbsalign(src.c_str(), dest, sizeof dest, &got_width, how, flags);
+      ASSERT_EQ(ret, want.ret) << where << " \"" << src << "\" width " << width;
+      if (ret == SIZE_MAX) continue;
+      ASSERT_EQ(std::string(dest), want.text) << where << " \"" << src << "\" width " << width;
+      ASSERT_EQ(got_width, want.width) << where << " \"" << src << "\" width " << width;
+    }
+  };
+  bool any = false;
+  for (const char *name : {"C.UTF-8", "en_US.UTF-8", "tr_TR.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(name);
+    if (!set_locale(name)) {
+      missing_locale(name);
+      continue;
+    }
+    any = true;
+    compare_all("global");
+    setlocale(LC_ALL, "C");
+    const locale_t own = new_generated_locale(name);
+    ASSERT_NE(own, static_cast<locale_t>(nullptr));
+    const locale_t before = uselocale(own);
+    compare_all("thread");
+    uselocale(before);
+    freelocale(own);
+  }
+  setlocale(LC_ALL, "C");
+  EXPECT_TRUE(any);
+}
+
+// A text shorter than the wide buffer on the stack allocates only its
+// narrow copy; a longer one also its wide copy, first.
 TEST(Mbsalign, AllocationFailureSweep) {
   Locale loc("C.UTF-8");
   NEED_UTF8(loc);
-  const char *src = "t\t\xc3\xa9s and more";
-  const std::string normal = align(src, 4, ALIGN_TO_LEFT).text;
-  ASSERT_EQ(normal, "t\xef\xbf\xbd\xc3\xa9s");
+  const std::string short_src = "t\t\xc3\xa9s and more";
+  const std::string long_src = short_src + std::string(1100, 'x');
+  for (const std::string *text : {&short_src, &long_src}) {
+    const char *src = text->c_str();
+    const bool long_text = text == &long_src;
+    SCOPED_TRACE(long_text ? "long" : "short");
+    const std::string normal = align(src, 4, ALIGN_TO_LEFT).text;
+    ASSERT_EQ(normal, "t\xef\xbf\xbd\xc3\xa9s");
 
-  long points = alloc_fail::sweep([&] {
-    char dest[64];
-    memset(dest, 'X', sizeof dest);
-    size_t width = 4;
-    errno = 0;
-    const size_t ret = mbsalign(src, dest, sizeof dest, &width, ALIGN_TO_LEFT, 0);
-    if (alloc_fail::injected()) {
-      EXPECT_EQ(ret, SIZE_MAX);
-      EXPECT_EQ(errno, ENOMEM);
+    long points = alloc_fail::sweep([&] {
+      char dest[64];
+      memset(dest, 'X', sizeof dest);
+      size_t width = 4;
+      errno = 0;
+      const size_t ret = mbsalign(src, dest, sizeof dest, &width, ALIGN_TO_LEFT, 0);
+      if (alloc_fail::injected()) {
+        EXPECT_EQ(ret, SIZE_MAX);
+        EXPECT_EQ(errno, ENOMEM);
+        EXPECT_EQ(width, 4u);
+        EXPECT_EQ(dest[0], 'X');
+      } else {
+        EXPECT_EQ(dest, normal);
+      }
+    });
+    EXPECT_EQ(points, long_text ? 2 : 1);
+    EXPECT_FALSE(leaked()) << "a copy leaked on a failure path";
+
+    // With the fallback: the wide copy failing leaves bytes; the narrow
+    // copy failing leaves the source whole, measured in columns (above the
+    // width, so it is cut to 4 bytes). Either way the first 4 bytes.
+    for (long nth = 1; nth <= points; ++nth) {
+      char dest[64];
+      size_t width = 4;
+      size_t ret;
+      {
+        alloc_fail::scope fail(nth);
+        ret = mbsalign(src, dest, sizeof dest, &width, ALIGN_TO_LEFT, ALIGN_BYTE_FALLBACK);
+      }
+      EXPECT_EQ(ret, 4u) << "allocation " << nth;
+      EXPECT_STREQ(dest, "t\t\xc3\xa9") << "allocation " << nth;
       EXPECT_EQ(width, 4u);
-      EXPECT_EQ(dest[0], 'X');
-    } else {
-      EXPECT_EQ(dest, normal);
     }
-  });
-  EXPECT_EQ(points, 2);
-  EXPECT_FALSE(leaked()) << "a copy leaked on a failure path";
-
-  // With the fallback: the wide copy failing leaves bytes; the narrow copy
-  // failing leaves the source whole, measured in columns (11 of them here,
-  // above the width, so it is cut to 4 bytes).
-  const char *const expected[] = {"t\t\xc3\xa9", "t\t\xc3\xa9"};
-  for (long nth = 1; nth <= 2; ++nth) {
-    char dest[64];
-    size_t width = 4;
-    size_t ret;
-    {
-      alloc_fail::scope fail(nth);
-      ret = mbsalign(src, dest, sizeof dest, &width, ALIGN_TO_LEFT, ALIGN_BYTE_FALLBACK);
-    }
-    EXPECT_EQ(ret, 4u) << "allocation " << nth;
-    EXPECT_STREQ(dest, expected[nth - 1]) << "allocation " << nth;
-    EXPECT_EQ(width, 4u);
+    EXPECT_FALSE(leaked());
   }
-  EXPECT_FALSE(leaked());
 
   // A narrow copy failing on a text that fits but needs a replacement
   // keeps the source and its column count.
   char dest[64];
   size_t width = 10;
   {
-    alloc_fail::scope fail(2);
+    alloc_fail::scope fail(1);
     EXPECT_EQ(mbsalign("t\t\xc3\xa9s", dest, sizeof dest, &width, ALIGN_TO_LEFT,
                        ALIGN_BYTE_FALLBACK | kNoTrail),
               5u);
@@ -365,9 +492,9 @@ TEST(Ambsalign, AllocationFailureSweep) {
       }
       free(got);
     });
-    // The buffer, the wide and narrow copies, then the grown buffer and
-    // both copies again.
-    EXPECT_EQ(points, 6) << "flags " << flags;
+    // The buffer and the narrow copy (the wide one is on the stack), then
+    // the grown buffer and the narrow copy again.
+    EXPECT_EQ(points, 4) << "flags " << flags;
   }
   EXPECT_FALSE(leaked());
 }

@@ -1,8 +1,8 @@
 // fread_file, read_file and read_binary_file: sizing, growth, shrinking,
 // and every failure path with its errno and nothing left behind.
-#include <portkit/fclose.h>
 #include <portkit/read-file.h>
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "alloc-fail.h"
 #include "fread-sources.h"
@@ -26,15 +27,17 @@ bool fail_close = false;
 
 } // namespace
 
-// read_file closes through rpl_fclose. Closing a local file does not fail
-// on demand, so this binary supplies its own rpl_fclose (the linker takes it
-// in place of the library's): it closes the stream as the real one does and
-// then, when asked, reports EIO as a failed close would.
-extern "C" int rpl_fclose(FILE *stream) {
-  const int r = fclose(stream);
+// read_file closes its descriptor with close. Closing a local file does not
+// fail on demand, so this binary supplies its own close (the library's calls
+// take it in place of the C library's): it closes the descriptor and then,
+// when asked, reports EIO as a failed close would.
+extern "C" int close(int fd) {
+  using fn = int (*)(int);
+  static const fn real = reinterpret_cast<fn>(dlsym(RTLD_NEXT, "close"));
+  const int r = real(fd);
   if (!fail_close) return r;
   errno = EIO;
-  return EOF;
+  return -1;
 }
 
 namespace {
@@ -205,6 +208,32 @@ TEST(ReadFile, WholeFileTextAndBinary) {
     EXPECT_EQ(buf[length], '\0');
     free(buf);
   }
+}
+
+// A named pipe whose writer delivers its bytes in pieces: reads that come
+// back short are not the end, and the buffer grows and shrinks as it does
+// for a stream on a pipe.
+TEST(ReadFile, PipeDeliveredInPieces) {
+  const std::string text = fread_sources::sample_text(10000);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    for (size_t done = 0; done < text.size(); done += 1000) {
+      EXPECT_EQ(write(fds[1], text.data() + done, 1000), 1000);
+      usleep(1000);
+    }
+    close(fds[1]);
+  });
+  const std::string name = "/dev/fd/" + std::to_string(fds[0]);
+  size_t length = kUntouched;
+  char *buf = read_file(name.c_str(), &length);
+  writer.join();
+  close(fds[0]);
+  ASSERT_NE(buf, nullptr);
+  EXPECT_EQ(std::string(buf, length), text);
+  EXPECT_GE(malloc_usable_size(buf), 10001u);
+  EXPECT_LT(malloc_usable_size(buf), 12288u);
+  free(buf);
 }
 
 TEST(ReadFile, MissingFileGivesTheOpenError) {

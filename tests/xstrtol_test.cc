@@ -345,7 +345,11 @@ std::string generated_number(std::mt19937_64 &gen) {
                                        "9223372036854775808",
                                        "99999999999999999999",
                                        "10000000000000000000",
-                                       "0000000000000000000000018446744073709551615"};
+                                       "0000000000000000000000018446744073709551615",
+                                       "4294967295",
+                                       "4294967296",
+                                       "2147483647",
+                                       "2147483648"};
   static const char *const kHeads[] = {" ", "\t\n", "+", "-", "0x", "0X1f", "x", "", ""};
   static const char *const kTails[] = {"", "", "k", "MiB", "kB", " ", "x", ".5", "e3", "\xff"};
   std::string s;
@@ -403,11 +407,74 @@ template <class T, T (*Library)(const char *, char **, int)> void digit_loop_mat
   }
 }
 
+// The C library's conversions as a target with 32-bit long has them, for
+// the strings the family hands them (never a '-' to the unsigned one).
+template <class T> T narrow_conversion(const char *s, char **end, int base) {
+  using limits = std::numeric_limits<T>;
+  if constexpr (std::is_signed_v<T>) {
+    const intmax_t v = strtoimax(s, end, base);
+    if (v > limits::max() || v < limits::min()) errno = ERANGE;
+    return v > limits::max() ? limits::max() : v < limits::min() ? limits::min() : T(v);
+  } else {
+    const uintmax_t v = strtoumax(s, end, base);
+    if (v > limits::max()) errno = ERANGE;
+    return v > limits::max() ? limits::max() : T(v);
+  }
+}
+
+// The suffix letters' one-multiplication scaling gives what the steps of
+// bkm_scale_by_power give, value and overflow, at and around every limit.
+template <class T> void suffix_scaling_matches_steps() {
+  namespace impl = portkit::xstrtol_impl;
+  using limits = std::numeric_limits<T>;
+  std::vector<T> values = {
+      0, 1, 2, 3, 999, 1000, 1023, 1024, 1025, limits::max(), limits::max() - 1};
+  if constexpr (std::is_signed_v<T>) {
+    for (T v : {T(-1), T(-2), T(-1000), T(-1024), limits::min(), T(limits::min() + 1)})
+      values.push_back(v);
+  }
+  for (int base : {1000, 1024}) {
+    for (int power = 1; power <= 8; ++power) {
+      // The largest magnitudes that still fit, and one beyond.
+      T edge = limits::max();
+      for (int i = 0; i < power; ++i) edge /= static_cast<T>(base);
+      std::vector<T> cases = values;
+      for (T v : {edge, T(edge - 1), T(edge + 1)}) {
+        cases.push_back(v);
+        if constexpr (std::is_signed_v<T>) cases.push_back(T(-v));
+      }
+      if constexpr (std::is_signed_v<T>) {
+        T low = limits::min();
+        for (int i = 0; i < power; ++i) low /= static_cast<T>(base);
+        for (T v : {low, T(low - 1), T(low + 1)}) cases.push_back(v);
+      }
+      for (T v : cases) {
+        T stepped = v, direct = v;
+        const int want = impl::bkm_scale_by_power(&stepped, base, power);
+        const int got = impl::scale_by_suffix(&direct, base, power);
+        ASSERT_EQ(got, want) << v << " " << base << "^" << power;
+        ASSERT_EQ(direct, stepped) << v << " " << base << "^" << power;
+      }
+    }
+  }
+}
+
+TEST(Xstrtol, SuffixScalingMatchesTheSteps) {
+  suffix_scaling_matches_steps<long>();
+  suffix_scaling_matches_steps<unsigned long>();
+  suffix_scaling_matches_steps<intmax_t>();
+  suffix_scaling_matches_steps<uintmax_t>();
+  suffix_scaling_matches_steps<int32_t>();
+  suffix_scaling_matches_steps<uint32_t>();
+}
+
 TEST(Xstrtol, DigitLoopMatchesTheLibrary) {
   digit_loop_matches_library<long, strtol>();
   digit_loop_matches_library<unsigned long, strtoul>();
   digit_loop_matches_library<intmax_t, strtoimax>();
   digit_loop_matches_library<uintmax_t, strtoumax>();
+  digit_loop_matches_library<int32_t, narrow_conversion<int32_t>>();
+  digit_loop_matches_library<uint32_t, narrow_conversion<uint32_t>>();
 }
 
 } // namespace

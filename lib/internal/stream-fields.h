@@ -57,7 +57,8 @@ inline int orientation(const FILE *fp) { return fp->_mode; }
 // is null when the stream has never had one.
 inline char *save_base(const FILE *fp) { return fp->_IO_save_base; }
 
-// The cached descriptor offset that ftello trusts.
+// The cached descriptor offset that ftello trusts; -1 when unknown.
+inline off_t cached_offset(const FILE *fp) { return fp->_offset; }
 inline void set_cached_offset(FILE *fp, off_t off) { fp->_offset = off; }
 
 // Bytes handed out for reading and not yet consumed: the current input area

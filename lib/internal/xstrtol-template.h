@@ -22,22 +22,27 @@ namespace portkit::xstrtol_impl {
 template <class T>
 concept scalable = std::integral<T> && sizeof(T) >= sizeof(int);
 
-// Multiplies *X by SCALE (at least 1), saturating at the type's limits.
-// Returns 1 when the product did not fit, else 0.
-template <scalable T> int bkm_scale(T *x, int scale) {
+// Sets *X, a product that did not fit, to the limit of its sign; returns 1,
+// the overflow.
+template <scalable T> int saturate(T *x) {
   using limits = std::numeric_limits<T>;
-  const T m = static_cast<T>(scale);
-  if constexpr (std::is_signed_v<T>) {
-    if (*x < limits::min() / m) {
-      *x = limits::min();
-      return 1;
-    }
-  }
-  if (*x > limits::max() / m) {
+  if constexpr (std::is_signed_v<T>)
+    *x = *x < 0 ? limits::min() : limits::max();
+  else
     *x = limits::max();
-    return 1;
-  }
-  *x *= m;
+  return 1;
+}
+
+// Multiplies *X by SCALE (at least 1), saturating at the type's limits.
+// Returns 1 when the product did not fit, else 0. The product overflows
+// exactly when *X lies beyond the limit divided by SCALE (rounded towards
+// zero), the test of the definition, without its division; a negative *X
+// saturates at the minimum, a positive one at the maximum.
+template <scalable T> int bkm_scale(T *x, int scale) {
+  T product;
+  if (__builtin_mul_overflow(*x, static_cast<T>(scale), &product)) [[unlikely]]
+    return saturate(x);
+  *x = product;
   return 0;
 }
 
@@ -85,9 +90,46 @@ constexpr strtol_error operator|(strtol_error a, int b) {
 }
 
 // A suffix letter is accepted only when the caller listed it; the string's
-// terminator never counts as listed.
+// terminator never counts as listed. The lists are a few letters long: a
+// plain loop finds one before a call to strchr has begun.
 inline bool listed(const char *valid_suffixes, char c) {
-  return c != '\0' && strchr(valid_suffixes, c) != nullptr;
+  if (c == '\0') return false;
+  for (; *valid_suffixes != '\0'; ++valid_suffixes)
+    if (*valid_suffixes == c) return true;
+  return false;
+}
+
+// BASE (1000 or 1024) to the POWER (1 to 8) in T, or 0 when T cannot hold it.
+template <scalable T> constexpr T power_of(int base, int power) {
+  T result = 1;
+  for (int i = 0; i < power; ++i)
+    if (__builtin_mul_overflow(result, static_cast<T>(base), &result)) return 0;
+  return result;
+}
+
+// bkm_scale_by_power for the bases and powers of the suffix letters, in one
+// multiplication: the steps overflow exactly when the whole product does,
+// since each one only moves the value away from zero, and a saturated
+// value stays at the limit of its sign through the remaining steps. A
+// power that T cannot hold overflows with every value but 0.
+template <scalable T> int scale_by_suffix(T *x, int base, int power) {
+  static constexpr auto table = [] {
+    struct powers {
+      T of_1000[9], of_1024[9];
+    } t{};
+    for (int i = 0; i <= 8; ++i) {
+      t.of_1000[i] = power_of<T>(1000, i);
+      t.of_1024[i] = power_of<T>(1024, i);
+    }
+    return t;
+  }();
+  const T m = base == 1000 ? table.of_1000[power] : table.of_1024[power];
+  if (m == 0) return *x == 0 ? 0 : saturate(x);
+  T product;
+  if (__builtin_mul_overflow(*x, m, &product)) [[unlikely]]
+    return saturate(x);
+  *x = product;
+  return 0;
 }
 
 // Whether S, after any white space (as isspace classifies it), starts with '-'.
@@ -104,10 +146,11 @@ template <scalable T> using conversion = T (*)(const char *, char **, int);
 // sign and no prefix can follow. Gives what the library gives there: the
 // value of all the digits, or on overflow the type's maximum with errno
 // ERANGE, and *END past the last digit. Returns the errno value the library
-// would leave, 0 or ERANGE. Only for 64-bit types, whose first 19 digits
-// never overflow the unsigned accumulator.
+// would leave, 0 or ERANGE. For types of up to 64 bits, whatever the
+// target's widths: the first 19 digits never overflow the 64-bit
+// accumulator, and the type's own limit is checked at the end.
 template <scalable T> inline int decimal_digits(const char *s, char **end, T *value) {
-  static_assert(sizeof(T) == sizeof(uint64_t));
+  static_assert(sizeof(T) <= sizeof(uint64_t));
   constexpr uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max());
   const auto *p = reinterpret_cast<const unsigned char *>(s);
   // Leading zeros add no value and must not count towards the 19 digits.
@@ -151,15 +194,19 @@ template <scalable T>
     *val = tmp;
     return err;
   }
-  if (!listed(valid_suffixes, **p)) {
+  const char letter = **p;
+  if (!listed(valid_suffixes, letter)) {
     *val = tmp;
     return err | XSTRTOL_INVALID_SUFFIX;
   }
 
+  // The two-letter forms, when '0' is listed, change nothing unless a
+  // letter of theirs follows: only then is the list searched for '0'.
   int power_base = 1024;
   int length = 1;
-  if (strchr(valid_suffixes, '0') != nullptr) {
-    switch ((*p)[1]) {
+  const char second = (*p)[1];
+  if ((second == 'i' || second == 'B' || second == 'D') && strchr(valid_suffixes, '0') != nullptr) {
+    switch (second) {
     case 'i':
       if ((*p)[2] == 'B') length = 3;
       break;
@@ -172,10 +219,9 @@ template <scalable T>
     }
   }
 
-  const char letter = **p;
   int overflow;
   if (const int power = suffix_power(letter); power != 0) {
-    overflow = bkm_scale_by_power(&tmp, power_base, power);
+    overflow = scale_by_suffix(&tmp, power_base, power);
   } else if (const int multiplier = suffix_fixed(letter); multiplier != 0) {
     overflow = bkm_scale(&tmp, multiplier);
   } else {
@@ -194,7 +240,7 @@ template <scalable T>
 // FUNCTION is the member's own name, for the assertion report. With
 // DIGITS, the common case takes decimal_digits in place of CONVERT; the
 // tests hold the two to the same results.
-template <scalable T, conversion<T> Convert, bool Digits = sizeof(T) == sizeof(uint64_t)>
+template <scalable T, conversion<T> Convert, bool Digits = sizeof(T) <= sizeof(uint64_t)>
 inline strtol_error convert(const char *function, const char *s, char **ptr, int base, T *val,
                             const char *valid_suffixes) {
   // Checked in every build, NDEBUG or not: a bad base would otherwise come
@@ -220,12 +266,15 @@ inline strtol_error convert(const char *function, const char *s, char **ptr, int
   }
 
   T tmp;
-  int conversion_errno;
-  if (Digits && unsigned(static_cast<unsigned char>(*s) - '0') <= 9u &&
-      (base == 10 || (base == 0 && *s != '0'))) {
-    conversion_errno = decimal_digits(s, p, &tmp);
-    errno = conversion_errno; // as the library's call, after the reset, leaves it
-  } else {
+  int conversion_errno = -1;
+  if constexpr (Digits) {
+    if (unsigned(static_cast<unsigned char>(*s) - '0') <= 9u &&
+        (base == 10 || (base == 0 && *s != '0'))) {
+      conversion_errno = decimal_digits(s, p, &tmp);
+      errno = conversion_errno; // as the library's call, after the reset, leaves it
+    }
+  }
+  if (conversion_errno < 0) {
     errno = 0;
     tmp = Convert(s, p, base);
     conversion_errno = errno;
