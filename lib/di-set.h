@@ -4,9 +4,10 @@
 
    A table keyed by device holds, per device, a table of the inode numbers
    themselves (as pointer values), so a member costs one table cell. Inode
-   number 0 and inode numbers from 2^63 - 1 upwards, which cannot be stored
-   as they are, are folded above that range through an inode number map of
-   <portkit/ino-map.h>. Every pair is a valid member. Not thread-safe. */
+   number 0 and inode numbers from UINTPTR_MAX / 2 upwards (2^63 - 1 where
+   pointers are 64 bits, 2^31 - 1 where they are 32), which cannot be
+   stored as they are, are folded above that range through an inode number
+   map of <portkit/ino-map.h>. Every pair is a valid member. Not thread-safe. */
 #ifndef PORTKIT_DI_SET_H
 #define PORTKIT_DI_SET_H
 

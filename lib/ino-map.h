@@ -21,7 +21,7 @@ PORTKIT_BEGIN_DECLS
 /** The result of ino_map_insert when memory is exhausted. */
 #define INO_MAP_INSERT_FAILURE SIZE_MAX
 
-/** One map entry, owned by the map's table once inserted. */
+/** One map entry, owned by the map (it comes from blocks the map allocates). */
 typedef struct ino_map_ent {
   ino_t ino;     /**< the inode number */
   size_t number; /**< the number it was given */
@@ -29,7 +29,7 @@ typedef struct ino_map_ent {
 
 /** The map, owned by its caller; fields for inspection only. */
 typedef struct ino_map {
-  hash_table *table;  /**< entries ino_map_ent, released with free */
+  hash_table *table;  /**< entries ino_map_ent, released with the map */
   size_t next_number; /**< the number the next new inode number gets */
   ino_map_ent *probe; /**< a spare entry, or null; caches the last known answer */
 } ino_map;
