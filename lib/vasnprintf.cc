@@ -393,6 +393,8 @@ public:
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
+  template <typename Float>
+  int any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x);
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   template <size_t Limbs, size_t Words>
@@ -564,7 +566,10 @@ __attribute__((noinline)) int converter::hexadecimal(const native::options &op, 
   return out_.put_body(f, text);
 }
 
-int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
+// A double, or a finite long double that is not zero (the special text
+// has those): one converter, in the long double's sizes, for both types.
+template <typename Float>
+int converter::any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x) {
   native::options op;
   if (!native::read_options(dp, slots, op)) return EOVERFLOW;
   if ((dp.conversion_char | 0x20) == 'a') {
@@ -572,25 +577,18 @@ int converter::floating(const printf_directive &dp, const printf_arg_slot *slots
     portkit::float_bits::decompose(x, h);
     return hexadecimal(op, dp.conversion_char, h);
   }
-  // In the long double's sizes: one converter for both types.
   portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
   portkit::float_bits::decompose(x, b);
   return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
 }
 
-// A finite long double that is not zero (the special text has those).
+int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
+  return any_floating(dp, slots, x);
+}
+
 int converter::long_floating(const printf_directive &dp, const printf_arg_slot *slots,
                              long double x) {
-  native::options op;
-  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
-  if ((dp.conversion_char | 0x20) == 'a') {
-    portkit::float_bits::hex h;
-    portkit::float_bits::decompose(x, h);
-    return hexadecimal(op, dp.conversion_char, h);
-  }
-  portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
-  portkit::float_bits::decompose(x, b);
-  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
+  return any_floating(dp, slots, x);
 }
 
 int converter::special(const printf_directive &dp, const printf_arg_slot *slots) {

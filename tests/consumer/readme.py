@@ -22,14 +22,18 @@ def fail(message):
     sys.exit("readme.py: README.md: " + message)
 
 
-def quickstart(text):
+def quickstart_lines(text):
     start = text.find("## Quick start")
     if start < 0:
         fail('no "## Quick start" section')
     block = blocks(text[start:], "sh")
     if not block:
         fail("the quick start has no sh block")
-    lines = block[0].splitlines()
+    return block[0].splitlines()
+
+
+def quickstart(text):
+    lines = quickstart_lines(text)
     first = next((i for i, l in enumerate(lines) if l.startswith("cat >hello.c")), None)
     last = next((i for i, l in enumerate(lines) if l.startswith("cc hello.c")), None)
     if first is None or last is None or last < first:
@@ -38,13 +42,7 @@ def quickstart(text):
 
 
 def journey(text):
-    start = text.find("## Quick start")
-    if start < 0:
-        fail('no "## Quick start" section')
-    block = blocks(text[start:], "sh")
-    if not block:
-        fail("the quick start has no sh block")
-    lines = block[0].splitlines()
+    lines = quickstart_lines(text)
     if not any(re.match(r"make install\b", l) for l in lines):
         fail("the quick start has no make install line")
     return "\n".join(lines) + "\n"
