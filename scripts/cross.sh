@@ -25,16 +25,17 @@ top=$root/build/cross
 skip() { echo "cross: SKIP: $*"; exit 0; }
 
 # One row a target: NAME, the GNU triple of Debian's cross compiler,
-# Debian's name of the architecture, the qemu-user program, the byte order.
+# Debian's name of the architecture, its multiarch directory (where its
+# packages put their libraries), the qemu-user program, the byte order.
 target_table() {
   cat <<'EOF'
-aarch64   aarch64-linux-gnu        arm64     qemu-aarch64   little
-s390x     s390x-linux-gnu          s390x     qemu-s390x     big
-ppc64el   powerpc64le-linux-gnu    ppc64el   qemu-ppc64le   little
-mips64el  mips64el-linux-gnuabi64  mips64el  qemu-mips64el  little
-i386      i686-linux-gnu           i386      qemu-i386      little
-armhf     arm-linux-gnueabihf      armhf     qemu-arm       little
-riscv64   riscv64-linux-gnu        riscv64   qemu-riscv64   little
+aarch64   aarch64-linux-gnu        arm64     aarch64-linux-gnu        qemu-aarch64   little
+s390x     s390x-linux-gnu          s390x     s390x-linux-gnu          qemu-s390x     big
+ppc64el   powerpc64le-linux-gnu    ppc64el   powerpc64le-linux-gnu    qemu-ppc64le   little
+mips64el  mips64el-linux-gnuabi64  mips64el  mips64el-linux-gnuabi64  qemu-mips64el  little
+i386      i686-linux-gnu           i386      i386-linux-gnu           qemu-i386      little
+armhf     arm-linux-gnueabihf      armhf     arm-linux-gnueabihf      qemu-arm       little
+riscv64   riscv64-linux-gnu        riscv64   riscv64-linux-gnu        qemu-riscv64   little
 EOF
 }
 known=$(target_table | cut -d' ' -f1 | tr '\n' ' ')
@@ -42,8 +43,9 @@ targets=${*:-$known}
 field_of() { target_table | awk -v t="$1" -v f="$2" '$1 == t { print $f }'; }
 triple_of() { field_of "$1" 2; }
 debarch_of() { field_of "$1" 3; }
-qemu_of() { field_of "$1" 4; }
-order_of() { field_of "$1" 5; }
+multiarch_of() { field_of "$1" 4; }
+qemu_of() { field_of "$1" 5; }
+order_of() { field_of "$1" 6; }
 
 # The host packages: cross compilers and qemu-user. Installed only when
 # apt-get would add them without upgrading or removing anything installed.
@@ -101,7 +103,7 @@ sysroot() {
   t=$1 triple=$(triple_of "$1") arch=$(debarch_of "$1")
   sys=$top/$t/sysroot alone=0
   mkdir -p "$top/$t" || return 1
-  if [ ! -e "$sys/usr/lib/$triple/libacl.so.1" ] && [ ! -e "$sys/acl-headers-only" ]; then
+  if [ ! -e "$sys/usr/lib/$(multiarch_of "$t")/libacl.so.1" ] && [ ! -e "$sys/acl-headers-only" ]; then
     if ! fetch_acl "$t" "$arch" "$sys"; then
       tail -n 5 "$top/$t/acl-$arch.log"
       [ "$t" = riscv64 ] || skip "apt-get cannot fetch libacl1-dev:$arch for $t (log: $top/$t/acl-$arch.log)"
@@ -205,7 +207,7 @@ one() {
   QEMU_LD_PREFIX=$top/$t/qemu-root
   export QEMU_LD_PREFIX
   configure "$t" "$dir" -DPORTKIT_TESTS=ON -DGTest_DIR="$sys/usr/lib/cmake/GTest" \
-    -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$triple/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" || return 1
+    -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$(multiarch_of "$t")/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" || return 1
   # Only what runs: the check programs and the unit tests.
   # shellcheck disable=SC2086 # the targets' names
   run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $unit_targets ||
