@@ -86,7 +86,7 @@ private_apt() { # private_apt DEBARCH ARGS...
 # architecture ARCH, unpacked into SYSROOT.
 fetch_acl() {
   fa_state=$top/apt/$2
-  mkdir -p "$fa_state/lists/partial" "$fa_state/cache/archives/partial" "$fa_state/debs" || return 1
+  mkdir -p "$fa_state/lists/partial" "$fa_state/cache/archives/partial" "$fa_state/debs" "$3" || return 1
   fa_log=$top/$1/acl-$2.log
   { private_apt "$2" update && (cd "$fa_state/debs" && private_apt "$2" download "libacl1:$2" "libacl1-dev:$2"); } \
     </dev/null >"$fa_log" 2>&1 || return 1
@@ -98,7 +98,7 @@ fetch_acl() {
 # sysroot TARGET: the target's ACL library and GoogleTest, once per tree.
 # Sets alone=1 when the registry has no ACL library for the target: the
 # sysroot then holds the ACL headers (the same on every architecture) from
-# the arm64 package, and nothing of the target can be linked.
+# the arm64 package, and no program of the target can be linked.
 sysroot() {
   t=$1 triple=$(triple_of "$1") arch=$(debarch_of "$1")
   sys=$top/$t/sysroot alone=0
@@ -112,10 +112,7 @@ sysroot() {
       : >"$sys/acl-headers-only"
     fi
   fi
-  if [ -e "$sys/acl-headers-only" ]; then
-    alone=1
-    return 0
-  fi
+  [ ! -e "$sys/acl-headers-only" ] || alone=1
   if [ ! -e "$sys/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
     b=$top/$t/googletest
     log=$top/$t/googletest.log
@@ -193,12 +190,16 @@ one() {
   say "cross: $t"
   sysroot "$t" || return 1
   if [ "$alone" = 1 ]; then
-    # The library alone: the registry has no ACL library for the target.
-    configure "$t" "$dir" -DPORTKIT_CHECKS=OFF -DPORTKIT_TESTS=OFF \
+    # The registry has no ACL library for the target: the library, and
+    # every object file of the checks and the unit tests, compiled alone.
+    configure "$t" "$dir" -DPORTKIT_TESTS=ON -DGTest_DIR="$sys/usr/lib/cmake/GTest" \
       -DPORTKIT_ACL_LIBRARY="$sys/no-acl-library-for-$t" -DPORTKIT_ACL_INCLUDE_DIR="$sys/headers/usr/include" || return 1
-    run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit ||
+    # The same programs as the other targets build (not the fuzz replay).
+    objects=$(ninja -C "$dir" -t targets all | sed -n 's/^\(.*\.o\): .*/\1/p' | grep -v '/fuzz-replay\.dir/' | tr '\n' ' ')
+    # shellcheck disable=SC2086 # the object files' names, which hold no blank
+    run_logged "$dir/build.log" ninja -C "$dir" -j "$(njobs)" portkit $objects ||
       { show_failure "$dir/build.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build.log)" >&2; return 1; }
-    echo "cross: $t: the library built (-Werror); no ACL library for $t in the registry, so no check or test was linked or run"
+    echo "cross: $t: the library and the object files of the checks and unit tests built (-Werror); no ACL library for $t in the registry, so nothing was linked or run"
     return 0
   fi
   qemu_root "$t" || return 1
