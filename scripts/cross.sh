@@ -178,7 +178,7 @@ configure() {
   mkdir -p "$c_dir" || return 1
   cmake -S . -B "$c_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$(triple_of "$c_t").cmake" \
-    -DPORTKIT_CROSS_SYSROOT="$top/$c_t/sysroot" -DPORTKIT_WERROR=ON -DPORTKIT_BENCH=OFF \
+    -DPORTKIT_CROSS_SYSROOT="$top/$c_t/sysroot" -DPORTKIT_WERROR=ON -DPORTKIT_CHECKS=ON -DPORTKIT_BENCH=OFF \
     -DPORTKIT_EXAMPLES=OFF -DPORTKIT_INSTALL=OFF "$@" >"$c_dir/configure.log" 2>&1 ||
     { show_failure "$c_dir/configure.log" 'CMake Error'; echo "cross: $c_t: configuring failed (log: $c_dir/configure.log)" >&2; return 1; }
 }
