@@ -176,7 +176,9 @@ qemu_root() {
 configure() {
   c_t=$1 c_dir=$2; shift 2
   mkdir -p "$c_dir" || return 1
-  cmake -S . -B "$c_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # A root named in the cache (by an earlier cross.sh) would put its path
+  # back into the emulator's words.
+  cmake -S . -B "$c_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -UPORTKIT_CROSS_QEMU_ROOT \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$(triple_of "$c_t").cmake" \
     -DPORTKIT_CROSS_SYSROOT="$top/$c_t/sysroot" -DPORTKIT_WERROR=ON -DPORTKIT_CHECKS=ON -DPORTKIT_BENCH=OFF \
     -DPORTKIT_EXAMPLES=OFF -DPORTKIT_INSTALL=OFF "$@" >"$c_dir/configure.log" 2>&1 ||
