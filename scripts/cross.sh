@@ -46,6 +46,19 @@ debarch_of() { field_of "$1" 3; }
 multiarch_of() { field_of "$1" 4; }
 qemu_of() { field_of "$1" 5; }
 order_of() { field_of "$1" 6; }
+# runner_of TARGET: the command the target's programs run under, its words
+# separated by blanks: qemu-user, or for i386 where this kernel runs i386
+# programs itself, the target's own dynamic loader (qemu-user 7.2's i386
+# emulation hangs in the first pthread_create). The toolchain file makes
+# the same choice.
+runner_of() {
+  ro_loader=/usr/$(triple_of "$1")/lib/ld-linux.so.2
+  if [ "$1" = i386 ] && "$ro_loader" --version >/dev/null 2>&1; then
+    echo "$ro_loader --library-path /usr/$(triple_of "$1")/lib"
+  else
+    qemu_of "$1"
+  fi
+}
 
 # The host packages: cross compilers and qemu-user. Installed only when
 # apt-get would add them without upgrading or removing anything installed.
@@ -220,12 +233,16 @@ one() {
   ctest --test-dir "$dir" -L '^check$' -j "$(njobs)" --output-on-failure --timeout 600 \
     >"$dir/cross-checks.log" 2>&1 &
   checks_pid=$!
-  units "$dir" "$(qemu_of "$t")" "$t"
+  units "$dir" "$(runner_of "$t")" "$t"
   units_rc=$?
   wait "$checks_pid"
   checks_rc=$?
   [ "$checks_rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$dir/cross-checks.log" | head -n 200 >&2
-  python3 scripts/report.py "$dir" "portkit host report ($t under $(command -v "$(qemu_of "$t")"), release)"
+  case $(runner_of "$t") in
+    qemu-*) under="under $(command -v "$(qemu_of "$t")")" ;;
+    *) under="natively, through its own loader" ;;
+  esac
+  python3 scripts/report.py "$dir" "portkit host report ($t $under, release)"
   report_rc=$?
   unset QEMU_LD_PREFIX
   [ "$units_rc" = 0 ] && [ "$checks_rc" = 0 ] && [ "$report_rc" = 0 ]
