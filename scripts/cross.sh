@@ -46,19 +46,11 @@ debarch_of() { field_of "$1" 3; }
 multiarch_of() { field_of "$1" 4; }
 qemu_of() { field_of "$1" 5; }
 order_of() { field_of "$1" 6; }
-# runner_of TARGET: the command the target's programs run under, its words
-# separated by blanks: qemu-user, or for i386 where this kernel runs i386
-# programs itself, the target's own dynamic loader (qemu-user 7.2's i386
-# emulation hangs in the first pthread_create). The toolchain file makes
-# the same choice.
-runner_of() {
-  ro_loader=/usr/$(triple_of "$1")/lib/ld-linux.so.2
-  if [ "$1" = i386 ] && "$ro_loader" --version >/dev/null 2>&1; then
-    echo "$ro_loader --library-path /usr/$(triple_of "$1")/lib"
-  else
-    qemu_of "$1"
-  fi
-}
+# native TARGET: whether the target's programs run natively here: i386,
+# where this kernel runs i386 programs (the cross C library's loader is
+# one); qemu-user 7.2's i386 emulation hangs in the first pthread_create.
+native() { [ "$1" = i386 ] && "/usr/$(triple_of "$1")/lib/ld-linux.so.2" --version >/dev/null 2>&1; }
+native_of() { if native "$1"; then echo ON; else echo OFF; fi; }
 
 # The host packages: cross compilers and qemu-user. Installed only when
 # apt-get would add them without upgrading or removing anything installed.
@@ -130,7 +122,7 @@ sysroot() {
     b=$top/$t/googletest
     log=$top/$t/googletest.log
     { cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" -DPORTKIT_CROSS_RUN_NATIVE="$(native_of "$t")" \
         -DCMAKE_INSTALL_PREFIX="$sys/usr" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_GMOCK=OFF &&
         cmake --build "$b" -j "$(njobs)" && cmake --install "$b"; } >"$log" 2>&1 ||
       { tail -n 30 "$log" >&2; echo "cross: $t: building GoogleTest failed (log: $log)" >&2; return 1; }
@@ -193,6 +185,7 @@ configure() {
   # back into the emulator's words.
   cmake -S . -B "$c_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -UPORTKIT_CROSS_QEMU_ROOT \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$(triple_of "$c_t").cmake" \
+    -DPORTKIT_CROSS_RUN_NATIVE="$(native_of "$c_t")" \
     -DPORTKIT_CROSS_SYSROOT="$top/$c_t/sysroot" -DPORTKIT_WERROR=ON -DPORTKIT_CHECKS=ON -DPORTKIT_BENCH=OFF \
     -DPORTKIT_EXAMPLES=OFF -DPORTKIT_INSTALL=OFF "$@" >"$c_dir/configure.log" 2>&1 ||
     { show_failure "$c_dir/configure.log" 'CMake Error'; echo "cross: $c_t: configuring failed (log: $c_dir/configure.log)" >&2; return 1; }
@@ -233,15 +226,14 @@ one() {
   ctest --test-dir "$dir" -L '^check$' -j "$(njobs)" --output-on-failure --timeout 600 \
     >"$dir/cross-checks.log" 2>&1 &
   checks_pid=$!
-  units "$dir" "$(runner_of "$t")" "$t"
+  if native "$t"; then runner=; else runner=$(qemu_of "$t"); fi
+  units "$dir" "$runner" "$t"
   units_rc=$?
   wait "$checks_pid"
   checks_rc=$?
   [ "$checks_rc" = 0 ] || grep -B1 -A30 -E '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$dir/cross-checks.log" | head -n 200 >&2
-  case $(runner_of "$t") in
-    qemu-*) under="under $(command -v "$(qemu_of "$t")")" ;;
-    *) under="natively, through its own loader" ;;
-  esac
+  under="under $(command -v "$(qemu_of "$t")")"
+  [ -n "$runner" ] || under="natively, with the cross C library"
   python3 scripts/report.py "$dir" "portkit host report ($t $under, release)"
   report_rc=$?
   unset QEMU_LD_PREFIX

@@ -1,7 +1,6 @@
 # The part the Linux/glibc cross toolchain files share; they set
 # PORTKIT_CROSS_TRIPLE (the GNU triple) and PORTKIT_CROSS_QEMU first, and
-# PORTKIT_CROSS_NATIVE_RUNNER (a command) when this host's kernel runs the
-# target's programs itself: it then takes qemu's place.
+# PORTKIT_CROSS_NO_EMULATOR when the programs they link run natively.
 #
 # PORTKIT_CROSS_SYSROOT (optional, a directory): where the target's extra
 # libraries were unpacked (GoogleTest, the ACL library); searched after the
@@ -26,8 +25,8 @@ set(CMAKE_CXX_COMPILER ${PORTKIT_CROSS_TRIPLE}-g++)
 # the dynamic loader and the shared libraries there with -L; every program
 # CMake, CTest and the check driver start goes through this.
 set(PORTKIT_CROSS_LIBC_ROOT /usr/${PORTKIT_CROSS_TRIPLE})
-if(PORTKIT_CROSS_NATIVE_RUNNER)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PORTKIT_CROSS_NATIVE_RUNNER})
+if(PORTKIT_CROSS_NO_EMULATOR)
+  unset(CMAKE_CROSSCOMPILING_EMULATOR)
 elseif(PORTKIT_CROSS_QEMU_ROOT)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PORTKIT_CROSS_QEMU} -L ${PORTKIT_CROSS_QEMU_ROOT})
 elseif(DEFINED ENV{QEMU_LD_PREFIX})
