@@ -446,6 +446,21 @@ void shared_formats(char conv, std::mt19937_64 &rng, std::vector<std::string> &o
   if (strchr("deHIjklmMSuUVwWyGgrp", conv) != nullptr) out.push_back(std::string("%O") + conv);
 }
 
+// Whether the C library's %s of TM is its time, or what a 32-bit C library
+// prints for any time past a 32-bit time_t: glibc on i386 and armhf computes
+// %s with its 32-bit mktime, whatever the program's time_t, and gives -1.
+bool c_library_has_seconds_of(const struct tm &tm) {
+  static const bool wide = [] {
+    struct tm y2100 = civil(2100, 1, 1);
+    char text[32];
+    return strftime(text, sizeof text, "%s", &y2100) > 0 && strcmp(text, "-1") != 0;
+  }();
+  if (wide) return true;
+  struct tm copy = tm;
+  const time_t t = mktime(&copy);
+  return t >= INT32_MIN && t <= INT32_MAX;
+}
+
 void compare_with_c_library(const char *locale_name) {
   const ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
 
@@ -460,6 +475,7 @@ void compare_with_c_library(const char *locale_name) {
     const bool year_ok = year > 1000 && year < 9999;
     for (const char *c = "aAbBcCdDeFgGhHIjklmMnpPrRsStTuUVwWxXyYzZ%"; *c != '\0'; ++c) {
       if (!year_ok && year_dependent(*c)) continue;
+      if (*c == 's' && !c_library_has_seconds_of(tm)) continue;
       shared_formats(*c, rng, fmts);
       for (const std::string &f : fmts) {
         char ours[256], theirs[256];
