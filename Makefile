@@ -2,7 +2,8 @@
 #   make check     build (release) and run every check program; host report
 #   make test      check + unit/C API/install/shared-library tests, fuzz runs,
 #                  ASan and TSan suites, an unusual environment, the format
-#                  gate, API reference, and as root the checks again as an
+#                  gate, API reference, the README's install as a user
+#                  types it, and as root the checks again as an
 #                  unprivileged user; STAGES="asan tsan" runs only those
 #                  stages (after what they need), STAGES=list lists them
 #   make unit SUB=hash  one subsystem's unit tests, C API programs and checks
@@ -12,10 +13,12 @@
 #                  unit tests under qemu-user; a host report per target
 #                  (CROSS_TARGETS=...)
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
-#   make install   static and shared library, headers, CMake package, .pc,
-#                  man pages under PREFIX (default /usr/local; DESTDIR
-#                  honoured; LIBRARY=static or shared for one of them)
-#   make uninstall remove what the last make install installed
+#   make install   static and shared library, headers, CMake package, .pc
+#                  files, man pages under PREFIX (default /usr/local; DESTDIR
+#                  honoured; LIBRARY=static or shared for one of them), with
+#                  a manifest in PREFIX/share/portkit
+#   make uninstall remove what make install put under PREFIX (same PREFIX and
+#                  DESTDIR), as its manifest there lists it
 #   make deb       Debian packages (development and shared library) in build/deb
 #   make valgrind  checks, unit tests and C API programs under memcheck
 #   make format    apply .clang-format to every C and C++ source
@@ -53,9 +56,14 @@ cross:
 docs:
 	@sh scripts/docs.sh
 
+# PREFIX, DESTDIR and LIBRARY reach the scripts through the environment,
+# so no character of a path is read by a shell on the way.
+install uninstall: export PREFIX := $(PREFIX)
+install uninstall: export DESTDIR := $(DESTDIR)
+install: export LIBRARY := $(LIBRARY)
 install:
-	@sh scripts/deps.sh
-	@DESTDIR="$(DESTDIR)" LIBRARY="$(LIBRARY)" sh scripts/install.sh "$(PREFIX)"
+	@sh scripts/deps.sh build
+	@sh scripts/install.sh
 
 uninstall:
 	@sh scripts/uninstall.sh

@@ -27,61 +27,64 @@ install(FILES ${PROJECT_BINARY_DIR}/portkitConfig.cmake
               ${PROJECT_BINARY_DIR}/portkitConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/portkit)
 
-# pkg-config: libacl through its own .pc when it has one, so its flags come
-# from there; threads only when the platform needs a flag for them. The
-# runtime the archive needs (lib/CMakeLists.txt) is private to a shared
-# library, which records it itself; for a static one it goes into Libs as
-# well, since a plain `pkg-config --libs` is how most programs link, and a
-# static install has nothing else to link.
-set(PORTKIT_PC_REQUIRES_PRIVATE "")
-set(PORTKIT_PC_LIBS_PRIVATE "")
-find_package(PkgConfig QUIET)
-set(_portkit_acl_has_pc OFF)
-if(PKG_CONFIG_FOUND)
-  execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --exists libacl RESULT_VARIABLE _rc)
-  if(_rc EQUAL 0)
-    set(_portkit_acl_has_pc ON)
-  endif()
-endif()
-if(_portkit_acl_has_pc)
-  set(PORTKIT_PC_REQUIRES_PRIVATE "Requires.private: libacl\n")
-else()
-  string(APPEND PORTKIT_PC_LIBS_PRIVATE " -lacl")
-endif()
-set(_portkit_runtime_flags "")
-foreach(lib IN LISTS PORTKIT_RUNTIME_LIBRARIES)
-  string(APPEND _portkit_runtime_flags " -l${lib}")
-endforeach()
-if(BUILD_SHARED_LIBS)
-  string(APPEND PORTKIT_PC_LIBS_PRIVATE "${_portkit_runtime_flags}")
-  set(PORTKIT_PC_LIBS_RUNTIME "")
-else()
-  set(PORTKIT_PC_LIBS_RUNTIME "${_portkit_runtime_flags}")
-endif()
+# pkg-config. portkit.pc describes the library of this build; a static
+# build also installs portkit-static.pc, which links the archive by name
+# (-l:libportkit.a) even where the shared library sits beside it, so both
+# routes stay open when make install puts both in one prefix (the shared
+# build installs last, and its portkit.pc is the one kept).
+#
+# The shared library records what it needs itself: a shared consumer's
+# `pkg-config --libs portkit` names portkit alone, and libacl, which only a
+# static link needs, goes in Libs.private as a plain -lacl (a
+# Requires.private on libacl's .pc would make pkg-config fail for a user
+# without libacl's development files). A static build's files name what the
+# archive needs in Libs, since a plain `pkg-config --libs` is how most
+# programs link: libacl, the runtime lib/CMakeLists.txt declares (when it
+# declares any) and threads when the platform needs a flag for them.
+set(_portkit_pc_private " -lacl")
 if(CMAKE_THREAD_LIBS_INIT)
-  string(APPEND PORTKIT_PC_LIBS_PRIVATE " ${CMAKE_THREAD_LIBS_INIT}")
+  string(APPEND _portkit_pc_private " ${CMAKE_THREAD_LIBS_INIT}")
 endif()
-if(PORTKIT_PC_LIBS_PRIVATE)
-  set(PORTKIT_PC_LIBS_PRIVATE "Libs.private:${PORTKIT_PC_LIBS_PRIVATE}\n")
+set(_portkit_pc_needs "")
+foreach(lib IN LISTS PORTKIT_RUNTIME_LIBRARIES)
+  string(APPEND _portkit_pc_needs " -l${lib}")
+endforeach()
+string(PREPEND _portkit_pc_needs "${_portkit_pc_private}")
+if(BUILD_SHARED_LIBS)
+  set(_portkit_pc_files portkit)
+  set(PORTKIT_PC_LIBS "-L\${libdir} -lportkit")
+  set(PORTKIT_PC_LIBS_PRIVATE "Libs.private:${_portkit_pc_private}\n")
+else()
+  set(_portkit_pc_files portkit portkit-static)
+  set(PORTKIT_PC_LIBS_PRIVATE "")
 endif()
 set(PORTKIT_PC_PREFIX "@PORTKIT_PC_PREFIX@") # filled in at install time
-configure_file(${PROJECT_SOURCE_DIR}/cmake/portkit.pc.in ${PROJECT_BINARY_DIR}/portkit.pc.in @ONLY)
+foreach(pc IN LISTS _portkit_pc_files)
+  if(pc STREQUAL portkit-static)
+    set(PORTKIT_PC_NAME "portkit (static)")
+    set(PORTKIT_PC_LIBS "-L\${libdir} -l:libportkit.a${_portkit_pc_needs}")
+  elseif(NOT BUILD_SHARED_LIBS)
+    set(PORTKIT_PC_NAME portkit)
+    set(PORTKIT_PC_LIBS "-L\${libdir} -lportkit${_portkit_pc_needs}")
+  else()
+    set(PORTKIT_PC_NAME portkit)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/portkit.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc.in @ONLY)
+endforeach()
 
 # The prefix is settled at install time (cmake --install --prefix may change
-# it). Under /usr it is written out, so pkg-config recognises the system
-# directories and emits no -I/-L for them; anywhere else the file finds the
-# prefix from its own place, so the installed tree can be moved.
+# it): PortkitPcFile.cmake writes it in.
 file(RELATIVE_PATH PORTKIT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" PORTKIT_PC_TO_PREFIX "${PORTKIT_PC_TO_PREFIX}")
-install(CODE "
-  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    set(PORTKIT_PC_PREFIX \"/usr\")
-  else()
-    set(PORTKIT_PC_PREFIX \"\\\${pcfiledir}/${PORTKIT_PC_TO_PREFIX}\")
-  endif()
-  configure_file(\"${PROJECT_BINARY_DIR}/portkit.pc.in\" \"${PROJECT_BINARY_DIR}/portkit.pc\" @ONLY)
-")
-install(FILES ${PROJECT_BINARY_DIR}/portkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(pc IN LISTS _portkit_pc_files)
+  install(CODE "
+    set(PORTKIT_PC_IN \"${PROJECT_BINARY_DIR}/${pc}.pc.in\")
+    set(PORTKIT_PC_OUT \"${PROJECT_BINARY_DIR}/${pc}.pc\")
+    set(PORTKIT_PC_TO_PREFIX \"${PORTKIT_PC_TO_PREFIX}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/PortkitPcFile.cmake\")
+  ")
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
 # The licence, where a user of the installed files looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -20,7 +20,7 @@ PORTKIT_BEGIN_DECLS
    @frees the caller frees the result with free; nothing is left allocated on failure.
    @errno readlink's (ENOENT, EINVAL for a name that is not a link, ...), malloc's ENOMEM, and
    ENOMEM when the contents would not fit in SSIZE_MAX bytes.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlink_with_size(const char *name, size_t size);
 
 PORTKIT_END_DECLS

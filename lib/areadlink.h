@@ -13,7 +13,7 @@ PORTKIT_BEGIN_DECLS
    @return the contents, NUL-terminated, or null on failure.
    @frees the caller frees the result with free; nothing is left allocated on failure.
    @errno readlink's (ENOENT, EINVAL for a name that is not a link, ...), or ENOMEM.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlink(const char *name);
 
 PORTKIT_END_DECLS

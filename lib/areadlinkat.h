@@ -15,7 +15,7 @@ PORTKIT_BEGIN_DECLS
    @frees the caller frees the result with free; nothing is left allocated on failure.
    @errno readlinkat's (EBADF for a bad FD with a relative NAME, ENOENT, EINVAL for a name that
    is not a link, ...), or ENOMEM.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *areadlinkat(int fd, const char *name);
 
 PORTKIT_END_DECLS

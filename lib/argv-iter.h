@@ -2,6 +2,9 @@
    argv-iter: one way to walk arguments given as an array of strings or as
    a stream of NUL-terminated items.
 
+   An iterator, struct argv_iter_record, is opaque. It owns only its item
+   buffer: never the array, its strings or the stream.
+
    Thread safety: an iterator, and the stream it reads, are used by one
    thread at a time; separate iterators are independent. */
 #ifndef PORTKIT_ARGV_ITER_H
@@ -21,8 +24,8 @@ enum argv_iter_err {
   ARGV_ITER_READ_ERROR = 4 /**< reading the stream failed (errno says why) */
 };
 
-/** An iterator; opaque. It owns only its item buffer: never the array, its
-   strings or the stream. */
+/* The iterator, opaque (described in the file comment, as a type declared
+   and never defined has no page of its own). */
 struct argv_iter_record;
 
 /** Creates an iterator over the null-terminated array ARGV (not copied: it must outlive the
@@ -30,7 +33,7 @@ struct argv_iter_record;
    @return the iterator, or null on failure.
    @frees the caller frees the iterator with argv_iter_free; ARGV stays the caller's.
    @errno ENOMEM when memory is exhausted.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 struct argv_iter_record *argv_iter_init_argv(char **argv);
 
@@ -39,7 +42,7 @@ struct argv_iter_record *argv_iter_init_argv(char **argv);
    @return the iterator, or null on failure.
    @frees the caller frees the iterator with argv_iter_free; the stream stays the caller's.
    @errno ENOMEM when memory is exhausted.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 struct argv_iter_record *argv_iter_init_stream(FILE *stream);
 
@@ -51,14 +54,16 @@ struct argv_iter_record *argv_iter_init_stream(FILE *stream);
    @frees a stream's item is the iterator's buffer, valid until the next call or
    argv_iter_free; an array's is the caller's.
    @errno with ARGV_ITER_READ_ERROR, the read's or ENOMEM.
-   @threads safe on distinct iterators; an iterator is used by one thread at a time. */
+   @threads MT-Safe race:iter. Safe on distinct iterators; an iterator is used by one thread at a
+   time. */
 char *argv_iter(struct argv_iter_record *ai, enum argv_iter_err *err);
 
 /** Counts the items returned so far.
    @return the count.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct iterators; an iterator is used by one thread at a time. */
+   @threads MT-Safe race:iter. Safe on distinct iterators; an iterator is used by one thread at a
+   time. */
 size_t argv_iter_n_args(const struct argv_iter_record *ai);
 
 /** Frees the iterator and its item buffer; the stream stays open.
@@ -66,7 +71,8 @@ size_t argv_iter_n_args(const struct argv_iter_record *ai);
    nothing.
    @frees frees AI and its buffer; never the array, its strings or the stream.
    @errno untouched.
-   @threads safe on distinct iterators; an iterator is used by one thread at a time. */
+   @threads MT-Safe race:iter. Safe on distinct iterators; an iterator is used by one thread at a
+   time. */
 void argv_iter_free(struct argv_iter_record *ai);
 
 PORTKIT_END_DECLS

@@ -29,7 +29,7 @@ PORTKIT_BEGIN_DECLS
    @errno READ_LINK's (ENOENT, EINVAL for a name that is not a link, ...); ENOMEM when an
    allocation fails (after ALLOC->on_exhaustion, if any, was called with the size);
    ENAMETOOLONG when the contents would not fit in SSIZE_MAX + 1 bytes.
-   @threads safe: keeps no state, as long as ALLOC's and READ_LINK's functions are. */
+   @threads MT-Safe. Keeps no state, as long as ALLOC's and READ_LINK's functions are. */
 PORTKIT_WARN_UNUSED_RESULT
 char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
                    const struct allocator *alloc,
@@ -40,7 +40,7 @@ char *careadlinkat(int fd, const char *name, char *buffer, size_t buffer_size,
    @return readlink's result: the number of bytes placed in BUFFER (not NUL-terminated), or -1.
    @frees nothing is allocated.
    @errno readlink's.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 ssize_t careadlinkatcwd(int fd, const char *name, char *buffer, size_t size);
 
 PORTKIT_END_DECLS

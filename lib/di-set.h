@@ -36,7 +36,7 @@ typedef struct di_set {
    @return the set, or null on failure.
    @frees the caller frees the set with di_set_free.
    @errno ENOMEM when memory is exhausted.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 di_set *di_set_alloc(void);
 
@@ -45,7 +45,7 @@ di_set *di_set_alloc(void);
    nothing.
    @frees frees SET and all it holds.
    @errno untouched.
-   @threads safe on distinct sets; a set is used by one thread at a time. */
+   @threads MT-Safe race:set. Safe on distinct sets; a set is used by one thread at a time. */
 void di_set_free(di_set *set);
 
 /** Adds the pair (DEV, INO) to the set.
@@ -53,7 +53,7 @@ void di_set_free(di_set *set);
    not a member, and every pair that was one still is).
    @frees the set owns what it allocates for the pair.
    @errno ENOMEM when memory is exhausted.
-   @threads safe on distinct sets; a set is used by one thread at a time. */
+   @threads MT-Safe race:set. Safe on distinct sets; a set is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 int di_set_insert(di_set *set, dev_t dev, ino_t ino);
 
@@ -62,7 +62,7 @@ int di_set_insert(di_set *set, dev_t dev, ino_t ino);
    @return 1 when it is a member, 0 when it is not, -1 on failure.
    @frees the set owns what it allocates on the way.
    @errno ENOMEM when memory is exhausted.
-   @threads safe on distinct sets; a set is used by one thread at a time. */
+   @threads MT-Safe race:set. Safe on distinct sets; a set is used by one thread at a time. */
 int di_set_lookup(di_set *set, dev_t dev, ino_t ino);
 
 PORTKIT_END_DECLS

@@ -16,7 +16,7 @@ PORTKIT_BEGIN_DECLS
    @return the new descriptor, or -1 on failure.
    @frees the caller owns the new descriptor and closes it.
    @errno as F_DUPFD's (EBADF, EMFILE, ...).
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 int dup_safer(int fd);
 

@@ -22,7 +22,7 @@ PORTKIT_BEGIN_DECLS
    nothing; failures are not reported.
    @frees nothing is allocated.
    @errno left as it was.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 void fdadvise(int fd, off_t offset, off_t len, int advice);
 
 /** As fdadvise over the whole file under STREAM. A null STREAM, or one with no descriptor (a
@@ -31,7 +31,7 @@ void fdadvise(int fd, off_t offset, off_t len, int advice);
    nothing; failures are not reported.
    @frees nothing is allocated.
    @errno left as it was.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 void fadvise(FILE *stream, int advice);
 
 PORTKIT_END_DECLS

@@ -20,8 +20,8 @@ PORTKIT_BEGIN_DECLS
    worked.
    @frees STREAM is freed, whatever the result.
    @errno the flush's when it failed, else the close's.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 int rpl_fclose(FILE *stream);
 
 PORTKIT_END_DECLS

@@ -26,7 +26,7 @@ PORTKIT_BEGIN_DECLS
    @return the platform's result; for F_DUPFD_CLOEXEC the new descriptor, or -1 on failure.
    @frees the caller owns a descriptor it returns.
    @errno the platform's; for an emulated F_DUPFD_CLOEXEC, the failing call's.
-   @threads safe: whether the command works is learnt once per process and kept in a relaxed
+   @threads MT-Safe. Whether the command works is learnt once per process and kept in a relaxed
    atomic; concurrent first callers reach the same answer, and a learnt rejection is final. */
 int rpl_fcntl(int fd, int action, ...);
 

@@ -16,7 +16,7 @@ PORTKIT_BEGIN_DECLS
    @return FD, its duplicate, or -1 when the duplication failed.
    @frees the caller owns the descriptor returned; FD is closed when it was moved.
    @errno the duplication's (EMFILE, ...).
-   @threads safe: keeps no state (the standard descriptors are the process's, as for dup). */
+   @threads MT-Safe. Keeps no state (the standard descriptors are the process's, as for dup). */
 PORTKIT_WARN_UNUSED_RESULT
 int fd_safer(int fd);
 

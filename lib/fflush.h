@@ -19,8 +19,8 @@ PORTKIT_BEGIN_DECLS
    @return 0, or EOF on failure.
    @frees nothing is allocated.
    @errno fflush's or the seek's.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 int rpl_fflush(FILE *stream);
 
 PORTKIT_END_DECLS

@@ -23,7 +23,7 @@ PORTKIT_BEGIN_DECLS
    when the query failed.
    @frees nothing survives the call.
    @errno with -1, as the ACL library left it (EACCES, ENOENT, ...).
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 int file_has_acl(const char *name, const struct stat *status);
 
 /** Tells whether the access control list LIST, already in memory, holds more than the owner,
@@ -33,7 +33,7 @@ int file_has_acl(const char *name, const struct stat *status);
    failed to walk the list.
    @frees LIST is only read; the caller still owns it and frees it with acl_free.
    @errno with -1, the ACL library's; this function sets none itself.
-   @threads safe on distinct lists (the walk moves LIST's cursor). */
+   @threads MT-Safe race:list. Safe on distinct lists (the walk moves LIST's cursor). */
 int acl_access_nontrivial(acl_t list);
 
 PORTKIT_END_DECLS

@@ -2,12 +2,28 @@
    filevercmp: file name comparison that orders embedded version numbers by
    value.
 
-   Numbers compare by value ("9" before "10"), '~' sorts before everything
-   (so "a~" and "a.~1~" come before "a"), "." and ".." come first and
-   hidden names before the rest, and a file-type suffix such as ".tar.gz"
-   does not disturb the comparison of the version in front of it. Bytes are
-   classed by ASCII only: the result does not depend on the locale. No
-   memory is allocated and no state is kept; safe to call from any thread. */
+   Numbers compare by value ("9" before "10"), '~' sorts before everything,
+   the end of the name included (so "a~" comes before "a"), "." and ".."
+   come first and hidden names before the rest, and a file-type suffix such
+   as ".tar.gz" does not disturb the comparison of the version in front of
+   it. A backup name such as "a.~1~" ends in such a suffix (".~1~"), so it
+   sorts after "a", as "a.txt" does. Bytes are classed by ASCII only: the
+   result does not depend on the locale. No memory is allocated and no
+   state is kept; safe to call from any thread.
+
+   @code{.c}
+   #include <portkit/filevercmp.h>
+   #include <assert.h>
+
+   int main(void) {
+     assert(filevercmp("v1.9", "v1.10") < 0);  // numbers by value
+     assert(filevercmp("a~", "a") < 0);        // '~' before the end of the name
+     assert(filevercmp("a", "a.~1~") < 0);     // ".~1~" is a suffix, compared last
+     assert(filevercmp("..", ".a") < 0 && filevercmp(".a", "a") < 0);
+     assert(filevercmp("foo-1.9.tar.gz", "foo-1.10.tar.gz") < 0);
+     return 0;
+   }
+   @endcode */
 #ifndef PORTKIT_FILEVERCMP_H
 #define PORTKIT_FILEVERCMP_H
 
@@ -21,7 +37,7 @@ PORTKIT_BEGIN_DECLS
    the two are identical.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 int filevercmp(const char *a, const char *b);
 
 PORTKIT_END_DECLS

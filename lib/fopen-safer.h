@@ -20,7 +20,7 @@ PORTKIT_BEGIN_DECLS
    @frees the caller closes the stream with fclose; no stream or descriptor is left open on
    failure.
    @errno that of the first failing step.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 FILE *fopen_safer(const char *file, const char *mode);
 

@@ -19,8 +19,8 @@ PORTKIT_BEGIN_DECLS
    @return that count; 0 while the stream holds unwritten output. It cannot fail.
    @frees nothing is allocated.
    @errno untouched.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 size_t freadahead(FILE *stream);
 
 PORTKIT_END_DECLS

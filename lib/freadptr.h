@@ -20,8 +20,8 @@ PORTKIT_BEGIN_DECLS
    or the stream holds unwritten output.
    @frees the bytes belong to the stream and stay valid until the next operation on it.
    @errno untouched.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 const char *freadptr(FILE *stream, size_t *sizep);
 
 PORTKIT_END_DECLS

@@ -24,8 +24,8 @@ PORTKIT_BEGIN_DECLS
    seek.
    @frees nothing is allocated.
    @errno the read's or the seek's.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 int freadseek(FILE *stream, size_t offset);
 
 PORTKIT_END_DECLS

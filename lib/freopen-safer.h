@@ -22,8 +22,8 @@ PORTKIT_BEGIN_DECLS
    descriptor, STREAM is left untouched.
    @frees STREAM stays the caller's, as with freopen.
    @errno open's (EBADF when another descriptor came back), or freopen's.
-   @threads opens and closes standard descriptors of the process: no other thread may open or
-   close descriptors meanwhile. */
+   @threads MT-Unsafe race:descriptors. Opens and closes standard descriptors of the process: no
+   other thread may open or close descriptors meanwhile. */
 FILE *freopen_safer(const char *name, const char *mode, FILE *stream);
 
 PORTKIT_END_DECLS

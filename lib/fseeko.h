@@ -21,8 +21,8 @@ PORTKIT_BEGIN_DECLS
    @return 0, or -1 on failure; a failed lseek leaves the stream untouched.
    @frees nothing is allocated.
    @errno lseek's or fseeko's.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 int rpl_fseeko(FILE *stream, off_t offset, int whence);
 
 PORTKIT_END_DECLS

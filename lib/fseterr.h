@@ -18,7 +18,8 @@ PORTKIT_BEGIN_DECLS
    nothing; it cannot fail.
    @frees nothing is allocated.
    @errno untouched.
-   @threads FP's fields are changed without its lock: no other thread may use FP meanwhile. */
+   @threads MT-Safe race:fp. FP's fields are changed without its lock: no other thread may use FP
+   meanwhile. */
 void fseterr(FILE *fp);
 
 PORTKIT_END_DECLS

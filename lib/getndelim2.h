@@ -19,10 +19,10 @@ PORTKIT_BEGIN_DECLS
    file, and stores the bytes at *LINEPTR + OFFSET, followed by a NUL. A delimiter of EOF
    stands for none; with both EOF the rest of the stream is read.
 
-   *LINEPTR is a malloc'd buffer of *LINESIZE bytes, or null (then *LINESIZE is ignored and a
-   buffer of min(NMAX, 64) bytes is allocated). The buffer grows as needed, but never beyond
-   NMAX bytes (a larger buffer is used as it is); the whole record is consumed from the stream
-   all the same, and the bytes that do not fit are dropped.
+   The buffer *LINEPTR is a malloc'd one of *LINESIZE bytes, or null (then *LINESIZE is
+   ignored and a buffer of min(NMAX, 64) bytes is allocated). The buffer grows as needed, but
+   never beyond NMAX bytes (a larger buffer is used as it is); the whole record is consumed
+   from the stream all the same, and the bytes that do not fit are dropped.
    @return the number of bytes stored after OFFSET, not counting the NUL (at most SSIZE_MAX);
    -1 when no byte was stored: at end of file (ferror tells a read error apart), on memory
    exhaustion (the part of the record read so far is consumed and not terminated), or when
@@ -35,8 +35,8 @@ PORTKIT_BEGIN_DECLS
    untouched).
    @errno ENOMEM on memory exhaustion; the read's on a read error; untouched when there is no
    room.
-   @threads STREAM's fields are read and changed without its lock: no other thread may use
-   STREAM meanwhile. */
+   @threads MT-Safe race:stream. STREAM's fields are read and changed without its lock: no other
+   thread may use STREAM meanwhile. */
 PORTKIT_WARN_UNUSED_RESULT
 ssize_t getndelim2(char **lineptr, size_t *linesize, size_t offset, size_t nmax, int delim1,
                    int delim2, FILE *stream);

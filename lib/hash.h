@@ -82,7 +82,7 @@ typedef struct hash_table {
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct records. */
+   @threads MT-Safe race:record. Safe on distinct records. */
 void hash_reset_tuning(hash_tuning *tuning);
 
 /** Creates an empty table sized for CANDIDATE (entries, or buckets when the tuning says so). A
@@ -93,7 +93,7 @@ void hash_reset_tuning(hash_tuning *tuning);
    must outlive the table.
    @errno EINVAL for an invalid tuning record; ENOMEM when memory is exhausted or no bucket
    count can represent CANDIDATE.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_hasher hasher,
                             hash_comparator comparator, hash_data_freer entry_release);
@@ -104,7 +104,7 @@ hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_ha
    nothing.
    @frees frees TABLE; the entries are released only through the release function.
    @errno untouched.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
 void hash_free(hash_table *table);
 
 /** Applies the release function (when there is one) to every entry and empties the table; the
@@ -113,7 +113,7 @@ void hash_free(hash_table *table);
    nothing.
    @frees the entries are released only through the release function.
    @errno untouched.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
 void hash_clear(hash_table *table);
 
 /* ---- Lookup and change ---- */
@@ -122,17 +122,42 @@ void hash_clear(hash_table *table);
    @return the stored entry, or null when there is none.
    @frees the entry stays the caller's.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 void *hash_lookup(const hash_table *table, const void *entry);
 
 /** Inserts ENTRY (non-null, else abort) unless an equal entry is stored. May grow the table
    first.
-   @return 1 when inserted; 0 when an equal entry was stored, which is then written to
-   *MATCHED_ENT when MATCHED_ENT is non-null; -1 on failure, the table's contents unchanged.
+   @return 1 when inserted; 0 when an equal entry was stored (then, when MATCHED_ENT is
+   non-null, that entry is written to *MATCHED_ENT); -1 on failure, the table's contents
+   unchanged.
    @frees the table stores the pointer; the entry stays the caller's.
    @errno ENOMEM when memory is exhausted.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time.
+   @par Example
+   The three results, and which of two equal entries the table keeps:
+   @code{.c}
+   #include <portkit/hash.h>
+   #include <assert.h>
+   #include <stdbool.h>
+   #include <string.h>
+
+   static size_t hash_name(const void *name, size_t n) { return hash_string(name, n); }
+   static bool same_name(const void *a, const void *b) { return strcmp(a, b) == 0; }
+
+   int main(void) {
+     hash_table *t = hash_initialize(0, NULL, hash_name, same_name, NULL);
+     if (t == NULL) return 1;  // -1 below is the same failure: errno is ENOMEM
+     char first[] = "apple", second[] = "apple";
+     const void *kept = NULL;
+     assert(hash_insert_if_absent(t, first, &kept) == 1);   // stored
+     assert(hash_insert_if_absent(t, second, &kept) == 0);  // an equal one is there:
+     assert(kept == first);                                 // it stays, SECOND is not stored
+     assert(hash_get_n_entries(t) == 1);
+     hash_free(t);
+     return 0;
+   }
+   @endcode */
 PORTKIT_WARN_UNUSED_RESULT
 int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent);
 
@@ -140,7 +165,7 @@ int hash_insert_if_absent(hash_table *table, const void *entry, const void **mat
    @return as hash_insert_if_absent.
    @frees as hash_insert_if_absent.
    @errno as hash_insert_if_absent.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 int hash_insert0(hash_table *table, const void *entry, const void **matched_ent);
 
@@ -150,7 +175,7 @@ int hash_insert0(hash_table *table, const void *entry, const void **matched_ent)
    failure (the table's contents unchanged).
    @frees the table stores the pointer; the entry stays the caller's.
    @errno ENOMEM when memory is exhausted.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 void *hash_insert(hash_table *table, const void *entry);
 
@@ -159,7 +184,7 @@ void *hash_insert(hash_table *table, const void *entry);
    @return the removed entry, or null when there is none.
    @frees the table does not release the entry: it is the caller's again.
    @errno untouched.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
 void *hash_delete(hash_table *table, const void *entry);
 
 /** Moves every entry into a new bucket array sized for CANDIDATE (as in hash_initialize). A
@@ -168,7 +193,7 @@ void *hash_delete(hash_table *table, const void *entry);
    was.
    @frees the old bucket array is freed; the entries stay the caller's.
    @errno ENOMEM when memory is exhausted or no bucket count can represent CANDIDATE.
-   @threads safe on distinct tables; a table is used by one thread at a time. */
+   @threads MT-Safe race:table. Safe on distinct tables; a table is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 bool hash_rehash(hash_table *table, size_t candidate);
 
@@ -178,30 +203,30 @@ bool hash_rehash(hash_table *table, size_t candidate);
    @return the count.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 size_t hash_get_n_buckets(const hash_table *table);
 /** Counts the buckets in use (holding at least one entry).
    @return the count.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 size_t hash_get_n_buckets_used(const hash_table *table);
 /** Counts the entries stored.
    @return the count.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 size_t hash_get_n_entries(const hash_table *table);
 
 /** Measures the longest chain (a bucket in use counts 1).
    @return its length; 0 when the table is empty.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 size_t hash_get_max_bucket_length(const hash_table *table);
 
 /** Checks the table's records against its contents.
@@ -209,8 +234,8 @@ size_t hash_get_max_bucket_length(const hash_table *table);
    use and of entries.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 bool hash_table_ok(const hash_table *table);
 
 /** Writes four lines to STREAM: entries, buckets, buckets used with their percentage, and the
@@ -219,8 +244,8 @@ bool hash_table_ok(const hash_table *table);
    nothing; a write error is left in STREAM's error indicator.
    @frees nothing is allocated.
    @errno as the writes leave it.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 void hash_print_statistics(const hash_table *table, FILE *stream);
 
 /* Iteration order: buckets in array order; within a bucket, the bucket
@@ -239,8 +264,8 @@ void hash_print_statistics(const hash_table *table, FILE *stream);
    @return that entry, or null for an empty table.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 void *hash_get_first(const hash_table *table);
 
 /** Continues a walk: the entry after ENTRY in iteration order. ENTRY is matched by pointer;
@@ -249,8 +274,8 @@ void *hash_get_first(const hash_table *table);
    @return that entry, or null after the last.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 void *hash_get_next(const hash_table *table, const void *entry);
 
 /** Copies up to BUFFER_SIZE entries into BUFFER in iteration order. Nothing past BUFFER_SIZE
@@ -258,8 +283,8 @@ void *hash_get_next(const hash_table *table, const void *entry);
    @return how many entries it copied.
    @frees BUFFER is the caller's; the entries too.
    @errno untouched.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 size_t hash_get_entries(const hash_table *table, void **buffer, size_t buffer_size);
 
 /** Calls PROCESSOR(entry, PROCESSOR_DATA) for each entry in iteration order, stopping at the
@@ -268,8 +293,8 @@ size_t hash_get_entries(const hash_table *table, void **buffer, size_t buffer_si
    none was false.
    @frees nothing is allocated.
    @errno as PROCESSOR leaves it.
-   @threads safe on distinct tables; reads TABLE only, so several threads may call the
-   inspection functions on one table while none changes it. */
+   @threads MT-Safe race:table. Safe on distinct tables; reads TABLE only, so several threads may
+   call the inspection functions on one table while none changes it. */
 size_t hash_do_for_each(const hash_table *table, hash_processor processor, void *processor_data);
 
 /** A hasher for NUL-terminated strings: value = (value * 31 + byte) mod N_BUCKETS over the
@@ -277,7 +302,7 @@ size_t hash_do_for_each(const hash_table *table, hash_processor processor, void 
    @return an index below N_BUCKETS.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 size_t hash_string(const char *string, size_t n_buckets);
 
 PORTKIT_END_DECLS

@@ -32,14 +32,14 @@ typedef struct i_ring {
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct rings; a ring is used by one thread at a time. */
+   @threads MT-Safe race:ring. Safe on distinct rings; a ring is used by one thread at a time. */
 void i_ring_init(i_ring *ring, int default_value);
 
 /** Tells whether RING holds no value.
    @return true when it holds none.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct rings; a ring is used by one thread at a time. */
+   @threads MT-Safe race:ring. Safe on distinct rings; a ring is used by one thread at a time. */
 bool i_ring_empty(const i_ring *ring);
 
 /** Pushes VALUE.
@@ -47,14 +47,14 @@ bool i_ring_empty(const i_ring *ring);
    value. It cannot fail.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct rings; a ring is used by one thread at a time. */
+   @threads MT-Safe race:ring. Safe on distinct rings; a ring is used by one thread at a time. */
 int i_ring_push(i_ring *ring, int value);
 
 /** Removes the newest value. Popping an empty ring aborts.
    @return the value removed.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct rings; a ring is used by one thread at a time. */
+   @threads MT-Safe race:ring. Safe on distinct rings; a ring is used by one thread at a time. */
 int i_ring_pop(i_ring *ring);
 
 PORTKIT_END_DECLS

@@ -38,7 +38,7 @@ typedef struct ino_map {
    @return the map, or null on failure.
    @frees the caller frees the map with ino_map_free.
    @errno ENOMEM when memory is exhausted.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 ino_map *ino_map_alloc(size_t start);
 
@@ -47,7 +47,7 @@ ino_map *ino_map_alloc(size_t start);
    nothing.
    @frees frees MAP and its entries.
    @errno untouched.
-   @threads safe on distinct maps; a map is used by one thread at a time. */
+   @threads MT-Safe race:map. Safe on distinct maps; a map is used by one thread at a time. */
 void ino_map_free(ino_map *map);
 
 /** Numbers the inode number INO: the number it got before, or the next number when INO is new.
@@ -56,7 +56,7 @@ void ino_map_free(ino_map *map);
    the map is as it was.
    @frees the map owns what it allocates for INO.
    @errno ENOMEM when memory is exhausted.
-   @threads safe on distinct maps; a map is used by one thread at a time. */
+   @threads MT-Safe race:map. Safe on distinct maps; a map is used by one thread at a time. */
 PORTKIT_WARN_UNUSED_RESULT
 size_t ino_map_insert(ino_map *map, ino_t ino);
 

@@ -20,7 +20,7 @@ PORTKIT_BEGIN_DECLS
    @return 1 when X is a NaN, else 0; it cannot fail.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 int rpl_isnanl(long double x);
 
 PORTKIT_END_DECLS

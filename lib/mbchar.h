@@ -42,7 +42,7 @@ extern const uint32_t is_basic_table[8];
    @return true when it is.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 static inline bool is_basic(char c) {
   const unsigned char u = (unsigned char)c;
   return (is_basic_table[u >> 5] >> (u & 31)) & 1;
@@ -53,7 +53,7 @@ static inline bool is_basic(char c) {
    @return the columns.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe locale. Follows the calling thread's LC_CTYPE locale. */
 int mb_width_aux(wint_t wc);
 
 /** Copies the character SRC into DST. When SRC's bytes are in its own buffer (then at most
@@ -64,7 +64,7 @@ int mb_width_aux(wint_t wc);
    nothing.
    @frees DST may point into the string SRC points into, which must then outlive it.
    @errno untouched.
-   @threads safe on distinct records. */
+   @threads MT-Safe race:record. Safe on distinct records. */
 void mb_copy(mbchar_t *dst, const mbchar_t *src);
 
 PORTKIT_END_DECLS

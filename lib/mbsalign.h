@@ -49,14 +49,14 @@ enum {
    replaced and the encoding has no U+FFFD), ENOMEM when memory ran out or the complete result
    would be SIZE_MAX bytes or more. With ALIGN_BYTE_FALLBACK all but the last case are handled
    as bytes instead.
-   @threads safe: follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe locale. Follows the calling thread's LC_CTYPE locale. */
 size_t mbsalign(const char *src, char *dest, size_t dest_size, size_t *width, int align, int flags);
 
 /** As mbsalign, into a newly allocated buffer of the right size.
    @return the buffer, or null on failure; *WIDTH is then unspecified.
    @frees the caller frees the buffer with free; nothing is left allocated on failure.
    @errno as mbsalign sets it, and ENOMEM when the buffer cannot be grown.
-   @threads safe: follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe locale. Follows the calling thread's LC_CTYPE locale. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *ambsalign(const char *src, size_t *width, int align,
                                                           int flags);
 

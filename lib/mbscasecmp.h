@@ -21,7 +21,7 @@ PORTKIT_BEGIN_DECLS
    @return a negative value, 0 or a positive value as S1 sorts before, equal to or after S2.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe locale. Follows the calling thread's LC_CTYPE locale. */
 int mbscasecmp(const char *s1, const char *s2);
 
 PORTKIT_END_DECLS

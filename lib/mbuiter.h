@@ -43,7 +43,8 @@ typedef struct mbuiter {
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe race:iter locale. Safe on distinct iterators; follows the calling thread's
+   LC_CTYPE locale. */
 void mbuiter_multi_next(mbuiter_t *iter);
 
 /** Starts ITER at the beginning of the string S, which must stay alive and unchanged while ITER
@@ -52,7 +53,7 @@ void mbuiter_multi_next(mbuiter_t *iter);
    nothing.
    @frees ITER is the caller's and holds no memory: nothing to free.
    @errno untouched.
-   @threads safe on distinct iterators. */
+   @threads MT-Safe race:iter. Safe on distinct iterators. */
 static inline void mbuiter_init(mbuiter_t *iter, const char *s) {
   iter->cur.ptr = s;
   iter->in_shift = false;
@@ -65,7 +66,8 @@ static inline void mbuiter_init(mbuiter_t *iter, const char *s) {
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe race:iter locale. Safe on distinct iterators; follows the calling thread's
+   LC_CTYPE locale. */
 static inline void mbuiter_next(mbuiter_t *iter) {
   if (iter->next_done) return;
   if (!iter->in_shift && is_basic(*iter->cur.ptr)) {
@@ -83,7 +85,8 @@ static inline void mbuiter_next(mbuiter_t *iter) {
    @return true while one is.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe race:iter locale. Safe on distinct iterators; follows the calling thread's
+   LC_CTYPE locale. */
 static inline bool mbuiter_avail(mbuiter_t *iter) {
   mbuiter_next(iter);
   return !(iter->cur.wc_valid && iter->cur.wc == 0);
@@ -94,7 +97,8 @@ static inline bool mbuiter_avail(mbuiter_t *iter) {
    @return a pointer to ITER's current character.
    @frees it points into ITER.
    @errno untouched.
-   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe race:iter locale. Safe on distinct iterators; follows the calling thread's
+   LC_CTYPE locale. */
 static inline const mbchar_t *mbuiter_cur(mbuiter_t *iter) {
   mbuiter_next(iter);
   return &iter->cur;
@@ -105,7 +109,8 @@ static inline const mbchar_t *mbuiter_cur(mbuiter_t *iter) {
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct iterators; follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe race:iter locale. Safe on distinct iterators; follows the calling thread's
+   LC_CTYPE locale. */
 static inline void mbuiter_advance(mbuiter_t *iter) {
   mbuiter_next(iter);
   iter->cur.ptr += iter->cur.bytes;
@@ -116,7 +121,7 @@ static inline void mbuiter_advance(mbuiter_t *iter) {
    @return a pointer into the string.
    @frees it points into the caller's string.
    @errno untouched.
-   @threads safe on distinct iterators. */
+   @threads MT-Safe race:iter. Safe on distinct iterators. */
 static inline const char *mbuiter_cur_ptr(const mbuiter_t *iter) { return iter->cur.ptr; }
 
 PORTKIT_END_DECLS

@@ -18,7 +18,7 @@ PORTKIT_BEGIN_DECLS
    minus second, as unsigned char).
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: follows the calling thread's LC_CTYPE locale. */
+   @threads MT-Safe locale. Follows the calling thread's LC_CTYPE locale. */
 int memcasecmp(const void *vs1, const void *vs2, size_t n);
 
 PORTKIT_END_DECLS

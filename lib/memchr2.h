@@ -17,7 +17,7 @@ PORTKIT_BEGIN_DECLS
    @return a pointer to that byte, or null when none does or N is 0.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 void *memchr2(const void *block, int c1, int c2, size_t n);
 
 PORTKIT_END_DECLS

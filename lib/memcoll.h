@@ -25,8 +25,8 @@ PORTKIT_BEGIN_DECLS
    @frees nothing is allocated.
    @errno 0 on return unless strcoll reported an error in its last call, which the caller
    should then treat as making the result meaningless.
-   @threads safe on distinct arrays (each is written during the call); follows the calling
-   thread's LC_COLLATE locale. */
+   @threads MT-Safe race:s1 race:s2 locale. Safe on distinct arrays (each is written during the
+   call); follows the calling thread's LC_COLLATE locale. */
 int memcoll(char *s1, size_t s1len, char *s2, size_t s2len);
 
 /** As memcoll, for arrays whose last byte (counted in S1SIZE and S2SIZE, which must not be 0)
@@ -34,7 +34,7 @@ int memcoll(char *s1, size_t s1len, char *s2, size_t s2len);
    @return a negative value, 0 or a positive value as S1 collates before, equal to or after S2.
    @frees nothing is allocated.
    @errno as memcoll's.
-   @threads safe: follows the calling thread's LC_COLLATE locale. */
+   @threads MT-Safe locale. Follows the calling thread's LC_COLLATE locale. */
 int memcoll0(const char *s1, size_t s1size, const char *s2, size_t s2size);
 
 PORTKIT_END_DECLS

@@ -17,7 +17,7 @@ PORTKIT_BEGIN_DECLS
    @frees the caller owns the descriptor and closes it; a failed move leaves no descriptor
    open.
    @errno open's, or the move's.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 int open_safer(const char *file, int flags, ...);
 

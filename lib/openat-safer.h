@@ -18,7 +18,7 @@ PORTKIT_BEGIN_DECLS
    @frees the caller owns the descriptor and closes it; a failed move leaves no descriptor
    open.
    @errno openat's, or the move's.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 int openat_safer(int dirfd, const char *file, int flags, ...);
 

@@ -19,7 +19,7 @@ PORTKIT_BEGIN_DECLS
    @frees the caller closes the stream with closedir (which closes its descriptor); nothing is
    left open on failure.
    @errno that of the first failing step.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 DIR *opendir_safer(const char *name);
 

@@ -34,8 +34,32 @@ enum {
    @return true when S was accepted; false otherwise, *P then unchanged.
    @frees nothing is allocated.
    @errno not part of the contract.
-   @threads keeps no state; reads the time zone through tzset, mktime and localtime_r, and is
-   as thread-safe as they are. */
+   @threads MT-Safe env locale. Keeps no state; reads the time zone through tzset, mktime and
+   localtime_r, and is as thread-safe as they are.
+   @par Example
+   A time the zone skips is rejected; one it shows twice is its first occurrence:
+   @code{.c}
+   #include <portkit/posixtm.h>
+   #include <assert.h>
+   #include <stdlib.h>
+   #include <time.h>
+
+   int main(void) {
+     unsigned bits = TIMESTAMP_YEAR_FIRST | TIMESTAMP_FOUR_DIGIT_YEAR | TIMESTAMP_DOT_SECONDS;
+     time_t t = 0;
+     setenv("TZ", "UTC0", 1);
+     tzset();
+     assert(posixtime(&t, "202612240735.30", bits) && t == 1798097730);
+     assert(!posixtime(&t, "202602301200", bits) && t == 1798097730);  // no February 30
+     // Central Europe: clocks skip 02:00-03:00 on 29 March 2026 and repeat
+     // 02:00-03:00 on 25 October, first in summer time (UTC+2).
+     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+     tzset();
+     assert(!posixtime(&t, "202603290230", bits));
+     assert(posixtime(&t, "202610250230", bits) && t == 1792888200);  // 00:30 UTC
+     return 0;
+   }
+   @endcode */
 PORTKIT_WARN_UNUSED_RESULT
 bool posixtime(time_t *p, const char *s, unsigned int syntax_bits);
 

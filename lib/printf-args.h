@@ -21,7 +21,7 @@ PORTKIT_BEGIN_DECLS
    (SLOT_NONE: a gap in explicit positions), after the slots before it were filled.
    @frees nothing is allocated; the strings stored are the caller's arguments.
    @errno never touched; callers report the failure as EINVAL.
-   @threads safe on distinct tables; ARGS is used by one thread at a time. */
+   @threads MT-Safe race:args. Safe on distinct tables; ARGS is used by one thread at a time. */
 int printf_fetchargs(va_list ap, printf_arg_table *args);
 
 PORTKIT_END_DECLS

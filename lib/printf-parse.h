@@ -26,13 +26,13 @@ PORTKIT_BEGIN_DECLS
 
 /** Directive flags. */
 enum {
-  DF_GROUPING = 0x01,     /**< ' */
-  DF_LEFT = 0x02,         /**< - */
-  DF_PLUS = 0x04,         /**< + */
-  DF_SPACE = 0x08,        /**< blank */
-  DF_ALT = 0x10,          /**< # */
-  DF_ZERO = 0x20,         /**< 0 */
-  DF_LOCALE_DIGITS = 0x40 /**< I */
+  DF_GROUPING = 0x01,     /**< flag ' */
+  DF_LEFT = 0x02,         /**< flag - */
+  DF_PLUS = 0x04,         /**< flag + */
+  DF_SPACE = 0x08,        /**< flag blank */
+  DF_ALT = 0x10,          /**< flag # */
+  DF_ZERO = 0x20,         /**< flag 0 */
+  DF_LOCALE_DIGITS = 0x40 /**< flag I */
 };
 
 /** Kinds of argument slot: the type that the argument position holds. */
@@ -55,7 +55,7 @@ enum {
   SLOT_STRING,
   SLOT_WIDE_STRING,
   SLOT_POINTER,
-  SLOT_COUNT_SIGNED_CHAR, /**< targets of %hhn, %hn, %n, %ln, %lln */
+  SLOT_COUNT_SIGNED_CHAR, /**< targets of \%hhn, \%hn, \%n, \%ln, \%lln */
   SLOT_COUNT_SHORT,
   SLOT_COUNT_INT,
   SLOT_COUNT_LONG,
@@ -64,7 +64,7 @@ enum {
 
 /** One directive of a format. */
 typedef struct printf_directive {
-  const char *text_start;           /**< the '%' */
+  const char *text_start;           /**< the '\%' */
   const char *text_end;             /**< just past the conversion character */
   int flag_bits;                    /**< DF_* */
   const char *width_text_start;     /**< digits or the single '*'; null if none */
@@ -141,7 +141,7 @@ typedef struct printf_arg_table {
    @errno EINVAL for a format it does not accept (an explicit position "0$" or too large, an
    unknown conversion, the format ending inside a directive, one position given two types, too
    many sequential positions); ENOMEM when a table cannot grow.
-   @threads safe on distinct records. */
+   @threads MT-Safe race:record. Safe on distinct records. */
 PORTKIT_WARN_UNUSED_RESULT
 int printf_parse(const char *format, printf_directive_list *directives, printf_arg_table *args);
 
@@ -150,7 +150,7 @@ int printf_parse(const char *format, printf_directive_list *directives, printf_a
    @return the number read (0 for no digit).
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 size_t printf_parse_number(const char **p);
 
 PORTKIT_END_DECLS

@@ -30,7 +30,7 @@ enum { PRINTF_SPECIAL_BUFSIZE = 700 };
    @return 1 when it is, else 0.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 int printf_special_wanted(const printf_directive *directive, const printf_arg_table *args);
 
 /** Formats DIRECTIVE (one that printf_special_wanted accepts) with its flags, width and
@@ -40,7 +40,7 @@ int printf_special_wanted(const printf_directive *directive, const printf_arg_ta
    failure.
    @frees the caller frees a result that is not BUF with free.
    @errno ENOMEM when the size overflows or malloc fails; otherwise untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 char *printf_special_format(const printf_directive *directive, const printf_arg_table *args,
                             char *buf, size_t *len);
 

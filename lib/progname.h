@@ -23,8 +23,8 @@ extern const char *program_name;
    nothing.
    @frees nothing is copied: the names point into ARGV0, which must outlive their use.
    @errno untouched.
-   @threads changes process-wide variables without a lock: call it once, before other threads
-   start. */
+   @threads MT-Unsafe race:program_name. Changes process-wide variables without a lock: call it
+   once, before other threads start. */
 void set_program_name(const char *argv0);
 
 PORTKIT_END_DECLS

@@ -31,7 +31,7 @@ typedef struct isaac_state {
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct states. */
+   @threads MT-Safe race:state. Safe on distinct states. */
 void isaac_seed(isaac_state *s);
 
 /** Writes the next 256 output words to RESULT (which is only written, never read) and advances
@@ -40,7 +40,7 @@ void isaac_seed(isaac_state *s);
    nothing.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe on distinct states; a state is used by one thread at a time. */
+   @threads MT-Safe race:state. Safe on distinct states; a state is used by one thread at a time. */
 void isaac_refill(isaac_state *s, uint64_t result[ISAAC_WORDS]);
 
 PORTKIT_END_DECLS

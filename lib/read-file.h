@@ -20,20 +20,20 @@ PORTKIT_BEGIN_DECLS
    @return the buffer, or null on failure, *LENGTH then left alone.
    @frees the caller frees the buffer with free; nothing is left allocated on failure.
    @errno ENOMEM, or the stream's read error.
-   @threads as the C library's stream reads (STREAM locked per call). */
+   @threads MT-Safe. As the C library's stream reads (STREAM locked per call). */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *fread_file(FILE *stream, size_t *length);
 
 /** As fread_file for the file NAME, opened with mode "r" and closed again.
    @return the buffer, or null on failure, *LENGTH then left alone.
    @frees the caller frees the buffer with free; nothing is left allocated on failure.
    @errno from opening, reading or closing the file (a read error wins over a close error).
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *read_file(const char *name, size_t *length);
 /** As read_file, with the file opened in binary mode ("rb").
    @return the buffer, or null on failure, *LENGTH then left alone.
    @frees the caller frees the buffer with free; nothing is left allocated on failure.
    @errno from opening, reading or closing the file (a read error wins over a close error).
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_MALLOC PORTKIT_WARN_UNUSED_RESULT char *read_binary_file(const char *name, size_t *length);
 
 PORTKIT_END_DECLS

@@ -18,7 +18,7 @@ PORTKIT_BEGIN_DECLS
    MAXLEN.
    @frees nothing is allocated.
    @errno untouched.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 size_t strnlen1(const char *string, size_t maxlen);
 
 PORTKIT_END_DECLS

@@ -34,8 +34,8 @@
 
 PORTKIT_BEGIN_DECLS
 
-/** Formats FORMAT with the arguments AP, which is consumed. OUT_BUF may be null; otherwise
-   *OUT_LEN is its size in bytes on entry. The output may exceed INT_MAX bytes in total.
+/** Formats FORMAT with the arguments AP, which is consumed. OUT_BUF may be null; otherwise its
+   size in bytes is *OUT_LEN on entry. The output may exceed INT_MAX bytes in total.
    @return the NUL-terminated output, its length (the NUL not counted) stored in *OUT_LEN: OUT_BUF
    itself when the output fitted into it (its NUL included, and one spare byte beyond each
    converted directive's text when it was written: the room snprintf needs to tell a whole text
@@ -49,8 +49,39 @@ PORTKIT_BEGIN_DECLS
    one directive's text would be INT_MAX - 1 bytes or more (a width or precision of that size, a
    '*' width of INT_MIN, a width or precision written above INT_MAX), or the C library gave an
    empty text for a floating-point conversion. On success errno is as the caller left it.
-   @threads safe: keeps no state. The text follows the calling thread's LC_NUMERIC and LC_CTYPE
-   locale and floating-point environment at the time of the call. */
+   @threads MT-Safe locale. Keeps no state. The text follows the calling thread's LC_NUMERIC and
+   LC_CTYPE locale and floating-point environment at the time of the call.
+   @par Example
+   A caller's buffer when the text fits, a new block when it does not; the result says which:
+   @code{.c}
+   #include <portkit/vasnprintf.h>
+   #include <assert.h>
+   #include <stdarg.h>
+   #include <stdlib.h>
+   #include <string.h>
+
+   PORTKIT_FORMAT_PRINTF(3, 4)
+   static char *format(char *buf, size_t *len, const char *fmt, ...) {
+     va_list ap;
+     va_start(ap, fmt);
+     char *s = vasnprintf(buf, len, fmt, ap);
+     va_end(ap);
+     return s;
+   }
+
+   int main(void) {
+     char buf[16];
+     size_t len = sizeof buf;
+     char *s = format(buf, &len, "%d-%s", 42, "ok");
+     assert(s == buf && len == 5 && strcmp(buf, "42-ok") == 0);
+     len = sizeof buf;
+     s = format(buf, &len, "%40s", "wide");  // 40 bytes and the NUL do not fit in BUF
+     if (s == NULL) return 1;                // errno says why: ENOMEM, EOVERFLOW...
+     assert(s != buf && len == 40 && strlen(s) == 40);
+     free(s);                                // only a result that is not BUF
+     return 0;
+   }
+   @endcode */
 PORTKIT_FORMAT_PRINTF(3, 0)
 PORTKIT_WARN_UNUSED_RESULT char *vasnprintf(char *out_buf, size_t *out_len, const char *format,
                                             va_list ap);
@@ -59,7 +90,7 @@ PORTKIT_WARN_UNUSED_RESULT char *vasnprintf(char *out_buf, size_t *out_len, cons
    @return what vasnprintf returns for them, with the same *OUT_LEN.
    @frees as vasnprintf: the caller frees a heap result with free; OUT_BUF is never freed.
    @errno as vasnprintf.
-   @threads as vasnprintf: safe, keeps no state. */
+   @threads MT-Safe locale. As vasnprintf: keeps no state. */
 PORTKIT_FORMAT_PRINTF(3, 4)
 PORTKIT_WARN_UNUSED_RESULT char *asnprintf(char *out_buf, size_t *out_len, const char *format, ...);
 

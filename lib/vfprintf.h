@@ -27,8 +27,8 @@ PORTKIT_BEGIN_DECLS
    @frees no memory survives any path.
    @errno vasnprintf's when formatting failed; the write's when it fell short; EOVERFLOW for a
    text longer than INT_MAX bytes.
-   @threads as fwrite on FP (FP locked for the write while the process has more than one
-   thread); the text follows the calling thread's locale. */
+   @threads MT-Safe locale. As fwrite on FP (FP locked for the write while the process has more
+   than one thread); the text follows the calling thread's locale. */
 PORTKIT_FORMAT_PRINTF(2, 0)
 int rpl_vfprintf(FILE *fp, const char *format, va_list ap);
 

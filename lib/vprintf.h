@@ -15,7 +15,7 @@ PORTKIT_BEGIN_DECLS
    @return the number of bytes written, or -1 on failure.
    @frees nothing survives the call.
    @errno as rpl_vfprintf's.
-   @threads as rpl_vfprintf on stdout. */
+   @threads MT-Safe locale. As rpl_vfprintf on stdout. */
 PORTKIT_FORMAT_PRINTF(1, 0)
 int rpl_vprintf(const char *format, va_list ap);
 

@@ -19,7 +19,7 @@ PORTKIT_BEGIN_DECLS
    @return a result code, as xstrtol's.
    @frees nothing is allocated.
    @errno as strtoimax sets it: ERANGE when the digits alone did not fit.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoimax(const char *s, char **ptr, int base, intmax_t *val,
                         const char *valid_suffixes);

@@ -33,8 +33,8 @@ struct option; /**< <getopt.h> */
    never: the program ends (with exit_failure 0, it aborts after the message).
    @frees nothing is freed: the program ends.
    @errno not reported: the program ends.
-   @threads reads exit_failure and program_name, which are not locked; error() locks the
-   streams. */
+   @threads MT-Safe race:exit_failure race:program_name. Reads exit_failure and program_name,
+   which are not locked; error() locks the streams. */
 __attribute__((__noreturn__)) void xstrtol_fatal(strtol_error err, int opt_idx, char c,
                                                  const struct option *long_options,
                                                  const char *arg);

@@ -35,13 +35,13 @@ typedef enum strtol_error {
    allows a second letter, "B" or "D" for powers of 1000 ("1MB" is 1000000) and "iB" for powers
    of 1024. With VALID_SUFFIXES null, characters after the number are not examined.
 
-   *PTR, when PTR is not null, receives the position after what was consumed. A product that
+   When PTR is not null, *PTR receives the position after what was consumed. A product that
    does not fit saturates at the type's limit.
    @return a result code; *VAL is written on every result except XSTRTOL_INVALID, so a caller
    that accepts XSTRTOL_INVALID_SUFFIX still gets the scaled number.
    @frees nothing is allocated.
    @errno as strtol set it: ERANGE when the digits alone did not fit.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtol(const char *s, char **ptr, int base, long *val, const char *valid_suffixes);
 

@@ -20,7 +20,7 @@ PORTKIT_BEGIN_DECLS
    @return a result code, as xstrtol's.
    @frees nothing is allocated.
    @errno as strtoul sets it: ERANGE when the digits alone did not fit.
-   @threads safe: keeps no state. */
+   @threads MT-Safe. Keeps no state. */
 PORTKIT_WARN_UNUSED_RESULT
 strtol_error xstrtoul(const char *s, char **ptr, int base, unsigned long *val,
                       const char *valid_suffixes);

@@ -1,10 +1,11 @@
 #!/bin/sh
-# deb-test.sh: the Debian packages as a user meets them. Builds them (deb.sh),
-# requires lintian (default level) to report no error and no warning on
-# each, installs both, builds and runs a C program with
-# `pkg-config --cflags --libs portkit` (and --static, and find_package from
-# a project(app C)), removes them, and requires that nothing of theirs is
-# left. Installing packages needs root and dpkg: elsewhere it says so and
+# deb-test.sh: the Debian packages as a user meets them. Builds them (deb.sh,
+# where dpkg-gensymbols checks the symbols file), requires lintian (default
+# level) to report no error and no warning on each when it can be
+# installed, installs both, builds and runs a C program with
+# `pkg-config --cflags --libs portkit` (and --static, portkit-static, and
+# find_package from a project(app C)), removes them, and requires that
+# nothing of theirs is left. Installing packages needs root and dpkg: elsewhere it says so and
 # passes without running.
 . "$(dirname "$0")/common.sh"
 if [ "$(id -u)" != 0 ] || ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
@@ -22,8 +23,22 @@ apt() { # apt LOG ARGS...: apt-get, waiting for other users of dpkg
   log=$1; shift
   DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=900 "$@" </dev/null >"$log" 2>&1
 }
-command -v lintian >/dev/null 2>&1 || apt /tmp/portkit-apt.log install --no-install-recommends lintian ||
-  die "apt-get could not install lintian (log: /tmp/portkit-apt.log)"
+# lintian is installed only when that upgrades or removes nothing already
+# installed (it may want a newer perl than the host has); else its check is
+# skipped with the reason, and the symbols file is still checked by
+# dpkg-gensymbols in the package build.
+lintian=lintian
+if ! command -v lintian >/dev/null 2>&1; then
+  if ! apt-get -s install --no-install-recommends lintian >/tmp/portkit-apt-sim.log 2>&1; then
+    lintian=; echo "deb-test: lintian not run: apt-get cannot install it (log: /tmp/portkit-apt-sim.log)"
+  elif grep -q -E '^(Inst [^ ]+ \[|Remv )' /tmp/portkit-apt-sim.log; then
+    lintian=; echo "deb-test: lintian not run: installing it would upgrade or remove installed packages:" \
+      "$(grep -E '^(Inst [^ ]+ \[|Remv )' /tmp/portkit-apt-sim.log | cut -d' ' -f2 | tr '\n' ' ')"
+  else
+    apt /tmp/portkit-apt.log install --no-install-recommends lintian ||
+      die "apt-get could not install lintian (log: /tmp/portkit-apt.log)"
+  fi
+fi
 
 sh scripts/deb.sh || exit 1
 out=build/deb
@@ -33,11 +48,22 @@ debs=$(ls "$out"/*.deb)
 failed=
 fail() { printf 'deb-test: %s\n' "$*" >&2; failed=1; }
 
-lintian --tag-display-limit 0 $debs >"$work/lintian.log" 2>&1
-if grep -q -E '^[EW]: ' "$work/lintian.log"; then
-  grep -E '^[EW]: ' "$work/lintian.log" >&2
-  fail "lintian reports errors or warnings (full output: $work/lintian.log)"
+if [ -n "$lintian" ]; then
+  lintian --tag-display-limit 0 $debs >"$work/lintian.log" 2>&1
+  if grep -q -E '^[EW]: ' "$work/lintian.log"; then
+    grep -E '^[EW]: ' "$work/lintian.log" >&2
+    fail "lintian reports errors or warnings (full output: $work/lintian.log)"
+  fi
 fi
+# The shared library's package carries its symbols file.
+for d in $debs; do
+  case $(dpkg-deb -f "$d" Package) in
+    libportkit[0-9]*) dpkg-deb --ctrl-tarfile "$d" | tar -t | grep -q '^\./symbols$' || fail "$d has no symbols file" ;;
+    libportkit-dev)
+      # The development package needs the C++ runtime's only while the archive does.
+      dev=$d ;;
+  esac
+done
 
 names=$(for d in $debs; do dpkg-deb -f "$d" Package; done | tr '\n' ' ')
 # Absolute paths, as apt-get takes a local package file only with a slash.
@@ -54,16 +80,27 @@ for p in $names; do dpkg -L "$p"; done | sort -u >"$work/files"
 # The program of the install tests, by the README's route: nothing but
 # pkg-config, the packages' files in the system's directories.
 consumer=tests/consumer/main.c
-for how in "" --static; do
-  flags=$(pkg-config $how --cflags --libs portkit) || fail "pkg-config $how knows no portkit"
+for route in portkit --static:portkit portkit-static; do
+  how=${route%%:*} pc=${route#*:}
+  [ "$how" != "$route" ] || how=
+  app=$work/app-$pc$how
+  flags=$(pkg-config $how --cflags --libs "$pc") || fail "pkg-config $how knows no $pc"
   # shellcheck disable=SC2086 # the flags are words
-  if cc -o "$work/app$how" "$consumer" $flags >"$work/cc$how.log" 2>&1; then
-    "$work/app$how" || fail "the program linked with pkg-config $how --libs failed"
+  if cc -o "$app" "$consumer" $flags >"$app.log" 2>&1; then
+    "$app" || fail "the program linked with pkg-config $how --libs $pc failed"
+    case $pc:$(ldd "$app" | grep -c 'libportkit\.so') in
+      portkit:0) fail "the program linked with pkg-config --libs portkit does not load libportkit.so" ;;
+      portkit-static:[1-9]*) fail "the program linked with pkg-config --libs portkit-static loads libportkit.so" ;;
+    esac
   else
-    cat "$work/cc$how.log" >&2
-    fail "cc $consumer \$(pkg-config $how --cflags --libs portkit) failed"
+    cat "$app.log" >&2
+    fail "cc $consumer \$(pkg-config $how --cflags --libs $pc) failed"
   fi
 done
+pc=$(pkg-config --variable=pcfiledir portkit-static)/portkit-static.pc
+if ! grep -q -e '-lstdc++' "$pc" && dpkg-deb -f "$dev" Depends | grep -q 'libstdc++'; then
+  fail "libportkit-dev depends on the C++ runtime's development package, which $pc does not need"
+fi
 mkdir -p "$work/cmake"
 cp "$consumer" "$work/cmake/main.c"
 printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(app C)' 'add_executable(app main.c)' \
@@ -93,4 +130,4 @@ done <"$work/files")
 $left"
 
 [ -z "$failed" ] || exit 1
-echo "deb-test: lintian clean; $(echo $names) installed, a C program built with pkg-config and find_package ran, removal left nothing"
+echo "deb-test: ${lintian:+lintian clean; }symbols file present; $(echo $names) installed, a C program built with pkg-config and find_package ran, removal left nothing"

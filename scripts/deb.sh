@@ -50,6 +50,9 @@ fi
 rm -rf "$src/debian"
 cp -R packaging/debian "$src/debian"
 mv "$src/debian/libportkit.install.in" "$src/debian/libportkit$soversion.install"
+# The shared library's symbols, checked by dpkg-gensymbols at the build.
+[ -f "$src/debian/libportkit$soversion.symbols" ] ||
+  die "packaging/debian/libportkit$soversion.symbols is missing: a new SONAME needs a symbols file of its own (scripts/symbols-test.sh LIBRARY prints one)"
 sed -i -e "s|@SOVERSION@|$soversion|g" -e "s|@MAINTAINER@|$maintainer|" "$src/debian/control"
 # The Debian changelog: this version, dated by the last commit (so a
 # rebuild of the same tree gives the same package).

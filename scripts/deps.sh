@@ -1,5 +1,5 @@
 #!/bin/sh
-# deps.sh [test|bench]: makes sure the tools and Debian packages the build needs are
+# deps.sh [build|test|bench]: makes sure the tools and Debian packages the build needs are
 # present. As root with apt-get, installs what is missing; otherwise prints
 # the exact command and stops.
 . "$(dirname "$0")/common.sh"
@@ -12,8 +12,11 @@ done
 pkgs=
 have_file() { [ -e "$1" ]; }
 have_file /usr/include/sys/acl.h || pkgs="$pkgs libacl1-dev"
-command -v setfacl >/dev/null 2>&1 || pkgs="$pkgs acl"
-{ command -v localedef >/dev/null 2>&1 && have_file /usr/share/i18n/locales/en_US; } || pkgs="$pkgs locales"
+# The checks' needs; building the library alone (make install) has none.
+if [ "${1-}" != build ]; then
+  command -v setfacl >/dev/null 2>&1 || pkgs="$pkgs acl"
+  { command -v localedef >/dev/null 2>&1 && have_file /usr/share/i18n/locales/en_US; } || pkgs="$pkgs locales"
+fi
 if [ "${1-}" = test ]; then
   have_file /usr/include/gtest/gtest.h || pkgs="$pkgs libgtest-dev"
   command -v pkg-config >/dev/null 2>&1 || pkgs="$pkgs pkgconf"

@@ -40,5 +40,7 @@ fi
 rm -f "$out"/man/man3/@*.3
 # Every function's contract in one order: @return, @frees, @errno, @threads.
 python3 docs/reference.py check "$out" || die "a public function's contract is missing or out of order"
-python3 docs/reference.py finish "$out" || die "finishing the man pages and HTML failed"
+python3 docs/reference.py finish "$out" "$version" || die "finishing the man pages and HTML failed"
+# No character of a contract may be lost between the header and its pages.
+python3 docs/reference.py fidelity "$out" || die "the man pages do not say what the headers say"
 echo "API reference: $out/html/index.html, man pages in $out/man/man3 (portkit $version)"

@@ -5,7 +5,9 @@
 # BUILD that the "stage" route makes and the others use.
 #
 #   stage         cmake --install BUILD into WORK/prefix
-#   pkg-config    cc with `pkg-config --cflags --libs` and with --static
+#   pkg-config    cc with `pkg-config --cflags --libs portkit`, with --static,
+#                 and with portkit-static (a static build's); ldd tells
+#                 which library the program loads
 #   find-package  find_package(portkit) from a project(app C)
 #   readme        the README's quick start and example build lines, as written
 #   subproject    add_subdirectory(SOURCE): only the library is built beside
@@ -64,13 +66,34 @@ pkg-config)
   use_prefix
   dir=$work/pkg-config
   rm -rf "$dir" && mkdir -p "$dir"
-  for how in "" --static; do
+  # portkit.pc, with and without --static; portkit-static.pc where the
+  # build is the static one. The shared library is loaded by the program
+  # that portkit.pc links in a shared build, and never by one linked
+  # through portkit-static.pc.
+  # Nothing but portkit's own files is needed to link with it: no other
+  # package's .pc is required, even privately (pkg-config would fail
+  # without that package's development files).
+  requires=$(pkg-config --print-requires --print-requires-private portkit)
+  [ -z "$requires" ] || fail "portkit.pc requires other packages' .pc files: $requires"
+  routes="portkit --static:portkit"
+  [ ! -f "$pcdir/portkit-static.pc" ] || routes="$routes portkit-static"
+  shared=
+  ls "$(dirname "$pcdir")"/libportkit.so* >/dev/null 2>&1 && shared=1
+  for r in $routes; do
+    how=${r%%:*} pc=${r#*:}
+    [ "$how" != "$r" ] || how=
     # pkg-config escapes a blank in a path with a backslash, for a shell to
     # read: so the shell reads its output, and a path with a space stays whole.
-    flags=$(pkg-config $how --cflags --libs portkit)
+    flags=$(pkg-config $how --cflags --libs "$pc")
     eval "set -- $flags"
-    log "$dir/cc$how.log" cc -o "$dir/app$how" "$consumer/main.c" "$@" ${LDFLAGS-}
-    "$dir/app$how" || fail "the program linked with pkg-config $how --libs failed"
+    app=$dir/app-$pc$how
+    log "$app.log" cc -o "$app" "$consumer/main.c" "$@" ${LDFLAGS-}
+    "$app" || fail "the program linked with pkg-config $how --libs $pc failed"
+    loads=$(ldd "$app" | grep -c 'libportkit\.so' || true)
+    case $pc:$how:$shared in
+      portkit::1) [ "$loads" != 0 ] || fail "the program linked with pkg-config --libs portkit does not load libportkit.so" ;;
+      portkit-static::*) [ "$loads" = 0 ] || fail "the program linked with pkg-config --libs portkit-static loads libportkit.so" ;;
+    esac
   done
   ;;
 
@@ -92,13 +115,14 @@ readme)
   # The README's lines name no linker flags of the build's own.
   [ -z "${LDFLAGS-}" ] || skip "an instrumented build's archive needs its runtime ($LDFLAGS), which a user's line does not name"
   # The README's `$(pkg-config ...)` splits on blanks, as every such shell
-  # line does: under a path with one, the lines run against a copy of the
-  # install (the .pc finds its prefix from its own place) elsewhere.
+  # line does, and keeps the backslashes pkg-config escapes a quote with:
+  # under a path with either, the lines run against an install of the same
+  # build elsewhere.
   case $prefix in
-    *[[:space:]]*)
+    *[[:space:]\'\"\\]*)
       copy=$(mktemp -d) || fail "mktemp failed"
       trap 'rm -rf "$copy"' EXIT
-      cp -R "$prefix" "$copy/prefix" || fail "copying $prefix failed"
+      log "$copy/install.log" cmake --install "$build" --prefix "$copy/prefix"
       prefix=$copy/prefix ;;
   esac
   use_prefix

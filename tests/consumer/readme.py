@@ -4,6 +4,8 @@ exactly as written, so the install test runs them and the README cannot
 drift from what works.
 
   quickstart    the hello program and its build line, from the quick start
+  journey       the quick start's whole block
+  uninstall     the `make uninstall` line of the Installing block
   examples      the build lines of the examples table, one per line
   fetchcontent  the FetchContent snippet (CMake)
 
@@ -35,6 +37,30 @@ def quickstart(text):
     return "\n".join(lines[first:last + 1]) + "\n"
 
 
+def journey(text):
+    start = text.find("## Quick start")
+    if start < 0:
+        fail('no "## Quick start" section')
+    block = blocks(text[start:], "sh")
+    if not block:
+        fail("the quick start has no sh block")
+    lines = block[0].splitlines()
+    if not any(re.match(r"make install\b", l) for l in lines):
+        fail("the quick start has no make install line")
+    return "\n".join(lines) + "\n"
+
+
+def uninstall(text):
+    start = text.find("### Installing")
+    if start < 0:
+        fail('no "### Installing" section')
+    block = blocks(text[start:], "sh")
+    found = [l for l in (block[0].splitlines() if block else []) if re.match(r"make uninstall\b", l)]
+    if len(found) != 1:
+        fail("expected one make uninstall line in the Installing block, found %d" % len(found))
+    return found[0] + "\n"
+
+
 def examples(text):
     start = text.find("### Examples")
     if start < 0:
@@ -53,7 +79,7 @@ def fetchcontent(text):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("quickstart", "examples", "fetchcontent"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("quickstart", "journey", "uninstall", "examples", "fetchcontent"):
         sys.exit(__doc__)
     with open(sys.argv[2], encoding="utf-8") as f:
         text = f.read()
