@@ -9,8 +9,9 @@
 #   make unit SUB=hash  one subsystem's unit tests, C API programs and checks
 #   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
 #   make fuzz      longer fuzz runs
-#   make cross     release for aarch64 and s390x, checks and unit tests under
-#                  qemu-user; a host report per target (CROSS_TARGETS=...)
+#   make cross     release for every Debian release architecture, checks and
+#                  unit tests under qemu-user; a host report per target
+#                  (CROSS_TARGETS=...)
 #   make docs      API reference (Doxygen): build/docs/html, build/docs/man
 #   make install   static and shared library, headers, CMake package, .pc
 #                  files, man pages under PREFIX (default /usr/local; DESTDIR

@@ -13,8 +13,13 @@ struct {
   uid_t e;
 } s;
 
-static_assert(NSIG == 65, "NSIG is 65");
-static_assert(sizeof s.a == 8, "size_t is 8 bytes");
+// NSIG is one more than the highest signal number, real-time ones included:
+// 65 on most targets, 128 on MIPS, whose SIGRTMAX is 127.
+static_assert(NSIG > SIGSYS, "NSIG is above every standard signal");
+#ifdef __SIGRTMAX
+static_assert(NSIG == __SIGRTMAX + 1, "NSIG counts the real-time signals too");
+#endif
+static_assert(sizeof s.a == sizeof(void *), "size_t is as wide as a pointer");
 static_assert(sizeof s.b == 4 && sizeof s.c == 4 && sizeof s.e == 4,
               "sig_atomic_t, pid_t and uid_t are 4 bytes");
 static_assert(sizeof s.d == 128, "sigset_t is 128 bytes");

@@ -12,7 +12,8 @@ struct msghdr msg;
 
 static_assert(SHUT_RD == 0 && SHUT_WR == 1 && SHUT_RDWR == 2, "shutdown constants are 0, 1, 2");
 static_assert(sizeof t1 == 4, "socklen_t is 4 bytes");
-static_assert(sizeof t2 == 8 && sizeof t3 == 8, "size_t and ssize_t are 8 bytes");
+static_assert(sizeof t2 == sizeof(void *) && sizeof t3 == sizeof(void *),
+              "size_t and ssize_t are as wide as a pointer");
 
 int main() {
   msg.msg_iov = &io;

@@ -6,6 +6,7 @@ size_t a;
 ssize_t b;
 struct iovec c;
 
-static_assert(sizeof a == 8 && sizeof b == 8, "size_t and ssize_t are 8 bytes");
+static_assert(sizeof a == sizeof(void *) && sizeof b == sizeof(void *),
+              "size_t and ssize_t are as wide as a pointer");
 
 int main() { return a + b + (c.iov_base != nullptr ? 1 : 0) + c.iov_len; }

@@ -5,6 +5,7 @@
 #ifndef PORTKIT_CHECKS_GETDELIM_CHECK_H
 #define PORTKIT_CHECKS_GETDELIM_CHECK_H
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,7 +43,7 @@ template <class Read> int run(const char *file, char delim, Read read) {
   // With a null buffer the size must be ignored.
   free(line);
   line = nullptr;
-  len = 0x3FFFFFFFFFFFFFFF;
+  len = SIZE_MAX / 4;
   r = read(&line, &len, f);
   REQUIRE(r == 2);
   REQUIRE(line[0] == 'A' && line[1] == delim && line[2] == '\0');

@@ -27,20 +27,43 @@ foreach(program check-xstrtol check-xstrtoimax check-xstrtoul check-xstrtoumax)
   _numeric_fails(${program} xstrto invalid x)
 endforeach()
 
-# Signed members: negative numbers, and both ends of a 64-bit range.
+# The limit cases by the width of the members' type: long for xstrtol and
+# xstrtoul, 32 or 64 bits as the target has it, intmax_t (64 bits) for the
+# other two. Their arguments and expected texts are computed for each width
+# (xstrto-limits.py), into the build tree.
+include(CheckTypeSize)
+check_type_size(long PORTKIT_SIZEOF_LONG LANGUAGE CXX)
+check_type_size(intmax_t PORTKIT_SIZEOF_INTMAX LANGUAGE CXX)
+math(EXPR _long_bits "${PORTKIT_SIZEOF_LONG} * 8")
+math(EXPR _intmax_bits "${PORTKIT_SIZEOF_INTMAX} * 8")
+set(_limits_dir ${CMAKE_CURRENT_BINARY_DIR}/xstrto-limits)
+function(_numeric_limits program half bits)
+  execute_process(COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/xstrto-limits.py ${_limits_dir} ${bits}
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "checks/xstrto-limits.py failed for ${bits} bits")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xstrto-limits.py)
+  include(${_limits_dir}/xstrto-limits-${bits}.cmake)
+  set(stem ${_limits_dir}/xstrto-${half}-${bits})
+  portkit_check(${program} CASE limits SUBSYSTEM numeric ARGS ${xstrto_${half}_limits_args}
+    EXPECT_STDOUT ${stem}.limits.out EXPECT_STDERR xstrto.empty)
+  foreach(case IN LISTS xstrto_${half}_fail_cases)
+    string(REPLACE "-" "_" var ${case})
+    portkit_check(${program} CASE ${case} SUBSYSTEM numeric ARGS ${xstrto_${half}_${var}_arg}
+      EXPECT_STDOUT xstrto.empty EXPECT_STDERR ${stem}.${case}.err EXPECT_STATUS 1)
+  endforeach()
+endfunction()
+_numeric_limits(check-xstrtol signed ${_long_bits})
+_numeric_limits(check-xstrtoimax signed ${_intmax_bits})
+_numeric_limits(check-xstrtoul unsigned ${_long_bits})
+_numeric_limits(check-xstrtoumax unsigned ${_intmax_bits})
+
+# Signed members: negative numbers.
 foreach(program check-xstrtol check-xstrtoimax)
   portkit_check(${program} CASE forms SUBSYSTEM numeric
     ARGS k 1kiB 1kD 1M 1b 1w 0x10 1MiB 2MD -1 -1k
     EXPECT_STDOUT xstrto-signed.forms.out EXPECT_STDERR xstrto.empty)
-  portkit_check(${program} CASE limits SUBSYSTEM numeric
-    ARGS 9223372036854775807 -9223372036854775808 8796093022207M -8796093022208M
-    EXPECT_STDOUT xstrto-signed.limits.out EXPECT_STDERR xstrto.empty)
-  _numeric_fails(${program} xstrto-signed overflow 9223372036854775808)
-  _numeric_fails(${program} xstrto-signed negative-overflow -9223372036854775809)
-  _numeric_fails(${program} xstrto-signed scaled-overflow 8796093022208M)
-  _numeric_fails(${program} xstrto-signed negative-scaled-overflow -8796093022209M)
-  _numeric_fails(${program} xstrto-signed overflow-suffix 9223372036854775808K)
-  _numeric_fails(${program} xstrto-signed scaled-overflow-suffix 8796093022208Mx)
 endforeach()
 
 # Unsigned members: a minus sign is refused, with or without white space.
@@ -48,15 +71,8 @@ foreach(program check-xstrtoul check-xstrtoumax)
   portkit_check(${program} CASE forms SUBSYSTEM numeric
     ARGS k 1kiB 1kD 1M 1b 1w 0x10 1MiB 2MD
     EXPECT_STDOUT xstrto-unsigned.forms.out EXPECT_STDERR xstrto.empty)
-  portkit_check(${program} CASE limits SUBSYSTEM numeric
-    ARGS 18446744073709551615 17592186044415M " 12"
-    EXPECT_STDOUT xstrto-unsigned.limits.out EXPECT_STDERR xstrto.empty)
   _numeric_fails(${program} xstrto-unsigned negative -1)
   _numeric_fails(${program} xstrto-unsigned negative-space " -1")
-  _numeric_fails(${program} xstrto-unsigned overflow 18446744073709551616)
-  _numeric_fails(${program} xstrto-unsigned scaled-overflow 17592186044416M)
-  _numeric_fails(${program} xstrto-unsigned overflow-suffix 18446744073709551616K)
-  _numeric_fails(${program} xstrto-unsigned scaled-overflow-suffix 17592186044416Mx)
 endforeach()
 
 foreach(program check-strtoimax check-strtoumax check-strtoll check-strtoull)

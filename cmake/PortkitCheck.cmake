@@ -30,6 +30,10 @@ configure_file(${PROJECT_SOURCE_DIR}/scripts/run-check.sh ${PORTKIT_RUN_CHECK} C
 configure_file(${PROJECT_SOURCE_DIR}/scripts/setup-lib.sh ${PROJECT_BINARY_DIR}/scripts/setup-lib.sh COPYONLY)
 
 function(_portkit_check_data out file)
+  if(IS_ABSOLUTE ${file}) # generated in the build tree already
+    set(${out} ${file} PARENT_SCOPE)
+    return()
+  endif()
   set(dest ${CMAKE_CURRENT_BINARY_DIR}/data/${file})
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file} ${dest} COPYONLY)
   set(${out} ${dest} PARENT_SCOPE)

@@ -11,6 +11,20 @@
 #ifndef PORTKIT_ATTRIBUTES_H
 #define PORTKIT_ATTRIBUTES_H
 
+/* off_t and time_t: the library is built with 64-bit ones on every
+   target. On a 32-bit one the C library makes them 32 bits unless the
+   program asks for 64 (_FILE_OFFSET_BITS=64, _TIME_BITS=64), and its calls
+   would pass other types than the functions take. */
+#include <sys/types.h>
+#if defined(__GLIBC__) && !defined(__OFF_T_MATCHES_OFF64_T) && !defined(__USE_FILE_OFFSET64)
+#error                                                                                             \
+    "portkit uses a 64-bit off_t: compile with -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64 (pkg-config --cflags portkit)"
+#endif
+#if defined(__GLIBC__) && defined(__TIMESIZE) && __TIMESIZE != 64 && !defined(__USE_TIME_BITS64)
+#error                                                                                             \
+    "portkit uses a 64-bit time_t: compile with -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64 (pkg-config --cflags portkit)"
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
 
 /** Opens the declarations of a public header: C linkage, exported. */

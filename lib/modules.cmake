@@ -14,7 +14,7 @@
 #   inside the library and never installed.
 
 portkit_subsystem(interface "0 library interface" TESTS stress)
-portkit_subsystem(harness "1 check harness and stream support" TESTS stream alloc-fail)
+portkit_subsystem(harness "1 check harness and stream support" TESTS stream alloc-fail rounding-mode)
 portkit_subsystem(hash "2 hashed containers")
 portkit_subsystem(printf "3 formatted output" TESTS printf-float printf-text printf-width printf-write)
 portkit_subsystem(time "4 time formatting and parsing")

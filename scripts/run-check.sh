@@ -62,9 +62,15 @@ fi
 
 PORTKIT_EMULATOR=$emulator
 export PORTKIT_EMULATOR
+# quote WORD: WORD as one shell word, whatever it holds.
+quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 if [ -n "$script" ]; then
   if [ -n "$emulator" ]; then
-    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$emulator" "$prog" >"./$(basename "$prog")" &&
+    # The emulator's root (qemu's QEMU_LD_PREFIX) goes along: a driver may
+    # start the program with an empty environment.
+    { printf '#!/bin/sh\n'
+      [ -z "${QEMU_LD_PREFIX-}" ] || printf 'QEMU_LD_PREFIX=%s\nexport QEMU_LD_PREFIX\n' "$(quote "$QEMU_LD_PREFIX")"
+      printf 'exec %s %s "$@"\n' "$emulator" "$(quote "$prog")"; } >"./$(basename "$prog")" &&
       chmod +x "./$(basename "$prog")" || fail "cannot write the program's emulator wrapper"
   else
     ln -s "$prog" "./$(basename "$prog")" || fail "cannot link the program"

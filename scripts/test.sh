@@ -36,7 +36,8 @@ tsan          | tsan-build    |                   | ctest_labels tsan threads | 
 journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
 fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
-cross         |               |                   | sh scripts/cross.sh | aarch64 and s390x: release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains)
+clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
+cross         |               |                   | sh scripts/cross.sh s390x armhf ppc64el | s390x, armhf, ppc64el (big-endian, 32-bit, the long double formats): release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains; make cross runs every target)
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }

@@ -1,4 +1,5 @@
-// The allocation-failure wrappers themselves.
+// The allocation-failure wrappers themselves. The tests' own allocations go
+// through the opaque calls, as a test's must.
 #include "support/alloc-fail.h"
 
 #include <errno.h>
@@ -15,9 +16,9 @@ namespace {
 int three_allocations() {
   void *p[3];
   int got = 0;
-  p[0] = malloc(8);
-  p[1] = calloc(2, 8);
-  p[2] = realloc(nullptr, 8);
+  p[0] = alloc_fail::opaque_malloc(8);
+  p[1] = alloc_fail::opaque_calloc(2, 8);
+  p[2] = alloc_fail::opaque_realloc(nullptr, 8);
   for (void *q : p) {
     got += q != nullptr;
     free(q);
@@ -28,10 +29,10 @@ int three_allocations() {
 TEST(AllocFail, FailsExactlyTheNthAllocation) {
   alloc_fail::fail_nth(2);
   errno = 0;
-  void *a = malloc(1);
-  void *b = calloc(1, 1);
+  void *a = alloc_fail::opaque_malloc(1);
+  void *b = alloc_fail::opaque_calloc(1, 1);
   const int err = errno;
-  void *c = realloc(nullptr, 1);
+  void *c = alloc_fail::opaque_realloc(nullptr, 1);
   const bool hit = alloc_fail::injected();
   const long n = alloc_fail::count();
   alloc_fail::reset();
@@ -59,7 +60,7 @@ TEST(AllocFail, SweepFailsEachAllocationAloneThenFromThereOn) {
   const long points = alloc_fail::sweep([&] {
     std::string outcome;
     for (int i = 0; i < 3; ++i) {
-      void *p = malloc(8);
+      void *p = alloc_fail::opaque_malloc(8);
       outcome += p != nullptr ? 'o' : 'x';
       free(p);
     }
@@ -78,14 +79,14 @@ TEST(AllocFail, SweepWithSetupFailsOnlyTheOperation) {
   const long points = alloc_fail::sweep([] { return std::string(); },
                                         [](std::string &outcome) {
                                           for (int i = 0; i < 2; ++i) {
-                                            void *p = malloc(8);
+                                            void *p = alloc_fail::opaque_malloc(8);
                                             outcome += p != nullptr ? 'o' : 'x';
                                             free(p);
                                           }
                                           return 0;
                                         },
                                         [&](std::string &outcome, int, bool hit) {
-                                          void *p = malloc(8);
+                                          void *p = alloc_fail::opaque_malloc(8);
                                           EXPECT_NE(p, nullptr);
                                           free(p);
                                           runs.push_back(outcome + (hit ? "!" : ""));
@@ -100,7 +101,7 @@ TEST(AllocFail, RuntimeAllocationsAreNeitherFailedNorCounted) {
   alloc_fail::fail_from(1);
   char *copy = strdup("runtime");
   const long after_runtime = alloc_fail::count();
-  void *own = malloc(4);
+  void *own = alloc_fail::opaque_malloc(4);
   const long after_own = alloc_fail::count();
   alloc_fail::reset();
   EXPECT_NE(copy, nullptr);

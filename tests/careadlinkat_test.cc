@@ -39,8 +39,9 @@ extern "C" ssize_t readlink(const char *name, char *buffer, size_t size) {
 
 namespace {
 
-constexpr size_t k2p62 = size_t{1} << 62;
-constexpr size_t k2p63 = size_t{1} << 63;
+// 2^62 and 2^63 on a 64-bit target: the quarter and the half of the sizes.
+constexpr size_t k2p62 = SIZE_MAX / 4 + 1;
+constexpr size_t k2p63 = SIZE_MAX / 2 + 1;
 
 // An allocator that records what it is asked for. Blocks up to kRealLimit
 // are real; larger ones (for the size-limit tests) are a small dummy block
@@ -262,8 +263,8 @@ TEST(Careadlinkat, SizeLimitIsNameTooLong) {
   struct {
     size_t start, first, before_last;
   } const cases[] = {
-      {0, 2048, k2p62},              // the stack buffer, then powers of two
-      {3, 6, 3 * (size_t{1} << 61)}, // past 2^62 but below 2^63: 2^63 next
+      {0, 2048, k2p62},        // the stack buffer, then powers of two
+      {3, 6, 3 * (k2p62 / 2)}, // past 2^62 but below 2^63: 2^63 next
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.start);
@@ -362,8 +363,8 @@ TEST(ReadlinkGrowth, StepsToTheLimit) {
   EXPECT_EQ(next(51, 100), 100u);
   EXPECT_EQ(next(100, 100), 0u);
   constexpr size_t kSsizeMax = SSIZE_MAX;
-  EXPECT_EQ(next(0x3fffffffffffffff, kSsizeMax), 0x7ffffffffffffffeu);
-  EXPECT_EQ(next(0x4000000000000000, kSsizeMax), kSsizeMax);
+  EXPECT_EQ(next(k2p62 - 1, kSsizeMax), 2 * (k2p62 - 1));
+  EXPECT_EQ(next(k2p62, kSsizeMax), kSsizeMax);
   EXPECT_EQ(next(kSsizeMax, kSsizeMax), 0u);
   EXPECT_EQ(next(k2p62, k2p63), k2p63);
   EXPECT_EQ(next(k2p62 + 1, k2p63), k2p63);

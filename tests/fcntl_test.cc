@@ -4,8 +4,10 @@
 // close can be made to report a failure of its own.
 #include <portkit/fcntl.h>
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <stdarg.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,6 +25,14 @@ struct {
 
 } // namespace
 
+// The name the C library's fcntl has for this program: with a 64-bit off_t
+// its header binds fcntl to fcntl64, and so to this replacement.
+#ifdef __USE_FILE_OFFSET64
+constexpr const char *kFcntlName = "fcntl64";
+#else
+constexpr const char *kFcntlName = "fcntl";
+#endif
+
 extern "C" int fcntl(int fd, int command, ...) {
   va_list ap;
   va_start(ap, command);
@@ -39,7 +49,13 @@ extern "C" int fcntl(int fd, int command, ...) {
     errno = wrap.fail_errno;
     return -1;
   }
-  return static_cast<int>(syscall(SYS_fcntl, fd, command, arg));
+  // On to the C library's own, not straight to the kernel: it renumbers
+  // the commands whose kernel numbers differ (ppc64's F_GETLK, which is
+  // F_GETLK64 with a 64-bit off_t, is 5 to the kernel, not 12).
+  using fcntl_fn = int (*)(int, int, ...);
+  static const fcntl_fn real = reinterpret_cast<fcntl_fn>(dlsym(RTLD_NEXT, kFcntlName));
+  if (real == nullptr) abort();
+  return real(fd, command, arg);
 }
 
 extern "C" int close(int fd) {

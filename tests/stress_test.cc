@@ -189,8 +189,8 @@ const char *const kUtf8Texts[] = {
     "\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1",
     "tab\there",
     "",
-    "SS stra\xc3\x9f"
-    "e", // a byte 'e' after the escape, not part of it
+    ("SS stra\xc3\x9f"
+     "e"), // a byte 'e' after the escape, not part of it
 };
 constexpr unsigned kUtf8Count = sizeof kUtf8Texts / sizeof kUtf8Texts[0];
 

@@ -178,18 +178,20 @@ TEST(Strftime, Offsets) {
     const char *z, *z1, *z2, *z3;
   };
   const Row rows[] = {
-      {0, "+0000", "+00:00", "+00:00:00", "+00"},
-      {-19800, "-0530", "-05:30", "-05:30:00", "-05:30"},
-      {19800, "+0530", "+05:30", "+05:30:00", "+05:30"},
-      {3600, "+0100", "+01:00", "+01:00:00", "+01"},
-      {-3600 * 11, "-1100", "-11:00", "-11:00:00", "-11"},
-      {3661, "+0101", "+01:01", "+01:01:01", "+01:01:01"},
-      {-30, "-0000", "-00:00", "-00:00:30", "-00:00:30"},
-      {50400, "+1400", "+14:00", "+14:00:00", "+14"},
-      // Absurd offsets: only 32 bits count, and nothing may overflow.
-      {INT32_MAX, "+59652314", "+596523:14", "+596523:14:07", "+596523:14:07"},
-      {INT32_MIN, "-59652314", "-596523:14", "-596523:14:08", "-596523:14:08"},
-      {0x100000000L + 3600, "+0100", "+01:00", "+01:00:00", "+01"},
+    {0, "+0000", "+00:00", "+00:00:00", "+00"},
+    {-19800, "-0530", "-05:30", "-05:30:00", "-05:30"},
+    {19800, "+0530", "+05:30", "+05:30:00", "+05:30"},
+    {3600, "+0100", "+01:00", "+01:00:00", "+01"},
+    {-3600 * 11, "-1100", "-11:00", "-11:00:00", "-11"},
+    {3661, "+0101", "+01:01", "+01:01:01", "+01:01:01"},
+    {-30, "-0000", "-00:00", "-00:00:30", "-00:00:30"},
+    {50400, "+1400", "+14:00", "+14:00:00", "+14"},
+    // Absurd offsets: only 32 bits count, and nothing may overflow.
+    {INT32_MAX, "+59652314", "+596523:14", "+596523:14:07", "+596523:14:07"},
+    {INT32_MIN, "-59652314", "-596523:14", "-596523:14:08", "-596523:14:08"},
+#if LONG_MAX > INT32_MAX // a 32-bit long holds no wider offset
+    {0x100000000L + 3600, "+0100", "+01:00", "+01:00:00", "+01"},
+#endif
   };
   for (const Row &r : rows) {
     const struct tm tm = with_offset(kBase, r.gmtoff);
@@ -414,10 +416,10 @@ std::vector<struct tm> differential_times() {
     add(at(year, 7, 1, 12));
   }
   for (int year = 1995; year <= 2030; ++year)
-    for (int day = -6; day <= 7; ++day) add(at(year, 1, 1, 12) + day * 86400L);
+    for (int day = -6; day <= 7; ++day) add(at(year, 1, 1, 12) + day * time_t{86400});
   std::mt19937_64 rng(20111213);
-  std::uniform_int_distribution<long> any(-62135596800L * 2, 253402300799L);
-  std::uniform_int_distribution<long> recent(-2208988800L, 4102444800L);
+  std::uniform_int_distribution<int64_t> any(-62135596800LL * 2, 253402300799LL);
+  std::uniform_int_distribution<int64_t> recent(-2208988800LL, 4102444800LL);
   for (int i = 0; i < 1000; ++i) {
     add(any(rng));
     add(recent(rng));
@@ -444,6 +446,21 @@ void shared_formats(char conv, std::mt19937_64 &rng, std::vector<std::string> &o
   if (strchr("deHIjklmMSuUVwWyGgrp", conv) != nullptr) out.push_back(std::string("%O") + conv);
 }
 
+// Whether the C library's %s of TM is its time, or what a 32-bit C library
+// prints for any time past a 32-bit time_t: glibc on i386 and armhf computes
+// %s with its 32-bit mktime, whatever the program's time_t, and gives -1.
+bool c_library_has_seconds_of(const struct tm &tm) {
+  static const bool wide = [] {
+    struct tm y2100 = civil(2100, 1, 1);
+    char text[32];
+    return strftime(text, sizeof text, "%s", &y2100) > 0 && strcmp(text, "-1") != 0;
+  }();
+  if (wide) return true;
+  struct tm copy = tm;
+  const time_t t = mktime(&copy);
+  return t >= INT32_MIN && t <= INT32_MAX;
+}
+
 void compare_with_c_library(const char *locale_name) {
   const ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
 
@@ -458,6 +475,7 @@ void compare_with_c_library(const char *locale_name) {
     const bool year_ok = year > 1000 && year < 9999;
     for (const char *c = "aAbBcCdDeFgGhHIjklmMnpPrRsStTuUVwWxXyYzZ%"; *c != '\0'; ++c) {
       if (!year_ok && year_dependent(*c)) continue;
+      if (*c == 's' && !c_library_has_seconds_of(tm)) continue;
       shared_formats(*c, rng, fmts);
       for (const std::string &f : fmts) {
         char ours[256], theirs[256];

@@ -27,6 +27,7 @@
 #include "support/alloc-fail.h"
 #include "support/locale-scope.h"
 #include "support/printf-call.h"
+#include "support/rounding-mode.h"
 
 using printf_test::format;
 using printf_test::format_in;
@@ -623,6 +624,7 @@ TEST(VasnprintfVsGlibc, HardDoubles) {
 // Other rounding modes, and a radix character other than '.': converted
 // here all the same, rounded in the caller's mode, the C library's text.
 TEST(VasnprintfVsGlibc, DoublesUnderOtherRoundingModes) {
+  PORTKIT_SKIP_UNLESS_ROUNDING_MODES();
   const std::vector<double> values = {0.125,    2.5,     -2.5,  0.1,   1.0 / 3,
                                       -2.0 / 3, 999.996, 1e300, 5e-324};
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {

@@ -12,6 +12,8 @@
 #define PORTKIT_TESTS_ALLOC_FAIL_H
 
 #include <gtest/gtest.h>
+#include <stddef.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -85,6 +87,24 @@ template <class Setup, class Op, class Verify> long sweep(Setup setup, Op op, Ve
     verify(state, result, hit);
     return hit;
   });
+}
+
+// A test's own allocations, made through these: calls through a volatile
+// pointer, which no optimiser sees through. A plain malloc whose block is
+// only tested and freed may be dropped and taken to succeed (clang does),
+// and errno may be taken to survive an allocation function (clang assumes
+// they never write it), so the failure the test armed would go unseen.
+inline void *opaque_malloc(size_t n) {
+  void *(*volatile f)(size_t) = ::malloc;
+  return f(n);
+}
+inline void *opaque_calloc(size_t n, size_t size) {
+  void *(*volatile f)(size_t, size_t) = ::calloc;
+  return f(n, size);
+}
+inline void *opaque_realloc(void *p, size_t n) {
+  void *(*volatile f)(void *, size_t) = ::realloc;
+  return f(p, n);
 }
 
 // Arms a failure for the lifetime of the object.

@@ -12,12 +12,24 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <locale.h>
-#include <sanitizer/lsan_interface.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
+
+// The leak checker's interface, in a sanitizer build; the header is not
+// there on every target (the compiler's, for MIPS, has none).
+#if defined(__SANITIZE_ADDRESS__)
+#define PORTKIT_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PORTKIT_TEST_LSAN 1
+#endif
+#endif
+#ifdef PORTKIT_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // A locale for the length of one test: LC_ALL is set to NAME and put back
 // to "C" at the end of the scope. ok() says whether the host has NAME.
@@ -106,11 +118,11 @@ inline bool set_locale(const char *name) {
 // leak checker of the sanitizer build reports it); the copy is the library's
 // own, so its allocation is kept out of the check.
 inline locale_t new_locale_from_path(const char *name) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PORTKIT_TEST_LSAN
   __lsan_disable();
 #endif
   locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PORTKIT_TEST_LSAN
   __lsan_enable();
 #endif
   return l;
