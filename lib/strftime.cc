@@ -25,6 +25,7 @@
 #include <string.h>
 
 #include "internal/decimal-digits.h"
+#include "internal/fill-bytes.h"
 
 namespace {
 
@@ -68,18 +69,8 @@ constexpr number_style spaces_style{0, false, true};
 
 u64 magnitude_of(i64 v) { return v < 0 ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v); }
 
+using portkit::bytes::fill_bytes;
 using portkit::decimal::kDigitPairs;
-
-// Padding is mostly a byte or two; a call to memset for those costs more
-// than the bytes.
-void fill(char *p, char c, size_t n) {
-  if (n > 2) {
-    memset(p, c, n);
-  } else if (n != 0) {
-    p[0] = c;
-    p[n - 1] = c;
-  }
-}
 
 bool is_leap(i64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 
@@ -420,7 +411,7 @@ bool engine::text(const conversion &d, const char *src, size_t n) {
   if (s_ != nullptr) {
     char *p = s_ + i_;
     const size_t pad = total - n;
-    fill(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
+    fill_bytes(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
     p += pad;
     if (d.lowcase)
       copy_lower(p, src, n);
@@ -457,12 +448,12 @@ bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int
   if (s_ != nullptr) {
     char *out = s_ + i_;
     if (spaces) {
-      fill(out, ' ', shortfall);
+      fill_bytes(out, ' ', shortfall);
       out += shortfall;
     }
     if (sign != 0) *out++ = sign;
     if (!spaces) {
-      fill(out, '0', shortfall);
+      fill_bytes(out, '0', shortfall);
       out += shortfall;
     }
     // Digits from the right: two at a time, or one at a time between colons.
@@ -581,7 +572,7 @@ bool engine::nested(const conversion &d, const char *sub) {
   const size_t total = len > width ? len : width;
   if (!fits(total)) return false;
   const size_t pad = total - len;
-  fill(s_ + i_, d.pad == pad_mode::zeros ? '0' : ' ', pad);
+  fill_bytes(s_ + i_, d.pad == pad_mode::zeros ? '0' : ' ', pad);
   engine(s_ + i_ + pad, maxsize_ - i_ - pad, tp_, ns_).run(d.upcase, sub);
   i_ += total;
   return true;
