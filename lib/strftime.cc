@@ -57,6 +57,10 @@ struct conversion {
   int width = -1;           // -1: none given
   char modifier = 0;        // 0, 'E' or 'O'
 };
+// A directive's conversion stays in engine::directive's frame and is
+// changed there in place (read_spec, apply_case, engine::number): a copy of
+// one just written field by field would make its next load wait for those
+// stores, a cost the shortest directives notice.
 
 // How a number is dressed beyond sign, padding and digits. Small enough to
 // travel in a register.
@@ -126,10 +130,10 @@ struct letter {
   modifier_use e = modifier_use::refused;
   modifier_use o = modifier_use::refused;
   case_rule case_of = case_rule::none;
-  // plain: at least DIGITS digits, padded with zeros or, with SPACES, with
+  // plain: at least DIGITS digits, padded with zeros or, for %e %k %l, with
   // spaces.
   int digits = 0;
-  bool spaces = false;
+  number_style style = {};
   i64 (*value)(const struct tm *) = nullptr;
   const char *text = nullptr;
 };
@@ -151,7 +155,8 @@ constexpr struct letter_table {
   }
   constexpr void plain(unsigned char c, int digits, bool spaces, i64 (*value)(const struct tm *),
                        modifier_use e = modifier_use::refused) {
-    set(c, {producer::plain, e, modifier_use::taken, case_rule::none, digits, spaces, value});
+    set(c, {producer::plain, e, modifier_use::taken, case_rule::none, digits,
+            spaces ? spaces_style : number_style{}, value});
   }
 
   constexpr letter_table() : by_letter() {
@@ -205,8 +210,8 @@ constexpr struct letter_table {
   }
 } letters;
 
-// The case flags of a text as RULE leaves them.
-conversion with_case(conversion d, case_rule rule) {
+// Sets the case flags of a text as RULE says.
+void apply_case(conversion &d, case_rule rule) {
   switch (rule) {
   case case_rule::none: break;
   case case_rule::hash_upcases:
@@ -223,17 +228,14 @@ conversion with_case(conversion d, case_rule rule) {
     if (d.change_case) d.upcase = false;
     break;
   }
-  return d;
 }
 
-// The flags, width and modifier of a directive, read from F (just past its
-// '%'), which is left on the conversion letter.
-conversion read_spec(const char *&f, bool upcase) {
-  conversion d;
-  d.upcase = upcase;
+// Reads the flags, width and modifier of a directive into D from F (just
+// past its '%'), which is left on the conversion letter.
+void read_spec(const char *&f, conversion &d) {
   // Most directives are a bare conversion letter: no flags, width or modifier.
   const char c = *f;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z' && c != 'E' && c != 'O')) return d;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z' && c != 'E' && c != 'O')) return;
   for (;; ++f) {
     switch (*f) {
     case '_':
@@ -253,7 +255,6 @@ conversion read_spec(const char *&f, bool upcase) {
     d.width = w;
   }
   if (*f == 'E' || *f == 'O') d.modifier = *f++;
-  return d;
 }
 
 class engine {
@@ -269,18 +270,18 @@ private:
   bool fits(size_t n) const { return n < maxsize_ - i_; }
 
   bool directive(const char *&f, bool upcase);
-  bool number(conversion d, char conv);
+  bool number(conversion &d, char conv);
   bool text(const conversion &d, const char *src, size_t n);
   [[gnu::noinline]] bool number_field(const conversion &d, u64 magnitude, bool negative,
                                       int min_digits, number_style style = {});
   bool number_or_alternative_digits(const conversion &d, char conv, i64 v, int min_digits,
                                     number_style style = {});
   bool short_number_field(unsigned v, int min_digits, bool spaces);
-  // Out of line: its buffer would otherwise enlarge the frame of every
-  // directive.
+  // Out of line, these three: their buffer or engines would otherwise
+  // enlarge the frame of every directive.
   [[gnu::noinline]] bool from_c_library(const conversion &d, char conv, bool padded);
-  bool name(const conversion &d, char conv);
-  bool nested(const conversion &d, const char *sub);
+  [[gnu::noinline]] bool name(const conversion &d, char conv);
+  [[gnu::noinline]] bool nested(const conversion &d, const char *sub);
   bool offset(const conversion &d, int colons);
 
   char *s_;
@@ -308,7 +309,9 @@ size_t engine::run(bool upcase, const char *format) {
 // when the output does not fit.
 bool engine::directive(const char *&f, bool upcase) {
   const char *const percent = f;
-  conversion d = read_spec(++f, upcase);
+  conversion d;
+  d.upcase = upcase;
+  read_spec(++f, d);
   const char conv = *f;
   if (conv == '\0') {
     // The format ends inside the directive: what there is of it is the text,
@@ -327,20 +330,19 @@ bool engine::directive(const char *&f, bool upcase) {
     else if (d.modifier == 'E')
       return from_c_library(d, conv, true);
   }
-  d = with_case(d, l.case_of);
 
   switch (l.make) {
   case producer::invalid: return invalid();
   case producer::literal: return text(d, l.text, 1);
-  case producer::name: return name(d, conv);
+  case producer::name: apply_case(d, l.case_of); return name(d, conv);
   case producer::zone: {
+    apply_case(d, l.case_of);
     const char *zone = tp_->tm_zone != nullptr ? tp_->tm_zone : "";
     return text(d, zone, strlen(zone));
   }
   case producer::c_library: return from_c_library(d, conv, true);
   case producer::plain:
-    return number_or_alternative_digits(d, conv, l.value(tp_), l.digits,
-                                        l.spaces ? spaces_style : number_style{});
+    return number_or_alternative_digits(d, conv, l.value(tp_), l.digits, l.style);
   case producer::number: return number(d, conv);
   case producer::offset: {
     if (conv == 'z') return offset(d, 0);
@@ -362,7 +364,7 @@ bool engine::directive(const char *&f, bool upcase) {
 // The numbers that are not one plain field: the century, the year, the
 // ISO 8601 week-based year and week, nanoseconds and the seconds since the
 // Epoch.
-bool engine::number(conversion d, char conv) {
+bool engine::number(conversion &d, char conv) {
   const struct tm *tp = tp_;
   const i64 y = tp->tm_year;
   switch (conv) {
@@ -388,6 +390,7 @@ bool engine::number(conversion d, char conv) {
     return number_or_alternative_digits(d, conv, gg, 2);
   }
   case 'N': {
+    // A width is the number of digits, the nanoseconds cut to them.
     i64 v = ns_;
     if (d.width < 0) {
       d.width = 9;
