@@ -243,7 +243,9 @@ make_stages() {
     END { printf ".PHONY: all%s\nall:%s\n", selected, selected }'
 }
 
-command -v make >/dev/null 2>&1 || die "make test needs GNU make"
+# --output-sync came with GNU make 4.0.
+make --version 2>/dev/null | grep -q -E '^GNU Make ([4-9]|[1-9][0-9])\.' ||
+  die "make test schedules its stages with GNU make 4.0 or later, which is not the make on PATH"
 state=$(mktemp -d "${TMPDIR:-/tmp}/portkit-test.XXXXXX") || exit 2
 trap 'rm -rf "$state"' EXIT
 trap 'exit 130' INT TERM
