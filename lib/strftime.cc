@@ -105,7 +105,8 @@ i64 hour12(const struct tm *tp) {
 // What a conversion does with the E and O modifiers: refuses it (the
 // directive is invalid and printed as written), ignores it, or takes it.
 // Every E form that is taken comes from the C library; a taken O asks the
-// producer for the locale's alternative digits.
+// producer for the locale's alternative digits (%r hands it on to the C
+// library too).
 enum class modifier_use : unsigned char { refused, ignored, taken };
 
 // How a conversion is produced (engine::directive).
