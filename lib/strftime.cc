@@ -415,7 +415,8 @@ bool engine::text(const conversion &d, const char *src, size_t n) {
   if (s_ != nullptr) {
     char *p = s_ + i_;
     const size_t pad = total - n;
-    fill_bytes(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
+    // Most texts have no padding; the fill is for those that do.
+    if (pad != 0) fill_bytes(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
     p += pad;
     if (d.lowcase)
       copy_lower(p, src, n);
@@ -451,12 +452,12 @@ bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int
   if (!fits(total)) return false;
   if (s_ != nullptr) {
     char *out = s_ + i_;
-    if (spaces) {
+    if (spaces && shortfall != 0) {
       fill_bytes(out, ' ', shortfall);
       out += shortfall;
     }
     if (sign != 0) *out++ = sign;
-    if (!spaces) {
+    if (!spaces && shortfall != 0) {
       fill_bytes(out, '0', shortfall);
       out += shortfall;
     }
