@@ -25,7 +25,9 @@ absent() { ! grep -q -E "$1" "$out" || fail "'$1' in $out"; }
 # "other", the stage before it, has.
 cat >"$w/wait_for" <<'EOF'
 #!/bin/sh
-for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do [ -e "$1" ] && exit 0; sleep 0.5; done
+# Up to 10 s for FILE to appear.
+i=0
+while [ "$i" -lt 100 ]; do [ -e "$1" ] && exit 0; sleep 0.1; i=$((i + 1)); done
 exit 1
 EOF
 chmod +x "$w/wait_for"
@@ -36,7 +38,7 @@ broken  |         |                  | echo broken-ran; exit 3 | fails
 after   | broken  |                  | echo after-ran | needs the failed stage
 nothere |         | tool:portkit-no-such-tool | echo nothere-ran | needs a missing tool
 behind  | nothere |                  | echo behind-ran | needs the skipped stage
-beside  | first   |                  | mkdir $w/tree && echo beside-said && wait_for $w/other-ran && sleep 1 && rmdir $w/tree | beside the others
+beside  | first   |                  | mkdir $w/tree && echo beside-said && wait_for $w/other-ran && sleep 0.5 && rmdir $w/tree | beside the others
 other   |         |                  | wait_for $w/tree && echo other-said && touch $w/other-ran | runs beside beside
 tree    | first   |                  | mkdir $w/tree && rmdir $w/tree | the tree beside used
 EOF
