@@ -60,7 +60,19 @@ time_t first_occurrence(time_t t, const struct tm &local) {
   return cand;
 }
 
-bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
+// The digits of a stamp: 4, 5 or 6 pairs (MMDDhhmm with none, one or two
+// pairs of year digits before or after it) and the seconds after a dot.
+struct stamp {
+  int pair[6];
+  size_t npairs;
+  int seconds; // 0 when the stamp has none
+};
+
+int two_digits(const char *s) { return 10 * (s[0] - '0') + (s[1] - '0'); }
+
+// Reads S into *ST: false unless S is 8, 10 or 12 digits, followed, when
+// SYNTAX_BITS allow it, by a dot and two digits.
+bool read_stamp(const char *s, unsigned int syntax_bits, stamp *st) {
   const size_t n = strlen(s);
   size_t ndigits = n;
   const char *dot = nullptr;
@@ -69,71 +81,74 @@ bool parse(time_t *p, const char *s, unsigned int syntax_bits) {
     if (dot != nullptr) ndigits = static_cast<size_t>(dot - s);
   }
   if (ndigits != 8 && ndigits != 10 && ndigits != 12) return false;
-  if (dot != nullptr && n != ndigits + 3) return false;
+  if (dot != nullptr && (n != ndigits + 3 || !is_digit(dot[1]) || !is_digit(dot[2]))) return false;
   for (size_t i = 0; i < ndigits; ++i)
     if (!is_digit(s[i])) return false;
+  st->npairs = ndigits / 2;
+  for (size_t i = 0; i < st->npairs; ++i) st->pair[i] = two_digits(s + 2 * i);
+  st->seconds = dot != nullptr ? two_digits(dot + 1) : 0;
+  return true;
+}
 
-  int pair[6];
-  const size_t npairs = ndigits / 2, nyear = npairs - 4;
-  for (size_t i = 0; i < npairs; ++i) pair[i] = 10 * (s[2 * i] - '0') + (s[2 * i + 1] - '0');
-
-  struct tm tm {};
+// The fields of ST in *TM, its year digits where SYNTAX_BITS place them.
+bool place_fields(struct tm *tm, const stamp &st, unsigned int syntax_bits) {
+  const size_t nyear = st.npairs - 4;
   const bool first = (syntax_bits & TIMESTAMP_YEAR_FIRST) != 0;
   const bool last = (syntax_bits & TIMESTAMP_YEAR_LAST) != 0;
-  const int *mdhm = pair;
+  const int *mdhm = st.pair;
   if (first) {
-    if (!year(&tm, pair, nyear, syntax_bits)) return false;
-    mdhm = pair + nyear;
+    if (!year(tm, st.pair, nyear, syntax_bits)) return false;
+    mdhm = st.pair + nyear;
   }
   if (last) {
     // Both positions given: the leading digits were the year, and the
     // trailing place is empty, so the current year wins.
-    if (!year(&tm, mdhm + 4, first ? 0 : nyear, syntax_bits)) return false;
+    if (!year(tm, mdhm + 4, first ? 0 : nyear, syntax_bits)) return false;
   }
   if (!first && !last) {
     // Nowhere for year digits to go: only MMDDhhmm, in the current year.
-    if (nyear != 0 || !year(&tm, pair, 0, syntax_bits)) return false;
+    if (nyear != 0 || !year(tm, st.pair, 0, syntax_bits)) return false;
   }
-  tm.tm_mon = mdhm[0] - 1;
-  tm.tm_mday = mdhm[1];
-  tm.tm_hour = mdhm[2];
-  tm.tm_min = mdhm[3];
-  if (dot != nullptr) {
-    if (!is_digit(dot[1]) || !is_digit(dot[2])) return false;
-    tm.tm_sec = 10 * (dot[1] - '0') + (dot[2] - '0');
-  }
+  tm->tm_mon = mdhm[0] - 1;
+  tm->tm_mday = mdhm[1];
+  tm->tm_hour = mdhm[2];
+  tm->tm_min = mdhm[3];
+  tm->tm_sec = st.seconds;
+  return true;
+}
 
-  // Let the C library normalise the time; a stamp is valid only if nothing
-  // moved (no 31 September, no 24:00, no time inside a daylight-saving gap).
+// The instant of local time TM in *T. The C library normalises the time; TM
+// is valid only if nothing moved (no 31 September, no 24:00, no time inside
+// a daylight-saving gap).
+bool instant(const struct tm &tm, time_t *t) {
   struct tm norm = tm;
   norm.tm_isdst = -1;
-  time_t t = mktime(&norm);
+  const time_t r = mktime(&norm);
   // -1 is also a real time, one second before the Epoch.
-  if (t == static_cast<time_t>(-1) && localtime_r(&t, &norm) == nullptr) return false;
-
-  if (!same_time(norm, tm)) {
-    if (tm.tm_sec != 60) return false;
-    // A leap second stands where second 59 of the same minute would, and
-    // is the second after it. mktime's own answer for :60 will not do: it
-    // adds the second to whichever :59 its previous call's offset picks,
-    // and in the last minute of a repeated hour the sum reads as the hour's
-    // first minute again, which the repeated-hour rule would then move back
-    // by the whole hour.
-    char buf[16];
-    memcpy(buf, s, n + 1);
-    buf[n - 2] = '5';
-    buf[n - 1] = '9';
-    time_t t59;
-    if (!parse(&t59, buf, syntax_bits) || __builtin_add_overflow(t59, 1, &t)) return false;
-  } else {
-    t = first_occurrence(t, norm);
+  if (r == static_cast<time_t>(-1) && localtime_r(&r, &norm) == nullptr) return false;
+  if (same_time(norm, tm)) {
+    *t = first_occurrence(r, norm);
+    return true;
   }
-  *p = t;
+  if (tm.tm_sec != 60) return false;
+  // A leap second stands where second 59 of the same minute would, and is
+  // the second after it. mktime's own answer for :60 will not do: it adds
+  // the second to whichever :59 its previous call's offset picks, and in the
+  // last minute of a repeated hour the sum reads as the hour's first minute
+  // again, which the repeated-hour rule would then move back by the whole
+  // hour.
+  struct tm before = tm;
+  before.tm_sec = 59;
+  time_t t59, leap;
+  if (!instant(before, &t59) || __builtin_add_overflow(t59, 1, &leap)) return false;
+  *t = leap;
   return true;
 }
 
 } // namespace
 
 extern "C" bool posixtime(time_t *p, const char *s, unsigned int syntax_bits) {
-  return parse(p, s, syntax_bits);
+  stamp st;
+  struct tm tm {};
+  return read_stamp(s, syntax_bits, &st) && place_fields(&tm, st, syntax_bits) && instant(tm, p);
 }

@@ -1,19 +1,21 @@
 // nstrftime, the time-formatting engine. How it is built:
 //
 // engine::run walks the format, copying plain bytes and handing each '%' to
-// engine::directive, which parses flags, width and modifier into a
-// `conversion` and chooses the producer in one switch: which modifiers a
-// conversion takes, ignores or refuses is decided there (and, for the plain
-// numeric fields, in plain_numbers). Every producer ends in one of three
-// writers: text() for text pieces (padding to the width, then the case
-// flags), number_field() for numbers (sign, padding, digits and colons;
-// short_number_field() is its shortcut for small plain fields), and
-// nested() for %D %F %R %T, which runs a second engine over the
-// sub-format. What depends on the locale comes from the C library: names
-// and AM/PM strings from nl_langinfo, as strftime gives them, the rest (%c
-// %x %X %r, the E and O forms) from strftime itself, one conversion at a
-// time (from_c_library()). Each writer applies the room rule (fits()) before
-// it stores; with a null buffer the engine only measures.
+// engine::directive. read_spec() reads the directive's flags, width and
+// modifier into a `conversion`; the letter's row of `letters` says which
+// modifiers it takes, ignores or refuses, what '#' does to its case and
+// which producer makes it: the plain numeric fields from the row itself,
+// the other numbers in engine::number, the zone offsets in engine::offset.
+// Every producer ends in one of three writers: text() for text pieces
+// (padding to the width, then the case flags), number_field() for numbers
+// (sign, padding, digits and colons; short_number_field() is its shortcut
+// for small plain fields), and nested() for %D %F %R %T, which runs a second
+// engine over the sub-format. What depends on the locale comes from the C
+// library: names and AM/PM strings from nl_langinfo, as strftime gives
+// them, the rest (%c %x %X %r, the E and O forms) from strftime itself, one
+// conversion at a time (from_c_library()). Each writer applies the room
+// rule (fits()) before it stores; with a null buffer the engine only
+// measures.
 #include "strftime.h"
 
 #include <ctype.h>
@@ -23,6 +25,7 @@
 #include <string.h>
 
 #include "internal/decimal-digits.h"
+#include "internal/fill-bytes.h"
 
 namespace {
 
@@ -54,6 +57,10 @@ struct conversion {
   int width = -1;           // -1: none given
   char modifier = 0;        // 0, 'E' or 'O'
 };
+// A directive's conversion stays in engine::directive's frame and is
+// changed there in place (read_spec, apply_case, engine::number): a copy of
+// one just written field by field would make its next load wait for those
+// stores, a cost the shortest directives notice.
 
 // How a number is dressed beyond sign, padding and digits. Small enough to
 // travel in a register.
@@ -66,18 +73,8 @@ constexpr number_style spaces_style{0, false, true};
 
 u64 magnitude_of(i64 v) { return v < 0 ? u64{0} - static_cast<u64>(v) : static_cast<u64>(v); }
 
+using portkit::bytes::fill_bytes;
 using portkit::decimal::kDigitPairs;
-
-// Padding is mostly a byte or two; a call to memset for those costs more
-// than the bytes.
-void fill(char *p, char c, size_t n) {
-  if (n > 2) {
-    memset(p, c, n);
-  } else if (n != 0) {
-    p[0] = c;
-    p[n - 1] = c;
-  }
-}
 
 bool is_leap(i64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 
@@ -101,44 +98,165 @@ iso_week_pos iso_week(const struct tm *tp) {
   return {0, days};
 }
 
-// The conversions that are one field of the time as a plain number: at least
-// DIGITS digits, padded with zeros or, for %e %k %l, with spaces; E is refused
-// except by %u, which ignores it; O asks for the locale's alternative digits.
-struct plain_number {
-  int digits = 0;
-  bool spaces = false;
-  bool takes_e = false;
-  i64 (*value)(const struct tm *) = nullptr;
-};
-
 i64 hour12(const struct tm *tp) {
   return tp->tm_hour > 12 ? tp->tm_hour - 12 : tp->tm_hour == 0 ? 12 : tp->tm_hour;
 }
 
-constexpr struct plain_number_table {
-  plain_number by_conv[128];
-  constexpr const plain_number &operator[](unsigned char c) const { return by_conv[c & 127]; }
-  constexpr plain_number_table() : by_conv() {
-    by_conv['d'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_mday; }};
-    by_conv['e'] = {2, true, false, [](const struct tm *tp) -> i64 { return tp->tm_mday; }};
-    by_conv['H'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_hour; }};
-    by_conv['I'] = {2, false, false, hour12};
-    by_conv['k'] = {2, true, false, [](const struct tm *tp) -> i64 { return tp->tm_hour; }};
-    by_conv['l'] = {2, true, false, hour12};
-    by_conv['j'] = {3, false, false, [](const struct tm *tp) { return i64{tp->tm_yday} + 1; }};
-    by_conv['m'] = {2, false, false, [](const struct tm *tp) { return i64{tp->tm_mon} + 1; }};
-    by_conv['M'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_min; }};
-    by_conv['S'] = {2, false, false, [](const struct tm *tp) -> i64 { return tp->tm_sec; }};
-    by_conv['U'] = {2, false, false,
-                    [](const struct tm *tp) { return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7; }};
-    by_conv['W'] = {2, false, false, [](const struct tm *tp) {
-                      return (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7;
-                    }};
-    by_conv['w'] = {1, false, false, [](const struct tm *tp) -> i64 { return tp->tm_wday; }};
-    by_conv['u'] = {1, false, true,
-                    [](const struct tm *tp) { return (i64{tp->tm_wday} + 6) % 7 + 1; }};
+// What a conversion does with the E and O modifiers: refuses it (the
+// directive is invalid and printed as written), ignores it, or takes it.
+// Every E form that is taken comes from the C library; a taken O asks the
+// producer for the locale's alternative digits (%r hands it on to the C
+// library too).
+enum class modifier_use : unsigned char { refused, ignored, taken };
+
+// How a conversion is produced (engine::directive).
+enum class producer : unsigned char {
+  invalid,   // the directive's own text, as written
+  literal,   // `text`, one byte
+  name,      // the locale's day or month name or AM/PM string
+  zone,      // the zone's abbreviation
+  c_library, // the C library's text for the conversion
+  plain,     // one field of the time as a plain number (`value`)
+  number,    // the other numbers: engine::number
+  offset,    // the zone offset, %z and its colon forms
+  nested,    // `text`, a sub-format, padded as a whole
+};
+
+// What the '#' flag does to the case of a text: nothing, upper case (the
+// names) or lower case (AM/PM, the zone); %P is in lower case always.
+enum class case_rule : unsigned char { none, hash_upcases, hash_lowcases, lower };
+
+struct letter {
+  producer make = producer::invalid;
+  modifier_use e = modifier_use::refused;
+  modifier_use o = modifier_use::refused;
+  case_rule case_of = case_rule::none;
+  // plain: at least DIGITS digits, padded with zeros or, for %e %k %l, with
+  // spaces.
+  int digits = 0;
+  number_style style = {};
+  i64 (*value)(const struct tm *) = nullptr;
+  const char *text = nullptr;
+};
+
+// Every conversion letter, with what it does. A letter not set here is an
+// invalid directive.
+constexpr struct letter_table {
+  letter by_letter[128];
+
+  const letter &operator[](char c) const {
+    static constexpr letter none{};
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 128 ? by_letter[u] : none;
   }
-} plain_numbers;
+
+  constexpr void set(unsigned char c, letter l) { by_letter[c] = l; }
+  constexpr void set_each(const char *cs, letter l) {
+    for (; *cs != '\0'; ++cs) set(static_cast<unsigned char>(*cs), l);
+  }
+  constexpr void plain(unsigned char c, int digits, bool spaces, i64 (*value)(const struct tm *),
+                       modifier_use e = modifier_use::refused) {
+    set(c, {producer::plain, e, modifier_use::taken, case_rule::none, digits,
+            spaces ? spaces_style : number_style{}, value});
+  }
+
+  constexpr letter_table() : by_letter() {
+    constexpr auto refused = modifier_use::refused, ignored = modifier_use::ignored,
+                   taken = modifier_use::taken;
+    set('%', {.make = producer::literal, .e = ignored, .o = ignored, .text = "%"});
+    set('n', {.make = producer::literal, .e = ignored, .o = ignored, .text = "\n"});
+    set('t', {.make = producer::literal, .e = ignored, .o = ignored, .text = "\t"});
+
+    set_each("aAbBh", {.make = producer::name, .case_of = case_rule::hash_upcases});
+    set('p', {producer::name, ignored, ignored, case_rule::hash_lowcases});
+    set('P', {producer::name, ignored, ignored, case_rule::lower});
+    set('Z', {producer::zone, ignored, ignored, case_rule::hash_lowcases});
+
+    set_each("cxX", {producer::c_library, taken, refused});
+    set('r', {producer::c_library, taken, taken});
+
+    set('C', {producer::number, taken, refused});
+    set('y', {producer::number, taken, taken});
+    set('Y', {producer::number, taken, refused});
+    set_each("GgVN", {producer::number, refused, taken});
+    set('s', {producer::number, ignored, ignored});
+
+    plain('d', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_mday; });
+    plain('e', 2, true, [](const struct tm *tp) -> i64 { return tp->tm_mday; });
+    plain('H', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_hour; });
+    plain('I', 2, false, hour12);
+    plain('k', 2, true, [](const struct tm *tp) -> i64 { return tp->tm_hour; });
+    plain('l', 2, true, hour12);
+    plain('j', 3, false, [](const struct tm *tp) { return i64{tp->tm_yday} + 1; });
+    plain('m', 2, false, [](const struct tm *tp) { return i64{tp->tm_mon} + 1; });
+    plain('M', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_min; });
+    plain('S', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_sec; });
+    plain('U', 2, false,
+          [](const struct tm *tp) { return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7; });
+    plain('W', 2, false, [](const struct tm *tp) {
+      return (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7;
+    });
+    plain('w', 1, false, [](const struct tm *tp) -> i64 { return tp->tm_wday; });
+    // %u ignores E, where the other plain fields refuse it.
+    plain(
+        'u', 1, false, [](const struct tm *tp) { return (i64{tp->tm_wday} + 6) % 7 + 1; }, ignored);
+
+    set('z', {producer::offset, ignored, taken});
+    set(':', {producer::offset, ignored, taken});
+
+    set('D', {.make = producer::nested, .text = "%m/%d/%y"});
+    set('F', {.make = producer::nested, .text = "%Y-%m-%d"});
+    set('R', {.make = producer::nested, .e = ignored, .o = ignored, .text = "%H:%M"});
+    set('T', {.make = producer::nested, .e = ignored, .o = ignored, .text = "%H:%M:%S"});
+  }
+} letters;
+
+// Sets the case flags of a text as RULE says.
+void apply_case(conversion &d, case_rule rule) {
+  switch (rule) {
+  case case_rule::none: break;
+  case case_rule::hash_upcases:
+    if (d.change_case) d.upcase = true;
+    break;
+  case case_rule::hash_lowcases:
+    if (d.change_case) {
+      d.upcase = false;
+      d.lowcase = true;
+    }
+    break;
+  case case_rule::lower:
+    d.lowcase = true;
+    if (d.change_case) d.upcase = false;
+    break;
+  }
+}
+
+// Reads the flags, width and modifier of a directive into D from F (just
+// past its '%'), which is left on the conversion letter.
+void read_spec(const char *&f, conversion &d) {
+  // Most directives are a bare conversion letter: no flags, width or modifier.
+  const char c = *f;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z' && c != 'E' && c != 'O')) return;
+  for (;; ++f) {
+    switch (*f) {
+    case '_':
+    case '-':
+    case '0': d.pad = static_cast<pad_mode>(*f); continue;
+    case '^': d.upcase = true; continue;
+    case '#': d.change_case = true; continue;
+    }
+    break;
+  }
+  if (*f >= '1' && *f <= '9') {
+    int w = 0;
+    do {
+      const int digit = *f - '0';
+      w = w > (INT_MAX - digit) / 10 ? INT_MAX : w * 10 + digit;
+    } while (*++f >= '0' && *f <= '9');
+    d.width = w;
+  }
+  if (*f == 'E' || *f == 'O') d.modifier = *f++;
+}
 
 class engine {
 public:
@@ -153,17 +271,18 @@ private:
   bool fits(size_t n) const { return n < maxsize_ - i_; }
 
   bool directive(const char *&f, bool upcase);
+  bool number(conversion &d, char conv);
   bool text(const conversion &d, const char *src, size_t n);
   [[gnu::noinline]] bool number_field(const conversion &d, u64 magnitude, bool negative,
                                       int min_digits, number_style style = {});
   bool number_or_alternative_digits(const conversion &d, char conv, i64 v, int min_digits,
                                     number_style style = {});
   bool short_number_field(unsigned v, int min_digits, bool spaces);
-  // Out of line: its buffer would otherwise enlarge the frame of every
-  // directive.
+  // Out of line, these three: their buffer or engines would otherwise
+  // enlarge the frame of every directive.
   [[gnu::noinline]] bool from_c_library(const conversion &d, char conv, bool padded);
-  bool name(const conversion &d, char conv);
-  bool nested(const conversion &d, const char *sub);
+  [[gnu::noinline]] bool name(const conversion &d, char conv);
+  [[gnu::noinline]] bool nested(const conversion &d, const char *sub);
   bool offset(const conversion &d, int colons);
 
   char *s_;
@@ -193,32 +312,7 @@ bool engine::directive(const char *&f, bool upcase) {
   const char *const percent = f;
   conversion d;
   d.upcase = upcase;
-
-  ++f;
-  // Most directives are a bare conversion letter: no flags, width or modifier.
-  const char c = *f;
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z' && c != 'E' && c != 'O'))) {
-    for (;; ++f) {
-      switch (*f) {
-      case '_':
-      case '-':
-      case '0': d.pad = static_cast<pad_mode>(*f); continue;
-      case '^': d.upcase = true; continue;
-      case '#': d.change_case = true; continue;
-      }
-      break;
-    }
-    if (*f >= '1' && *f <= '9') {
-      int w = 0;
-      do {
-        const int digit = *f - '0';
-        w = w > (INT_MAX - digit) / 10 ? INT_MAX : w * 10 + digit;
-      } while (*++f >= '0' && *f <= '9');
-      d.width = w;
-    }
-    if (*f == 'E' || *f == 'O') d.modifier = *f++;
-  }
-
+  read_spec(++f, d);
   const char conv = *f;
   if (conv == '\0') {
     // The format ends inside the directive: what there is of it is the text,
@@ -227,112 +321,32 @@ bool engine::directive(const char *&f, bool upcase) {
     --f;
     return ok;
   }
-  const bool mod_e = d.modifier == 'E', mod_o = d.modifier == 'O';
   auto invalid = [&] { return text(d, percent, static_cast<size_t>(f + 1 - percent)); };
-  const struct tm *tp = tp_;
-
-  switch (conv) {
-  case '%': return text(d, "%", 1);
-  case 'n': return text(d, "\n", 1);
-  case 't': return text(d, "\t", 1);
-
-  case 'a':
-  case 'A':
-  case 'b':
-  case 'B':
-  case 'h':
-    if (d.modifier != 0) return invalid();
-    if (d.change_case) d.upcase = true;
-    return name(d, conv);
-  case 'c':
-  case 'x':
-  case 'X':
-    if (mod_o) return invalid();
-    return from_c_library(d, conv, true);
-  case 'r': return from_c_library(d, conv, true);
-  case 'p':
-    if (d.change_case) {
-      d.upcase = false;
-      d.lowcase = true;
-    }
-    return name(d, 'p');
-  case 'P':
-    d.lowcase = true;
-    if (d.change_case) d.upcase = false;
-    return name(d, 'p');
-
-  case 'C': {
-    if (mod_o) return invalid();
-    if (mod_e) return from_c_library(d, conv, true);
-    const i64 y = tp->tm_year;
-    i64 century = y / 100 + 19;
-    if (century > 0 && y % 100 < 0) --century;
-    return number_field(d, magnitude_of(century), y < -1900, 2);
-  }
-  case 'y': {
-    if (mod_e) return from_c_library(d, conv, true);
-    const i64 y = tp->tm_year;
-    i64 yy = y % 100;
-    if (yy < 0) yy = y < -1900 ? -yy : yy + 100;
-    return number_or_alternative_digits(d, conv, yy, 2);
-  }
-  case 'Y':
-    if (mod_o) return invalid();
-    if (mod_e) return from_c_library(d, conv, true);
-    return number_or_alternative_digits(d, conv, i64{tp->tm_year} + 1900, 4); // O was refused above
-
-  case 'G':
-  case 'g':
-  case 'V': {
-    if (mod_e) return invalid();
-    const iso_week_pos w = iso_week(tp);
-    if (conv == 'V') return number_or_alternative_digits(d, conv, w.days / 7 + 1, 2);
-    if (conv == 'G')
-      return number_or_alternative_digits(d, conv, i64{tp->tm_year} + 1900 + w.adjustment, 4);
-    const i64 y = tp->tm_year;
-    i64 gg = (y % 100 + w.adjustment) % 100;
-    if (gg < 0) gg = y < -1900 - w.adjustment ? -gg : gg + 100;
-    return number_or_alternative_digits(d, conv, gg, 2);
+  const letter &l = letters[conv];
+  if (d.modifier != 0) {
+    const modifier_use use = d.modifier == 'E' ? l.e : l.o;
+    if (use == modifier_use::refused) return invalid();
+    if (use == modifier_use::ignored)
+      d.modifier = 0;
+    else if (d.modifier == 'E')
+      return from_c_library(d, conv, true);
   }
 
-  case 'd':
-  case 'e':
-  case 'H':
-  case 'I':
-  case 'j':
-  case 'k':
-  case 'l':
-  case 'm':
-  case 'M':
-  case 'S':
-  case 'u':
-  case 'U':
-  case 'w':
-  case 'W': {
-    const plain_number &n = plain_numbers[static_cast<unsigned char>(conv)];
-    if (mod_e && !n.takes_e) return invalid();
-    return number_or_alternative_digits(d, conv, n.value(tp), n.digits,
-                                        n.spaces ? spaces_style : number_style{});
+  switch (l.make) {
+  case producer::invalid: return invalid();
+  case producer::literal: return text(d, l.text, 1);
+  case producer::name: apply_case(d, l.case_of); return name(d, conv);
+  case producer::zone: {
+    apply_case(d, l.case_of);
+    const char *zone = tp_->tm_zone != nullptr ? tp_->tm_zone : "";
+    return text(d, zone, strlen(zone));
   }
-
-  case 'N': {
-    if (mod_e) return invalid();
-    i64 v = ns_;
-    if (d.width < 0) {
-      d.width = 9;
-    } else if (d.width <= 8) {
-      for (int k = 9 - d.width; k > 0; --k) v /= 10;
-    }
-    return number_or_alternative_digits(d, conv, v, d.width);
-  }
-  case 's': {
-    struct tm copy = *tp;
-    const i64 t = mktime(&copy);
-    return number_field(d, magnitude_of(t), t < 0, 1);
-  }
-
-  case 'z': return offset(d, 0);
-  case ':': {
+  case producer::c_library: return from_c_library(d, conv, true);
+  case producer::plain:
+    return number_or_alternative_digits(d, conv, l.value(tp_), l.digits, l.style);
+  case producer::number: return number(d, conv);
+  case producer::offset: {
+    if (conv == 'z') return offset(d, 0);
     const char *z = f;
     while (*z == ':') ++z;
     const long colons = z - f;
@@ -343,23 +357,54 @@ bool engine::directive(const char *&f, bool upcase) {
     if (colons > 3) return invalid();
     return offset(d, static_cast<int>(colons));
   }
-  case 'Z': {
-    if (d.change_case) {
-      d.upcase = false;
-      d.lowcase = true;
-    }
-    const char *zone = tp->tm_zone != nullptr ? tp->tm_zone : "";
-    return text(d, zone, strlen(zone));
+  case producer::nested: return nested(d, l.text);
   }
+  return invalid();
+}
 
-  case 'D':
-  case 'F':
-    if (d.modifier != 0) return invalid();
-    return nested(d, conv == 'D' ? "%m/%d/%y" : "%Y-%m-%d");
-  case 'R': return nested(d, "%H:%M");
-  case 'T': return nested(d, "%H:%M:%S");
-
-  default: return invalid();
+// The numbers that are not one plain field: the century, the year, the
+// ISO 8601 week-based year and week, nanoseconds and the seconds since the
+// Epoch.
+bool engine::number(conversion &d, char conv) {
+  const struct tm *tp = tp_;
+  const i64 y = tp->tm_year;
+  switch (conv) {
+  case 'C': {
+    i64 century = y / 100 + 19;
+    if (century > 0 && y % 100 < 0) --century;
+    return number_field(d, magnitude_of(century), y < -1900, 2);
+  }
+  case 'y': {
+    i64 yy = y % 100;
+    if (yy < 0) yy = y < -1900 ? -yy : yy + 100;
+    return number_or_alternative_digits(d, conv, yy, 2);
+  }
+  case 'Y': return number_or_alternative_digits(d, conv, y + 1900, 4);
+  case 'G':
+  case 'g':
+  case 'V': {
+    const iso_week_pos w = iso_week(tp);
+    if (conv == 'V') return number_or_alternative_digits(d, conv, w.days / 7 + 1, 2);
+    if (conv == 'G') return number_or_alternative_digits(d, conv, y + 1900 + w.adjustment, 4);
+    i64 gg = (y % 100 + w.adjustment) % 100;
+    if (gg < 0) gg = y < -1900 - w.adjustment ? -gg : gg + 100;
+    return number_or_alternative_digits(d, conv, gg, 2);
+  }
+  case 'N': {
+    // A width is the number of digits, the nanoseconds cut to them.
+    i64 v = ns_;
+    if (d.width < 0) {
+      d.width = 9;
+    } else if (d.width <= 8) {
+      for (int k = 9 - d.width; k > 0; --k) v /= 10;
+    }
+    return number_or_alternative_digits(d, conv, v, d.width);
+  }
+  default: { // 's'
+    struct tm copy = *tp;
+    const i64 t = mktime(&copy);
+    return number_field(d, magnitude_of(t), t < 0, 1);
+  }
   }
 }
 
@@ -370,7 +415,8 @@ bool engine::text(const conversion &d, const char *src, size_t n) {
   if (s_ != nullptr) {
     char *p = s_ + i_;
     const size_t pad = total - n;
-    fill(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
+    // Most texts have no padding; the fill is for those that do.
+    if (pad != 0) fill_bytes(p, d.pad == pad_mode::zeros ? '0' : ' ', pad);
     p += pad;
     if (d.lowcase)
       copy_lower(p, src, n);
@@ -406,13 +452,13 @@ bool engine::number_field(const conversion &d, u64 magnitude, bool negative, int
   if (!fits(total)) return false;
   if (s_ != nullptr) {
     char *out = s_ + i_;
-    if (spaces) {
-      fill(out, ' ', shortfall);
+    if (spaces && shortfall != 0) {
+      fill_bytes(out, ' ', shortfall);
       out += shortfall;
     }
     if (sign != 0) *out++ = sign;
-    if (!spaces) {
-      fill(out, '0', shortfall);
+    if (!spaces && shortfall != 0) {
+      fill_bytes(out, '0', shortfall);
       out += shortfall;
     }
     // Digits from the right: two at a time, or one at a time between colons.
@@ -531,7 +577,7 @@ bool engine::nested(const conversion &d, const char *sub) {
   const size_t total = len > width ? len : width;
   if (!fits(total)) return false;
   const size_t pad = total - len;
-  fill(s_ + i_, d.pad == pad_mode::zeros ? '0' : ' ', pad);
+  fill_bytes(s_ + i_, d.pad == pad_mode::zeros ? '0' : ' ', pad);
   engine(s_ + i_ + pad, maxsize_ - i_ - pad, tp_, ns_).run(d.upcase, sub);
   i_ += total;
   return true;

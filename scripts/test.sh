@@ -1,12 +1,12 @@
 #!/bin/sh
-# test.sh [STAGE...]: the stages of make test, from the table below. With no
-# names, every stage in the table's order; with names (make test
-# STAGES="asan tsan"), those stages after the ones they need, such as the
-# build of their preset; "list" prints the table. A few stages run beside
-# the others (see beside, below the table). A stage that fails, a build
-# among them, ends only itself: the stages that need it are reported as not
-# run, every other stage runs, and the run fails at the end. The summary
-# gives each stage's result and duration, in the table's order.
+# test.sh [STAGE...]: the stages of make test, from the table below, run by
+# GNU make over a makefile generated from the table (make_stages, below).
+# With no names, every stage; with names (make test STAGES="asan tsan"),
+# those stages after the ones they need, such as the build of their preset;
+# "list" prints the table. A stage that fails, a build among them, ends only
+# itself: the stages that need it are reported as not run, every other stage
+# runs, and the run fails at the end. The summary gives each stage's result
+# and duration, in the table's order.
 . "$(dirname "$0")/common.sh"
 cd "$(dirname "$0")/.." || exit 1
 # Every build generates its tests' locales: here a skipped locale test is a lost one.
@@ -18,8 +18,13 @@ export PORTKIT_REQUIRE_LOCALES=1
 #   requirement is missing is skipped with the reason | COMMAND: one shell
 #   command, run in a subshell of its own from the top of the tree |
 #   WHAT IT RUNS
-# A row's NEEDS must come before it.
+# A row's NEEDS must come before it. PORTKIT_STAGE_TABLE=FILE reads the rows
+# from FILE instead (the scheduler's own test).
 stage_table() {
+  if [ -n "${PORTKIT_STAGE_TABLE-}" ]; then
+    cat "$PORTKIT_STAGE_TABLE"
+    return
+  fi
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
@@ -42,15 +47,17 @@ unprivileged  | release       | root              | sh scripts/unprivileged.sh b
 EOF
 }
 
-# Stages that run beside the stages after them, when more than one stage
-# runs: those that keep few cores busy for most of their time (the package
-# tools, lintian and dpkg; a tree's tests, whose longest tests and serial
-# steps leave cores idle), each beside the build that follows it. Their
-# output is held, and shown at the first stage after they end (or at the
-# end of the run). A stage waits for one that it
-# needs, and for one that needs what it needs (the same build tree, which
-# two stages never use at once).
+# The stages that run beside the others: those that keep few cores busy for
+# most of their time (the package tools, lintian and dpkg; a tree's tests,
+# whose longest tests and serial steps leave cores idle). Every other stage
+# has the cores to itself, one after another in the table's order; a stage
+# named here starts at its place in that order and runs beside the stages
+# after it, its output held until it ends. Two stages never use one build
+# tree at once: a stage waits for those it needs and for every earlier stage
+# that needs one of them too. PORTKIT_STAGE_BESIDE replaces the list when
+# PORTKIT_STAGE_TABLE replaces the table.
 beside="deb release asan shared"
+[ -z "${PORTKIT_STAGE_TABLE-}" ] || beside=${PORTKIT_STAGE_BESIDE-}
 
 # ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
 # of the labels.
@@ -100,16 +107,93 @@ unusual_stage() {
 }
 
 # The table with its fields trimmed, one "NAME|NEEDS|REQUIRES|COMMAND|TITLE"
-# a line.
+# a line. A name is also a make target, so it is kept to letters, digits
+# and '-'.
 rows() {
   stage_table | awk -F'|' -v OFS='|' '
     NF != 5 { printf "scripts/test.sh: stage table row %d has %d fields, not 5\n", NR, NF > "/dev/stderr"; exit 1 }
-    { for (i = 1; i <= NF; i++) { gsub(/^[ \t]+|[ \t]+$/, "", $i); gsub(/[ \t]+/, " ", $i) } print }'
+    { for (i = 1; i <= NF; i++) { gsub(/^[ \t]+|[ \t]+$/, "", $i); gsub(/[ \t]+/, " ", $i) } }
+    $1 !~ /^[a-z0-9][a-z0-9-]*$/ { printf "scripts/test.sh: stage table row %d: \"%s\" is no stage name (a-z, 0-9, -)\n", NR, $1 > "/dev/stderr"; exit 1 }
+    { print }'
 }
 
 table=$(rows) || exit 2
 names=$(printf '%s\n' "$table" | cut -d'|' -f1)
 has() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
+duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
+# run_stage NAME live|held: one stage, the recipe of its target in the
+# generated makefile. The results of the stages it needs are in the state
+# directory already (make ran them first); its own result goes there as
+# NAME.result (PASS, FAIL, SKIP or NOT RUN) and NAME.note, its line of the
+# summary. The command runs in a subshell of its own (a stage's die, cd,
+# umask or exported variables end with it). "live" writes straight to the
+# run's output (descriptors 3 and 4); "held" leaves the output to make,
+# which shows it when the stage ends. Always succeeds: what a stage's
+# result means for the others is decided here, not by make.
+run_stage() {
+  state=$PORTKIT_STAGE_STATE
+  row=$(printf '%s\n' "$table" | awk -F'|' -v n="$1" '$1 == n')
+  IFS='|' read -r name needs requires command title <<EOF
+$row
+EOF
+  mode=$2
+  # Neither make's flags nor its jobserver are meant for what a stage runs.
+  unset MAKEFLAGS MFLAGS MAKELEVEL
+  [ "$mode" = held ] || exec >&3 2>&4
+  record() { # RESULT TIME WHY
+    printf '%-7s %-14s %7s  %s\n' "$1" "$name" "$2" "$3" >"$state/$name.note"
+    printf '%s\n' "$1" >"$state/$name.result"
+  }
+  # Written first, so a stage killed before it ends still has an honest row.
+  record FAIL - "$title (did not finish)"
+  missing= skip=
+  for need in $needs; do
+    case $(cat "$state/$need.result" 2>/dev/null) in
+      PASS) ;;
+      SKIP) skip="needs $need, which was skipped" ;;
+      *) missing="$missing $need" ;;
+    esac
+  done
+  if [ -n "$missing" ]; then
+    say "$name: not run (needs$missing, which did not pass)"
+    record "NOT RUN" - "needs$missing, which did not pass"
+    return 0
+  fi
+  for req in $requires; do
+    case $req in
+      root) [ "$(id -u)" = 0 ] || skip="runs only as root" ;;
+      tool:*) command -v "${req#tool:}" >/dev/null 2>&1 || skip="${req#tool:} is not installed" ;;
+      *) skip="unknown requirement '$req' in the stage table" ;;
+    esac
+  done
+  if [ -n "$skip" ]; then
+    say "$name: skipped ($skip)"
+    record SKIP - "$skip"
+    return 0
+  fi
+  if [ "$mode" = held ]; then
+    say "$name: $title (beside the stages after it: its output comes after it ends)" >&3
+    say "$name: ended; what it printed beside the other stages:"
+  else
+    say "$name: $title"
+  fi
+  stage_start=$(date +%s)
+  (eval "$command") </dev/null
+  rc=$?
+  took=$(duration $(($(date +%s) - stage_start)))
+  if [ "$rc" = 0 ]; then
+    record PASS "$took" "$title"
+  else
+    record FAIL "$took" "$title (exit status $rc)"
+  fi
+  return 0
+}
+
+if [ "${1-}" = --stage ]; then
+  run_stage "$2" "$3"
+  exit 0
+fi
 
 if [ "$*" = list ]; then
   printf '%s\n' "$table" | awk -F'|' -v beside="$beside" '{
@@ -136,107 +220,66 @@ selected=$(printf '%s\n' "$table" | awk -F'|' -v want="$*" '
       if (n == 0 || name[r] in sel) { m = split(needs[r], d, " "); for (j = 1; j <= m; j++) sel[d[j]] = 1 }
     for (r = 1; r <= NR; r++) if (n == 0 || name[r] in sel) printf " %s", name[r] }') || exit 2
 
-passed= skipped= failed=0
+# make_stages: the makefile of the selected stages. Each stage's target
+# depends on the stages it needs; on every earlier stage that needs one of
+# them too (the same build tree); and on the stage before it that has the
+# cores to itself (not one of $beside), so those run one at a time in the
+# table's order while the others run beside them. A stage named in $beside
+# that comes last has nothing to run beside, and shows its output as it
+# goes.
+make_stages() {
+  printf '%s\n' "$table" | awk -F'|' -v selected="$selected" -v beside=" $beside " '
+    BEGIN { n = split(selected, s, " "); for (i = 1; i <= n; i++) sel[s[i]] = 1; last = s[n] }
+    !($1 in sel) { next }
+    { deps = ""; m = split($2, d, " ")
+      for (j = 1; j <= m; j++) dep[d[j]] = 1
+      for (k = 1; k <= count; k++)
+        for (j = 1; j <= m; j++) if ((" " earlier_needs[k] " ") ~ (" " d[j] " ")) { dep[earlier[k]] = 1; break }
+      if (cores != "") dep[cores] = 1
+      for (x in dep) deps = deps " " x
+      delete dep
+      held = index(beside, " " $1 " ") && $1 != last
+      printf "%s:%s\n\t@sh scripts/test.sh --stage %s %s\n", $1, deps, $1, held ? "held" : "live"
+      if (!held) cores = $1
+      earlier[++count] = $1; earlier_needs[count] = $2 }
+    END { printf ".PHONY: all%s\nall:%s\n", selected, selected }'
+}
+
+# --output-sync came with GNU make 4.0.
+make --version 2>/dev/null | grep -q -E '^GNU Make ([4-9]|[1-9][0-9])\.' ||
+  die "make test schedules its stages with GNU make 4.0 or later, which is not the make on PATH"
 state=$(mktemp -d "${TMPDIR:-/tmp}/portkit-test.XXXXXX") || exit 2
 trap 'rm -rf "$state"' EXIT
 trap 'exit 130' INT TERM
-duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
-note() { # RESULT NAME TIME WHY: NAME's line of the summary
-  printf '%-7s %-14s %7s  %s\n' "$1" "$2" "$3" "$4" >"$state/$2.note"
-}
-# run_stage NAME COMMAND: COMMAND in a subshell of its own (a stage's die,
-# cd, umask or exported variables end with it); its exit status and
-# duration in seconds go to $state/NAME.rc.
-run_stage() {
-  stage_start=$(date +%s)
-  (eval "$2") </dev/null
-  echo "$? $(($(date +%s) - stage_start))" >"$state/$1.rc"
-}
-# finish_stage NAME TITLE: records the result run_stage left.
-finish_stage() {
-  read -r rc took <"$state/$1.rc" || { rc=1 took=0; }
-  took=$(duration "$took")
-  if [ "$rc" = 0 ]; then
-    passed="$passed $1"
-    note PASS "$1" "$took" "$2"
-  else
-    failed=1
-    note FAIL "$1" "$took" "$2 (exit status $rc)"
-  fi
-}
-# The stages running beside the others, NAME:PID each. join_stage NAME
-# waits for NAME if it is one of them, shows what it printed and records
-# its result.
-running=
-join_stage() {
-  for entry in $running; do
-    [ "${entry%%:*}" = "$1" ] || continue
-    wait "${entry#*:}"
-    say "$1: ended; what it printed beside the other stages:"
-    cat "$state/$1.log"
-    finish_stage "$1" "$(cat "$state/$1.title")"
-    running=$(for e in $running; do [ "$e" = "$entry" ] || printf ' %s' "$e"; done)
-  done
-}
+make_stages >"$state/stages.mk" || exit 2
 started=$(date +%s)
-while IFS='|' read -r name needs requires command title; do
-  has "$selected" "$name" || continue
-  # What has ended beside the others is shown now, not at the end.
-  for entry in $running; do
-    [ ! -e "$state/${entry%%:*}.rc" ] || join_stage "${entry%%:*}"
-  done
-  missing= skip=
-  for entry in $running; do
-    for need in $(cat "$state/${entry%%:*}.needs"); do
-      ! has "$needs" "$need" || join_stage "${entry%%:*}"
-    done
-  done
-  for need in $needs; do
-    join_stage "$need"
-    if has "$skipped" "$need"; then
-      skip="needs $need, which was skipped"
-    elif ! has "$passed" "$need"; then
-      missing="$missing $need"
-    fi
-  done
-  if [ -n "$missing" ]; then
-    say "$name: not run (needs$missing, which did not pass)"
-    note "NOT RUN" "$name" - "needs$missing, which did not pass"
-    failed=1
-    continue
-  fi
-  for req in $requires; do
-    case $req in
-      root) [ "$(id -u)" = 0 ] || skip="runs only as root" ;;
-      tool:*) command -v "${req#tool:}" >/dev/null 2>&1 || skip="${req#tool:} is not installed" ;;
-      *) skip="unknown requirement '$req' in the stage table" ;;
-    esac
-  done
-  if [ -n "$skip" ]; then
-    say "$name: skipped ($skip)"
-    note SKIP "$name" - "$skip"
-    skipped="$skipped $name"
-    continue
-  fi
-  if has "$beside" "$name" && [ "$name" != "${selected##* }" ]; then
-    say "$name: $title (beside the stages after it: its output comes after it ends)"
-    printf '%s' "$title" >"$state/$name.title"
-    printf '%s' "$needs" >"$state/$name.needs"
-    run_stage "$name" "$command" >"$state/$name.log" 2>&1 &
-    running="$running $name:$!"
-    continue
-  fi
-  say "$name: $title"
-  run_stage "$name" "$command"
-  finish_stage "$name" "$title"
-done <<EOF
-$table
-EOF
-for entry in $running; do join_stage "${entry%%:*}"; done
+# As many jobs as stages: the graph alone decides what runs at once, and
+# PORTKIT_JOBS the jobs within each stage. --output-sync holds the output
+# of a stage run beside the others until it ends.
+(
+  unset MAKEFLAGS MFLAGS MAKELEVEL
+  PORTKIT_STAGE_STATE=$state
+  export PORTKIT_STAGE_STATE
+  make -f "$state/stages.mk" -s --no-print-directory -k -j "$(printf '%s\n' $selected | wc -l)" \
+    --output-sync=target all 3>&1 4>&2
+)
+make_rc=$?
 
 say "summary ($(duration $(($(date +%s) - started))) in all)"
-for name in $selected; do cat "$state/$name.note"; done
-! has "$passed" release || tail -n 1 build/release/check-report.txt
+failed=0
+[ "$make_rc" = 0 ] || failed=1
+for name in $selected; do
+  if [ -e "$state/$name.note" ]; then
+    cat "$state/$name.note"
+  else
+    printf '%-7s %-14s %7s  %s\n' "NOT RUN" "$name" - "make did not start it (exit status $make_rc)"
+  fi
+  case $(cat "$state/$name.result" 2>/dev/null) in
+    PASS | SKIP) ;;
+    *) failed=1 ;;
+  esac
+done
+[ "$(cat "$state/release.result" 2>/dev/null)" != PASS ] || tail -n 1 build/release/check-report.txt
 if [ "$failed" != 0 ]; then
   echo "make test failed"
   exit 1

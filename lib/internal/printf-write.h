@@ -12,9 +12,11 @@
 #include <string.h>
 
 #include "decimal-digits.h"
+#include "fill-bytes.h"
 
 namespace portkit::printf_write {
 
+using bytes::fill_bytes;
 using decimal::decimal_digits;
 using decimal::kDigitPairs;
 using decimal::put_decimal;
@@ -59,27 +61,6 @@ inline void copy_bytes(char *q, const char *p, size_t n) {
     q[0] = p[0];
     q[n / 2] = p[n / 2];
     q[n - 1] = p[n - 1];
-  }
-}
-
-// Fills N bytes with C; short runs (most padding) without a call to
-// memset, by two overlapping fixed-size stores.
-inline void fill_bytes(char *q, char c, size_t n) {
-  if (n > 16) {
-    memset(q, c, n);
-    return;
-  }
-  const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
-  if (n >= 8) {
-    memcpy(q, &word, 8);
-    memcpy(q + n - 8, &word, 8);
-  } else if (n >= 4) {
-    memcpy(q, &word, 4);
-    memcpy(q + n - 4, &word, 4);
-  } else if (n != 0) {
-    q[0] = c;
-    q[n / 2] = c;
-    q[n - 1] = c;
   }
 }
 
