@@ -70,7 +70,13 @@ struct descriptor_source {
 template <class Source> char *read_all(Source &source, size_t *length) {
   size_t size = initial_size(source.fd(), Source::position, &source);
   char *buf = static_cast<char *>(malloc(size));
-  if (buf == nullptr) return nullptr;
+  // ENOMEM said here, not read from what malloc left: clang takes malloc
+  // for a call that touches no memory of the program's, errno included,
+  // and would hand on the errno from before it.
+  if (buf == nullptr) {
+    errno = ENOMEM;
+    return nullptr;
+  }
 
   size_t used = 0;
   for (;;) {
@@ -87,8 +93,8 @@ template <class Source> char *read_all(Source &source, size_t *length) {
     const size_t grown = size > kMaxSize - size / 2 ? kMaxSize : size + size / 2;
     char *moved = static_cast<char *>(realloc(buf, grown));
     if (moved == nullptr) {
-      const errno_saver keep;
       free(buf);
+      errno = ENOMEM; // as above
       return nullptr;
     }
     buf = moved;

@@ -32,8 +32,13 @@ namespace {
 #if PORTKIT_LONG_DOUBLE_X87
 namespace x87 = portkit::x87;
 
+// The encoding, hidden from the optimiser: a compiler that folds the
+// composition at compile time may store a pseudo-denormal as the normal
+// number of the same value (clang does), and the case would test nothing.
 long double raw_value(uint16_t exponent, uint64_t significand, bool negative = false) {
-  return x87::compose({significand, exponent, negative});
+  long double x = x87::compose({significand, exponent, negative});
+  __asm__("" : "+m"(x));
+  return x;
 }
 #endif
 
