@@ -7,7 +7,7 @@
 //   callbacks, which needs no call), taking and releasing overflow cells,
 //   find_entry (the one search of insertion and deletion, and the rule that
 //   pointers compare before the comparator), and transfer_entries (the move
-//   of a rehash, with its prefetching walk).
+//   of a rehash, which fetches ahead).
 // - The public functions: growth and shrinking are decided in
 //   hash_insert_if_absent and hash_delete (needs_growth, needs_shrink,
 //   check_tuning), the counts are kept there and in transfer_entries, and
@@ -408,96 +408,6 @@ template <class Keys> void *lookup(const hash_table *table, const void *entry) {
 // every entry.
 enum class moving { overflow_cells, all_entries };
 
-// One step of a transfer: an overflow cell to move, or a source bucket whose
-// overflow cells have all been moved and whose own entry moves next.
-struct pending_move {
-  hash_entry *cell;   // the overflow cell, or the source bucket cell
-  void *data;         // its entry; null for a bucket step that moves nothing
-  hash_entry *target; // the entry's bucket in the destination, once computed
-  bool overflow;
-};
-
-// The steps of a transfer in order: bucket by bucket over the source, each
-// bucket's overflow cells in chain order, then the bucket itself.
-//
-// A rehash of a table larger than the cache would wait on a miss at every
-// step: on the entry (which the hasher reads) and on its destination bucket.
-// So steps are read well ahead with their entries prefetched, and their
-// destinations computed a little ahead with the bucket prefetched. A step's
-// fields are read when it is queued; moving a cell changes only that cell
-// and the destination, so queued steps stay right.
-class move_walk {
-public:
-  move_walk(hash_table *dst, const hash_table *src, moving what)
-      : dst_(dst), src_(src), what_(what), next_bucket_(src->bucket),
-        // Neither hasher the table knows reads the entry.
-        prefetch_entries_(dst->hasher != raw_hasher &&
-                          dst->hasher != portkit::hash_impl::value_hasher) {}
-
-  // The next step, or null after the last.
-  const pending_move *next() {
-    while (queued_ < kQueue && read_step(slot(queued_))) ++queued_;
-    for (; targeted_ < queued_ && targeted_ < kTargetAhead; ++targeted_) {
-      pending_move &m = slot(targeted_);
-      if (m.data != nullptr) {
-        m.target = bucket_for(dst_, m.data);
-        __builtin_prefetch(m.target, 1);
-      }
-    }
-    if (queued_ == 0) return nullptr;
-    current_ = slot(0);
-    head_ = (head_ + 1) % kQueue;
-    --queued_;
-    --targeted_;
-    return &current_;
-  }
-
-private:
-  static constexpr size_t kQueue = 16;
-  static constexpr size_t kTargetAhead = 6;
-  static constexpr ptrdiff_t kCellAhead = 24;
-
-  pending_move &slot(size_t i) { return ring_[(head_ + i) % kQueue]; }
-
-  bool read_step(pending_move &m) {
-    if (bucket_ == nullptr) {
-      hash_entry *b = next_bucket_;
-      while (b < src_->bucket_end && b->data == nullptr) ++b;
-      if (b >= src_->bucket_end) return false;
-      bucket_ = b;
-      cursor_ = b->next;
-      next_bucket_ = b + 1;
-      // Overflow cells lie anywhere in the heap: fetch the first cell of a
-      // bucket some way ahead while this one is worked on.
-      if (src_->bucket_end - b > kCellAhead) {
-        if (const hash_entry *ahead = b[kCellAhead].next) __builtin_prefetch(ahead);
-      }
-    }
-    if (cursor_ != nullptr) {
-      m = {cursor_, cursor_->data, nullptr, true};
-      cursor_ = cursor_->next;
-    } else {
-      // Moving only the overflow cells leaves the bucket cells' entries
-      // where they are.
-      m = {bucket_, what_ == moving::overflow_cells ? nullptr : bucket_->data, nullptr, false};
-      bucket_ = nullptr;
-    }
-    if (prefetch_entries_ && m.data != nullptr) __builtin_prefetch(m.data);
-    return true;
-  }
-
-  hash_table *dst_;
-  const hash_table *src_;
-  moving what_;
-  hash_entry *next_bucket_;
-  bool prefetch_entries_;
-  hash_entry *bucket_ = nullptr; // the source bucket being walked
-  hash_entry *cursor_ = nullptr; // its next overflow cell
-  pending_move ring_[kQueue];
-  pending_move current_;
-  size_t head_ = 0, queued_ = 0, targeted_ = 0;
-};
-
 // Moves an overflow cell into TARGET: it joins the chain when the bucket is
 // in use; otherwise its entry fills the bucket cell and the cell goes free.
 void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
@@ -536,16 +446,52 @@ bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, has
 // bucket cells' entries move too, and one that lands in a bucket in use
 // needs a cell; false when none can be had, with SRC and DST together still
 // holding every entry.
+//
+// A rehash of a table larger than the cache would wait on a miss at every
+// step: on the destination bucket, on an overflow cell (they lie anywhere
+// in the heap) and, for a hasher that reads it, on the entry. So the walk
+// fetches ahead: the first overflow cell and the entry of the bucket
+// kFetchAhead further on, and the destination of the bucket cell's entry
+// kTargetAhead further on, which it keeps until it gets there. Moving
+// changes only the cell moved and DST, so what was read ahead stays true.
 bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
-  move_walk walk(dst, src, what);
-  while (const pending_move *m = walk.next()) {
-    if (m->overflow) {
-      move_cell(dst, m->cell, m->target);
-      continue;
+  constexpr size_t kTargetAhead = 8, kFetchAhead = 24;
+  hash_entry *const buckets = src->bucket;
+  const size_t n = src->n_buckets;
+  const bool all = what == moving::all_entries;
+  // Neither hasher the table knows reads the entry.
+  const bool reads_entries =
+      dst->hasher != raw_hasher && dst->hasher != portkit::hash_impl::value_hasher;
+  // The destination of bucket i's entry is targets[i % kRing], room for
+  // those aimed at and not yet reached.
+  constexpr size_t kRing = 2 * kTargetAhead;
+  hash_entry *targets[kRing];
+  const auto aim = [&](size_t i) {
+    if (i < n && buckets[i].data != nullptr) {
+      hash_entry *target = bucket_for(dst, buckets[i].data);
+      __builtin_prefetch(target, 1);
+      targets[i % kRing] = target;
     }
-    m->cell->next = nullptr; // its overflow cells are gone
-    if (what == moving::all_entries && !move_bucket_entry(dst, src, m->cell, m->target))
-      return false;
+  };
+  if (all)
+    for (size_t i = 0; i < kTargetAhead; ++i) aim(i);
+
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) {
+      const hash_entry &ahead = buckets[i + kFetchAhead];
+      if (ahead.next != nullptr) __builtin_prefetch(ahead.next);
+      if (reads_entries && ahead.data != nullptr) __builtin_prefetch(ahead.data);
+    }
+    if (all) aim(i + kTargetAhead);
+    hash_entry *bucket = buckets + i;
+    if (bucket->data == nullptr) continue;
+    for (hash_entry *cell = bucket->next; cell != nullptr;) {
+      hash_entry *next = cell->next;
+      move_cell(dst, cell, bucket_for(dst, cell->data));
+      cell = next;
+    }
+    bucket->next = nullptr; // its overflow cells are gone
+    if (all && !move_bucket_entry(dst, src, bucket, targets[i % kRing])) return false;
   }
   return true;
 }
