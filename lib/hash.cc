@@ -47,12 +47,15 @@ constexpr hash_tuning default_tuning = {
     false,  // size_is_bucket_count
 };
 
-// The largest bucket count handed out. The byte size of such an array can
-// still exceed the address space; calloc refuses that one.
-constexpr size_t kMaxBuckets = (size_t{1} << 61) - 1;
+// The largest bucket count handed out: 2^61 - 1, or what size_t holds where
+// it is narrower. The byte size of such an array can still exceed the
+// address space; calloc refuses that one.
+constexpr uint64_t kBucketLimit = (uint64_t{1} << 61) - 1;
+constexpr size_t kMaxBuckets = SIZE_MAX < kBucketLimit ? SIZE_MAX : static_cast<size_t>(kBucketLimit);
 
-// 2^64 as a float: the first value that no longer converts to size_t.
-constexpr float kSizeLimit = 18446744073709551616.0f;
+// SIZE_MAX + 1 (2^64, or 2^32 where size_t has 32 bits) as a float: the
+// first value that no longer converts to size_t.
+constexpr float kSizeLimit = static_cast<float>(SIZE_MAX / 2 + 1) * 2.0f;
 
 // ---- Default callbacks ----
 
@@ -64,7 +67,7 @@ uint64_t rotated(const void *entry) {
 }
 
 size_t raw_hasher(const void *entry, size_t n_buckets) {
-  return static_cast<size_t>(rotated(entry) % n_buckets);
+  return portkit::hash_impl::remainder(rotated(entry), n_buckets);
 }
 
 bool raw_comparator(const void *a, const void *b) { return a == b; }
@@ -72,37 +75,78 @@ bool raw_comparator(const void *a, const void *b) { return a == b; }
 // ---- Bucket counts ----
 
 // Trial division by odd divisors up to the square root. Exact, and the only
-// test needed for the bucket counts a program really uses.
-bool is_prime_by_division(uint64_t c) {
-  uint64_t divisor = 3;
+// test needed for the bucket counts a program really uses. In 32 bits (C is
+// below 2^32 here), so that no target needs a helper for the division.
+bool is_prime_by_division(uint32_t c) {
+  uint32_t divisor = 3;
   uint64_t square = divisor * divisor;
   while (square < c && c % divisor != 0) {
     ++divisor;
-    square += 4 * divisor;
+    square += 4 * uint64_t{divisor};
     ++divisor;
   }
   return c % divisor != 0;
 }
 
-uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % m);
-}
-
-uint64_t pow_mod(uint64_t base, uint64_t exp, uint64_t m) {
-  uint64_t result = 1;
-  base %= m;
-  while (exp != 0) {
-    if (exp & 1) result = mul_mod(result, base, m);
-    base = mul_mod(base, base, m);
-    exp >>= 1;
+// Arithmetic modulo an odd M in Montgomery form (X stands for X * 2^64 mod
+// M), which needs multiplications only: no 128-bit remainder, which would
+// call the compiler's run-time library, and no 64-bit division, which does
+// so on the 32-bit targets.
+class montgomery {
+public:
+  explicit montgomery(uint64_t m) : m_(m) {
+    // Newton's iteration for M^-1 mod 2^64: M is its own inverse mod 2^3,
+    // and each step doubles the bits that are right.
+    uint64_t inverse = m;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - m * inverse;
+    minus_inverse_ = 0 - inverse;
   }
-  return result;
-}
+
+  // The form of X (below M): X doubled modulo M, 64 times.
+  uint64_t to_form(uint64_t x) const {
+    for (int i = 0; i < 64; ++i) {
+      const bool carry = x >> 63;
+      x <<= 1;
+      if (carry || x >= m_) x -= m_;
+    }
+    return x;
+  }
+
+  // The form of A * B from the forms of A and B (both below M).
+  uint64_t multiply(uint64_t a, uint64_t b) const {
+    const uint64_t low = a * b, high = portkit::hash_impl::mul_high(a, b);
+    // Adding k * M, with k chosen to clear the low half, and dividing by
+    // 2^64; the sum's low half is 0, and carries exactly when LOW is not.
+    const uint64_t k = low * minus_inverse_;
+    const uint64_t kh = portkit::hash_impl::mul_high(k, m_);
+    uint64_t t = high + kh;
+    bool overflow = t < high;
+    const uint64_t carry = low != 0;
+    t += carry;
+    overflow |= t < carry;
+    // Below 2 * M: one subtraction brings it below M.
+    return overflow || t >= m_ ? t - m_ : t;
+  }
+
+  uint64_t power(uint64_t base_form, uint64_t exp) const {
+    uint64_t result = to_form(1);
+    while (exp != 0) {
+      if (exp & 1) result = multiply(result, base_form);
+      base_form = multiply(base_form, base_form);
+      exp >>= 1;
+    }
+    return result;
+  }
+
+private:
+  uint64_t m_;
+  uint64_t minus_inverse_;
+};
 
 // Miller-Rabin with the first twelve primes as witnesses, which decides
 // every 64-bit odd number exactly. Gives the same answers as trial division;
 // it only spares a huge candidate seconds of division before it is found
-// too large to allocate.
+// too large to allocate. C is at least 2^32, above every witness.
 bool is_prime_by_witnesses(uint64_t c) {
   constexpr uint64_t witnesses[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
   uint64_t d = c - 1;
@@ -111,13 +155,15 @@ bool is_prime_by_witnesses(uint64_t c) {
     d >>= 1;
     ++s;
   }
+  const montgomery mod(c);
+  const uint64_t one = mod.to_form(1), minus_one = c - one;
   for (uint64_t a : witnesses) {
-    uint64_t x = pow_mod(a, d, c);
-    if (x == 1 || x == c - 1) continue;
+    uint64_t x = mod.power(mod.to_form(a), d);
+    if (x == one || x == minus_one) continue;
     bool composite = true;
     for (int r = 1; r < s && composite; ++r) {
-      x = mul_mod(x, x, c);
-      composite = x != c - 1;
+      x = mod.multiply(x, x);
+      composite = x != minus_one;
     }
     if (composite) return false;
   }
@@ -138,7 +184,8 @@ size_t default_index(const void *entry, size_t n_buckets) {
 }
 
 bool is_prime(uint64_t c) {
-  return c < (uint64_t{1} << 32) ? is_prime_by_division(c) : is_prime_by_witnesses(c);
+  return c <= UINT32_MAX ? is_prime_by_division(static_cast<uint32_t>(c))
+                         : is_prime_by_witnesses(c);
 }
 
 namespace {
@@ -321,11 +368,13 @@ struct general_keys {
 };
 
 struct default_keys {
-  // Below N_BUCKETS by construction, so no range test. A plain division
-  // measured faster here than the reciprocal (on x86-64, for hits and
-  // misses alike), and it is fewer instructions.
+  // Below N_BUCKETS by construction, so no range test.
   static hash_entry *bucket(const hash_table *table, const void *entry) {
-    return table->bucket + rotated(entry) % table->n_buckets;
+    const table_block *b = block_of(table);
+    const size_t n = table->n_buckets;
+    if (b->reciprocal_of == n) [[likely]]
+      return table->bucket + portkit::hash_impl::reduce(rotated(entry), n, b->reciprocal);
+    return table->bucket + portkit::hash_impl::remainder(rotated(entry), n);
   }
   static bool match(const hash_table *, const void *entry, const void *stored) {
     return entry == stored;
@@ -828,21 +877,26 @@ size_t hash_do_for_each(const hash_table *table, hash_processor processor, void 
 }
 
 size_t hash_string(const char *string, size_t n_buckets) {
+  namespace impl = portkit::hash_impl;
   const auto *p = reinterpret_cast<const unsigned char *>(string);
-  // Reducing after every byte costs a division per byte. Reducing only when
-  // the next step could overflow gives the same value (the reduction is a
-  // ring homomorphism) as long as a reduced value can never overflow either,
-  // that is, for bucket counts up to the limit below.
+  // Reducing after every byte costs a reduction per byte. Reducing only
+  // when the next step could overflow gives the same value (the reduction
+  // is a ring homomorphism) as long as a reduced value can never overflow
+  // either, that is, for bucket counts up to the limit below.
   constexpr uint64_t limit = (UINT64_MAX - 255) / 31;
+  uint64_t value = 0;
+#if SIZE_MAX > UINT32_MAX
+  // Above the limit (and so above what the reciprocal serves, 2^63), a
+  // division per byte.
   if (n_buckets > limit) {
-    uint64_t value = 0;
     for (; *p != 0; ++p) value = (value * 31 + *p) % n_buckets;
     return static_cast<size_t>(value);
   }
-  uint64_t value = 0;
+#endif
+  const uint64_t r = impl::reciprocal(n_buckets);
   for (; *p != 0; ++p) {
-    if (value > limit) value %= n_buckets;
+    if (value > limit) value = impl::reduce(value, n_buckets, r);
     value = value * 31 + *p;
   }
-  return static_cast<size_t>(value % n_buckets);
+  return impl::reduce(value, n_buckets, r);
 }
