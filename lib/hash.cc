@@ -558,6 +558,39 @@ void drop_free_cells(hash_table *table) {
   table->free_cells = nullptr;
 }
 
+// How much of the chains' invariants broken_chains checks.
+enum class chain_check { counts, every_rule };
+
+// Walks every chain and compares what it counts with n_buckets_used and
+// n_entries; with chain_check::every_rule also checks the rules of a chain
+// (an empty bucket's null next, an entry in every cell, each entry in its
+// hasher's bucket, no two equal). The first rule found broken, or null.
+const char *broken_chains(const hash_table *table, chain_check check) {
+  const bool every_rule = check == chain_check::every_rule;
+  size_t used = 0, entries = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) {
+      if (every_rule && bucket->next != nullptr) return "an empty bucket has a null next";
+      continue;
+    }
+    ++used;
+    const auto index = static_cast<size_t>(bucket - table->bucket);
+    for (const hash_entry *cell = bucket; cell != nullptr; cell = cell->next) {
+      ++entries;
+      if (!every_rule) continue;
+      if (cell->data == nullptr) return "an overflow cell holds an entry";
+      if (table->hasher(cell->data, table->n_buckets) != index)
+        return "an entry lies in its hasher's bucket";
+      for (const hash_entry *later = cell->next; later != nullptr; later = later->next)
+        if (later->data == cell->data || table->comparator(cell->data, later->data))
+          return "no two entries of a chain are equal";
+    }
+  }
+  if (used != table->n_buckets_used) return "n_buckets_used counts the buckets in use";
+  if (entries != table->n_entries) return "n_entries counts the entries";
+  return nullptr;
+}
+
 } // namespace
 
 // ---- The invariants ----
@@ -571,25 +604,7 @@ const char *portkit::hash_impl::broken_invariant(const hash_table *table) {
   if (block->reciprocal_of != n || block->reciprocal != reciprocal(n))
     return "the index reciprocal is current";
 
-  size_t used = 0, entries = 0;
-  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) {
-      if (bucket->next != nullptr) return "an empty bucket has a null next";
-      continue;
-    }
-    ++used;
-    const auto index = static_cast<size_t>(bucket - table->bucket);
-    for (const hash_entry *cell = bucket; cell != nullptr; cell = cell->next) {
-      if (cell->data == nullptr) return "an overflow cell holds an entry";
-      ++entries;
-      if (table->hasher(cell->data, n) != index) return "an entry lies in its hasher's bucket";
-      for (const hash_entry *later = cell->next; later != nullptr; later = later->next)
-        if (later->data == cell->data || table->comparator(cell->data, later->data))
-          return "no two entries of a chain are equal";
-    }
-  }
-  if (used != table->n_buckets_used) return "n_buckets_used counts the buckets in use";
-  if (entries != table->n_entries) return "n_entries counts the entries";
+  if (const char *broken = broken_chains(table, chain_check::every_rule)) return broken;
   // A cell both free and in a chain would hold null and an entry at once,
   // unless it were a bucket cell.
   for (const hash_entry *cell = table->free_cells; cell != nullptr; cell = cell->next) {
@@ -815,14 +830,7 @@ size_t hash_get_max_bucket_length(const hash_table *table) {
 }
 
 bool hash_table_ok(const hash_table *table) {
-  size_t n_buckets_used = 0;
-  size_t n_entries = 0;
-  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) continue;
-    ++n_buckets_used;
-    n_entries += chain_length(bucket);
-  }
-  return n_buckets_used == table->n_buckets_used && n_entries == table->n_entries;
+  return broken_chains(table, chain_check::counts) == nullptr;
 }
 
 void hash_print_statistics(const hash_table *table, FILE *stream) {
