@@ -51,7 +51,8 @@ constexpr hash_tuning default_tuning = {
 // it is narrower. The byte size of such an array can still exceed the
 // address space; calloc refuses that one.
 constexpr uint64_t kBucketLimit = (uint64_t{1} << 61) - 1;
-constexpr size_t kMaxBuckets = SIZE_MAX < kBucketLimit ? SIZE_MAX : static_cast<size_t>(kBucketLimit);
+constexpr size_t kMaxBuckets =
+    SIZE_MAX < kBucketLimit ? SIZE_MAX : static_cast<size_t>(kBucketLimit);
 
 // SIZE_MAX + 1 (2^64, or 2^32 where size_t has 32 bits) as a float: the
 // first value that no longer converts to size_t.
