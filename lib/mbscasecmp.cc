@@ -247,6 +247,26 @@ stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
 
 using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
 
+// The scan of both walks past the first bytes: moves P1 and P2 over the
+// vectors of WIDTH bytes in which STOPS finds nothing, then to the first
+// position it stops at, or leaves them where the next vector would cross a
+// page; the caller looks at the bytes there.
+template <size_t Width, stops_fn Stops>
+[[gnu::always_inline]] inline void skip_alike(const unsigned char *&p1, const unsigned char *&p2,
+                                              bool high) {
+  while (room<Width>(p1) && room<Width>(p2)) {
+    const unsigned m = Stops(p1, p2, high);
+    if (m != 0) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      p1 += i;
+      p2 += i;
+      return;
+    }
+    p1 += Width;
+    p2 += Width;
+  }
+}
+
 // ---- Past the first bytes: single-byte locales ----
 
 int single_byte_table(const int32_t *fold, const unsigned char *p1, const unsigned char *p2) {
@@ -264,17 +284,7 @@ template <size_t Width, stops_fn Stops>
   const int32_t *fold = f.fold;
   if (!f.vectors) return single_byte_table(fold, p1, p2);
   for (;;) {
-    if (room<Width>(p1) && room<Width>(p2)) {
-      const unsigned m = Stops(p1, p2, false);
-      if (m == 0) {
-        p1 += Width;
-        p2 += Width;
-        continue;
-      }
-      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
-      p1 += i;
-      p2 += i;
-    }
+    skip_alike<Width, Stops>(p1, p2, false);
     const int32_t c1 = fold[*p1], c2 = fold[*p2];
     if (c1 != c2 || c1 == 0) return c1 - c2;
     ++p1;
@@ -339,17 +349,7 @@ template <size_t Width, stops_fn Stops>
   const bool vectors = f.vectors;
   for (;;) {
     // Outside any conversion: single characters compare by the table.
-    if (vectors && room<Width>(p1) && room<Width>(p2)) {
-      const unsigned m = Stops(p1, p2, true);
-      if (m == 0) {
-        p1 += Width;
-        p2 += Width;
-        continue;
-      }
-      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
-      p1 += i;
-      p2 += i;
-    }
+    if (vectors) skip_alike<Width, Stops>(p1, p2, true);
     const int32_t c1 = f.fold[*p1], c2 = f.fold[*p2];
     if (c1 > 0 && c2 > 0) {
       if (c1 != c2) return c1 - c2;
