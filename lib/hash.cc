@@ -448,6 +448,30 @@ template <class Keys> void *lookup(const hash_table *table, const void *entry) {
   return nullptr;
 }
 
+// A cell that ends every chain, for the lookup below: holds no entry.
+constexpr hash_entry kChainEnd = {nullptr, nullptr};
+
+// The lookup with the default callbacks. Which cell of a chain holds the
+// entry is as good as random, so the test of the bucket cell mispredicts
+// often, and a walk that loaded the next cell only after it would start
+// that load (a miss in a large table) only once the test was undone. So
+// the first overflow cell's entry is loaded before the bucket cell's is
+// tested, from the end cell where there is none (a volatile read, which the
+// compiler may not move after the test).
+void *lookup_default(const hash_table *table, const void *entry) {
+  const hash_entry *bucket = default_keys::bucket(table, entry);
+  void *const first = bucket->data;
+  if (first == nullptr) return nullptr;
+  const hash_entry *const next = bucket->next;
+  const hash_entry *const second = next != nullptr ? next : &kChainEnd;
+  void *const second_data = *static_cast<void *const volatile *>(&second->data);
+  if (first == entry) return first;
+  if (second_data == entry) return second_data;
+  for (const hash_entry *cursor = second->next; cursor != nullptr; cursor = cursor->next)
+    if (cursor->data == entry) return cursor->data;
+  return nullptr;
+}
+
 [[gnu::noinline]] void *lookup_general(const hash_table *table, const void *entry) {
   return lookup<general_keys>(table, entry);
 }
@@ -692,7 +716,7 @@ void hash_free(hash_table *table) {
 
 void *hash_lookup(const hash_table *table, const void *entry) {
   if (has_default_callbacks(table)) [[likely]]
-    return lookup<default_keys>(table, entry);
+    return lookup_default(table, entry);
   return lookup_general(table, entry);
 }
 
