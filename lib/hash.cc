@@ -528,7 +528,8 @@ bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, has
 // kFetchAhead further on, and the destination of the bucket cell's entry
 // kTargetAhead further on, which it keeps until it gets there. Moving
 // changes only the cell moved and DST, so what was read ahead stays true.
-bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
+template <class TargetOf>
+bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
   constexpr size_t kTargetAhead = 8, kFetchAhead = 24;
   hash_entry *const buckets = src->bucket;
   const size_t n = src->n_buckets;
@@ -542,7 +543,7 @@ bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
   hash_entry *targets[kRing];
   const auto aim = [&](size_t i) {
     if (i < n && buckets[i].data != nullptr) {
-      hash_entry *target = bucket_for(dst, buckets[i].data);
+      hash_entry *target = target_of(buckets[i].data);
       __builtin_prefetch(target, 1);
       targets[i % kRing] = target;
     }
@@ -561,13 +562,32 @@ bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
     if (bucket->data == nullptr) continue;
     for (hash_entry *cell = bucket->next; cell != nullptr;) {
       hash_entry *next = cell->next;
-      move_cell(dst, cell, bucket_for(dst, cell->data));
+      move_cell(dst, cell, target_of(cell->data));
       cell = next;
     }
     bucket->next = nullptr; // its overflow cells are gone
     if (all && !move_bucket_entry(dst, src, bucket, targets[i % kRing])) return false;
   }
   return true;
+}
+
+// The destination bucket comes from the hasher itself, or for the two the
+// table knows, computed in place.
+bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
+  namespace impl = portkit::hash_impl;
+  const table_block *b = block_of(dst);
+  const size_t n = dst->n_buckets;
+  if (b->reciprocal_of == n && dst->hasher == raw_hasher) {
+    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+      return dst->bucket + impl::reduce(rotated(e), n, r);
+    });
+  }
+  if (b->reciprocal_of == n && dst->hasher == impl::value_hasher) {
+    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+      return dst->bucket + impl::reduce(reinterpret_cast<uintptr_t>(e), n, r);
+    });
+  }
+  return transfer_with(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
 }
 
 // Zero-filled, overflow-checked: a count just below the bucket limit would
