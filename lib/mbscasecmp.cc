@@ -10,6 +10,9 @@
 #include <string.h>
 #include <wctype.h>
 
+#include <atomic>
+#include <type_traits>
+
 #include "internal/errno-saver.h"
 #include "internal/locale-cache.h"
 #include "mbuiter.h"
@@ -160,6 +163,37 @@ PORTKIT_HOT_THREAD_VARIABLE cache::cache<wide_facts> wide;
 PORTKIT_HOT_THREAD_VARIABLE cache::cache<byte_facts> bytes;
 
 inline const void *wide_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
+
+// wide_key() costs a call into the C library, most of a short comparison.
+// Its answer can change only by a setlocale in any thread, which adds to
+// the C library's count of locale changes, or by a uselocale in this one,
+// which changes the thread's tolower table. So each thread keeps the last
+// answer with the count and the table it was had with, and asks again only
+// when either differs. The count is read before the key, so that a
+// setlocale between the two shows at the next call (a call racing a
+// setlocale may answer as the old locale, as everywhere here).
+struct key_memo {
+  int changes = 0;
+  const int32_t *table = nullptr; // null until the first answer
+  const void *key = nullptr;
+};
+
+PORTKIT_HOT_THREAD_VARIABLE key_memo memo;
+
+[[gnu::noinline]] const void *asked_key(int changes) {
+  const int32_t *table = *cache::slots().lower;
+  const void *key = wide_key();
+  memo = {changes, table, key};
+  return key;
+}
+
+inline const void *current_key() {
+  const int changes = std::atomic_ref<int>(_nl_msg_cat_cntr).load(std::memory_order_acquire);
+  const int32_t *const *slot = cache::slots_found().lower;
+  if (slot != nullptr && *slot == memo.table && changes == memo.changes) [[likely]]
+    return memo.key;
+  return asked_key(changes);
+}
 
 void learn_wide(wide_facts &f) {
   f.single_byte = MB_CUR_MAX == 1;
@@ -412,11 +446,32 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
 // both positive, a single-byte table (none below 0) has the walk's result
 // (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
 // decoded is met, which REST sees to.
+//
+// On x86 the first sixteen bytes are one vector instead, where the facts
+// allow vectors and the page has room: its first stop is the byte the loop
+// would have stopped at, and is settled the same way. Two strings that end
+// together there are equal without a call.
 template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *)>
 [[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
   constexpr int kFirst = 4;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
+#if PORTKIT_X86_VECTORS
+  // Most comparisons of unrelated words end at the first byte.
+  const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
+  if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
+  if (f.vectors && room<16>(p1) && room<16>(p2)) {
+    // Multibyte locales stop at every byte to be decoded, as their walk does.
+    const unsigned m = stops16(p1, p2, std::is_same_v<Facts, wide_facts>);
+    if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+    const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+    const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
+    if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
+    if (c1 >= 0 && c2 >= 0) return c1 - c2;
+    if (p1[i] == '\0' && p2[i] == '\0') return 0;
+    return Rest(f, p1 + i, p2 + i);
+  }
+#endif
   for (int i = 0; i < kFirst; ++i) {
     const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
     if (c1 != c2 || c1 <= 0) {
@@ -459,7 +514,7 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 
 template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 [[gnu::always_inline]] inline int compare(const char *s1, const char *s2) {
-  const void *key = wide_key();
+  const void *key = current_key();
   if (!wide.has(key)) [[unlikely]]
     return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
   return with_facts<SingleRest, WideRest>(wide.facts(), s1, s2);
