@@ -422,10 +422,10 @@ wide_avx2(const wide_facts &f, const unsigned char *p1, const unsigned char *p2)
   return wide_rest<32, stops32>(f, p1, p2);
 }
 int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2 ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
+  return portkit::have_avx2() ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
 }
 int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2 ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
+  return portkit::have_avx2() ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
 }
 #else
 [[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,

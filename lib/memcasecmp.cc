@@ -233,7 +233,7 @@ namespace {
     if (n == 16 || residue16_zero(last1, last2, last1, last2)) return 0;
     return walk16(p1, p2, n, table, at);
   }
-  return portkit::have_avx2 ? avx2_walk(p1, p2, n, table, 16) : walk16(p1, p2, n, table, 16);
+  return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 16) : walk16(p1, p2, n, table, 16);
 }
 
 // 4 to 15 bytes as one or two 64-bit words, each the two overlapping

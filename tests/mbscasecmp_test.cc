@@ -273,7 +273,7 @@ void compare_with_walk(const char *locale, int rounds) {
     ASSERT_EQ(mbscasecmp(pb, pa), defining_walk(pb, pa)) << locale << " \"" << b << '"';
 #if PORTKIT_X86_VECTORS
     ASSERT_EQ(portkit::mbscasecmp_impl::fast_sse2(pa, pb), want) << locale << " \"" << a << '"';
-    if (portkit::have_avx2) {
+    if (portkit::have_avx2()) {
       ASSERT_EQ(portkit::mbscasecmp_impl::fast_avx2(pa, pb), want) << locale << " \"" << a << '"';
     }
 #else
