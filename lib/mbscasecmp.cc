@@ -147,6 +147,13 @@ struct wide_facts {
   // state (every byte below 128 in UTF-8, elsewhere the basic characters);
   // -1 for NUL and the bytes that must be decoded.
   int32_t fold[256] = {};
+  // UTF-8: then LOWER2 holds towlower of every character of two bytes
+  // (U+0080 to U+07FF, the letters of the Latin, Greek, Cyrillic, Hebrew
+  // and Arabic alphabets), so that text in them compares without decoding
+  // by the C library. 8 KiB a locale, in at most as many locales as the
+  // registry keeps (16): 130 KiB at the most, never freed.
+  bool utf8 = false;
+  int32_t lower2[0x800] = {};
 };
 
 // Single-byte locales: the thread's class and tolower tables as tolower
@@ -204,6 +211,9 @@ void learn_wide(wide_facts &f) {
   }
   const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   f.vectors = utf8 && plain;
+  f.utf8 = utf8;
+  if (utf8)
+    for (wint_t c = 0x80; c < 0x800; ++c) f.lower2[c] = static_cast<int32_t>(towlower(c));
   for (int b = 0; b < 256; ++b) {
     const bool own = utf8 ? b < 128 : is_basic(static_cast<char>(b));
     const auto lower = own ? static_cast<int32_t>(f.lower[b]) : -1;
@@ -377,6 +387,24 @@ template <size_t Width, stops_fn Stops>
   }
 }
 
+// In UTF-8, the character at P when it is a character of one byte other
+// than NUL or a well-formed one of two: its length, with in *FOLDED what
+// the walk folds it to (its towlower). 0 for any other, which the walk
+// decodes.
+inline unsigned short_character(const wide_facts &f, const unsigned char *p, int32_t *folded) {
+  const unsigned char lead = *p;
+  if (f.fold[lead] > 0) {
+    *folded = f.fold[lead];
+    return 1;
+  }
+  // Leads 0xc2 to 0xdf; a NUL after a lead is no continuation byte.
+  if (static_cast<unsigned char>(lead - 0xc2) <= 0xdf - 0xc2 && (p[1] & 0xc0) == 0x80) {
+    *folded = f.lower2[(lead & 0x1f) << 6 | (p[1] & 0x3f)];
+    return 2;
+  }
+  return 0;
+}
+
 template <size_t Width, stops_fn Stops>
 [[gnu::always_inline]] inline int wide_rest(const wide_facts &f, const unsigned char *p1,
                                             const unsigned char *p2) {
@@ -393,6 +421,21 @@ template <size_t Width, stops_fn Stops>
     }
     if (*p1 == '\0') return *p2 == '\0' ? 0 : -1;
     if (*p2 == '\0') return 1;
+    if (f.utf8) {
+      // Characters of one or two bytes by the tables, as the walk would
+      // fold them (valid characters, the initial state throughout), until
+      // both strings are back at single bytes for the scan.
+      const unsigned char *const from = p1;
+      int32_t w1, w2;
+      unsigned n1, n2;
+      while ((n1 = short_character(f, p1, &w1)) != 0 && (n2 = short_character(f, p2, &w2)) != 0) {
+        if (w1 != w2) return w1 - w2;
+        p1 += n1;
+        p2 += n2;
+        if ((*p1 | *p2) < 0x80) break;
+      }
+      if (p1 != from) continue;
+    }
     // Through copies: the loop's own positions then stay in registers.
     const unsigned char *q1 = p1, *q2 = p2;
     int result;
