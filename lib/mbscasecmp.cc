@@ -490,10 +490,10 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
 // (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
 // decoded is met, which REST sees to.
 //
-// On x86 the first sixteen bytes are one vector instead, where the facts
-// allow vectors and the page has room: its first stop is the byte the loop
-// would have stopped at, and is settled the same way. Two strings that end
-// together there are equal without a call.
+// On x86 the first thirty-two bytes are two vectors instead, where the
+// facts allow vectors and the page has room: their first stop is the byte
+// the loop would have stopped at, and is settled the same way. Two strings
+// that end together there are equal without a call.
 template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *)>
 [[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
   constexpr int kFirst = 4;
@@ -503,10 +503,16 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
   // Most comparisons of unrelated words end at the first byte.
   const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
   if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
-  if (f.vectors && room<16>(p1) && room<16>(p2)) {
+  if (f.vectors && room<32>(p1) && room<32>(p2)) {
     // Multibyte locales stop at every byte to be decoded, as their walk does.
-    const unsigned m = stops16(p1, p2, std::is_same_v<Facts, wide_facts>);
-    if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+    constexpr bool high = std::is_same_v<Facts, wide_facts>;
+    unsigned m = stops16(p1, p2, high);
+    if (m == 0) {
+      p1 += 16;
+      p2 += 16;
+      m = stops16(p1, p2, high);
+      if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+    }
     const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
     const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
     if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
