@@ -273,9 +273,10 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
   return m;
 }
-#else
-// The same stops over 8 bytes, a byte at a time, where no vectors are
-// compiled.
+#endif
+
+// The same stops over 8 bytes, a byte at a time: the portable path, which
+// targets without vectors run and x86-64 runs in the tests.
 [[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
 stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
   unsigned m = 0;
@@ -287,7 +288,6 @@ stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
   }
   return m;
 }
-#endif
 
 using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
 
@@ -470,7 +470,7 @@ int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsig
 int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
   return portkit::have_avx2() ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
 }
-#else
+#endif
 [[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
                                         const unsigned char *p2) {
   return single_byte_rest<8, stops8>(f, p1, p2);
@@ -479,7 +479,12 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
                                  const unsigned char *p2) {
   return wide_rest<8, stops8>(f, p1, p2);
 }
-#endif
+
+// Whether REST is one of the portable loops, whose entry is the portable
+// one too.
+template <auto Rest> constexpr bool portable_rest = false;
+template <> constexpr bool portable_rest<single_byte_words> = true;
+template <> constexpr bool portable_rest<wide_words> = true;
 
 // ---- The entry ----
 
@@ -500,25 +505,27 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
 #if PORTKIT_X86_VECTORS
-  // Most comparisons of unrelated words end at the first byte.
-  const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
-  if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
-  if (f.vectors && room<32>(p1) && room<32>(p2)) {
-    // Multibyte locales stop at every byte to be decoded, as their walk does.
-    constexpr bool high = std::is_same_v<Facts, wide_facts>;
-    unsigned m = stops16(p1, p2, high);
-    if (m == 0) {
-      p1 += 16;
-      p2 += 16;
-      m = stops16(p1, p2, high);
-      if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+  if constexpr (!portable_rest<Rest>) {
+    // Most comparisons of unrelated words end at the first byte.
+    const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
+    if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
+    if (f.vectors && room<32>(p1) && room<32>(p2)) {
+      // Multibyte locales stop at every byte to be decoded, as their walk does.
+      constexpr bool high = std::is_same_v<Facts, wide_facts>;
+      unsigned m = stops16(p1, p2, high);
+      if (m == 0) {
+        p1 += 16;
+        p2 += 16;
+        m = stops16(p1, p2, high);
+        if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+      }
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
+      if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
+      if (c1 >= 0 && c2 >= 0) return c1 - c2;
+      if (p1[i] == '\0' && p2[i] == '\0') return 0;
+      return Rest(f, p1 + i, p2 + i);
     }
-    const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
-    const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
-    if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
-    if (c1 >= 0 && c2 >= 0) return c1 - c2;
-    if (p1[i] == '\0' && p2[i] == '\0') return 0;
-    return Rest(f, p1 + i, p2 + i);
   }
 #endif
   for (int i = 0; i < kFirst; ++i) {
@@ -581,11 +588,11 @@ int fast_sse2(const char *s1, const char *s2) {
 int fast_avx2(const char *s1, const char *s2) {
   return compare<single_byte_avx2, wide_avx2>(s1, s2);
 }
-#else
+#endif
+
 int fast_words(const char *s1, const char *s2) {
   return compare<single_byte_words, wide_words>(s1, s2);
 }
-#endif
 
 } // namespace portkit::mbscasecmp_impl
 

@@ -285,9 +285,8 @@ void compare_with_walk(const char *locale, int rounds) {
     if (portkit::have_avx2()) {
       ASSERT_EQ(portkit::mbscasecmp_impl::fast_avx2(pa, pb), want) << locale << " \"" << a << '"';
     }
-#else
-    ASSERT_EQ(portkit::mbscasecmp_impl::fast_words(pa, pb), want) << locale << " \"" << a << '"';
 #endif
+    ASSERT_EQ(portkit::mbscasecmp_impl::fast_words(pa, pb), want) << locale << " \"" << a << '"';
   }
 }
 
