@@ -155,30 +155,26 @@ template <int (*Cmp)(const char *, const char *)> void sort_names(benchmark::Sta
   state.SetItemsProcessed(state.iterations() * int64_t(base.size()));
 }
 
-BENCHMARK(sort_names<filevercmp>)
-    ->Name("sort100k: sort 100,000 package-style file names/portkit")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_names<strverscmp>)
-    ->Name("sort100k: sort 100,000 package-style file names/strverscmp")
-    ->Unit(benchmark::kMillisecond);
+using bench_fn = void (*)(benchmark::State &);
 
-BENCHMARK(sort_versions<filevercmp>)
-    ->Name("versions: sort 100,000 version strings/portkit")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_versions<strverscmp>)
-    ->Name("versions: sort 100,000 version strings/strverscmp")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_realistic<filevercmp>)
-    ->Name("names: sort 100,000 names of packages, photos, documents and dot files/portkit")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_realistic<strverscmp>)
-    ->Name("names: sort 100,000 names of packages, photos, documents and dot files/strverscmp")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(random_pairs<filevercmp>)
-    ->Name("random-pairs: compare 100,000 random pairs of those names/portkit")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(random_pairs<strverscmp>)
-    ->Name("random-pairs: compare 100,000 random pairs of those names/strverscmp")
-    ->Unit(benchmark::kMillisecond);
+// A case on both sides, named "CASE/portkit" and "CASE/strverscmp".
+void add(const char *name, bench_fn ours, bench_fn peer) {
+  benchmark::RegisterBenchmark((std::string(name) + "/portkit").c_str(), ours)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((std::string(name) + "/strverscmp").c_str(), peer)
+      ->Unit(benchmark::kMillisecond);
+}
+
+const bool registered = [] {
+  add("sort100k: sort 100,000 package-style file names", sort_names<filevercmp>,
+      sort_names<strverscmp>);
+  add("versions: sort 100,000 version strings", sort_versions<filevercmp>,
+      sort_versions<strverscmp>);
+  add("names: sort 100,000 names of packages, photos, documents and dot files",
+      sort_realistic<filevercmp>, sort_realistic<strverscmp>);
+  add("random-pairs: compare 100,000 random pairs of those names", random_pairs<filevercmp>,
+      random_pairs<strverscmp>);
+  return true;
+}();
 
 } // namespace

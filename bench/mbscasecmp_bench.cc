@@ -100,7 +100,7 @@ const char *const kGermanLower[] = {"a",        "e",        "n",        "r", "s"
                                     "\xc3\xa4", "\xc3\xb6", "\xc3\xbc", "h", "l", "i"};
 const char *const kGermanUpper[] = {"A",        "E",        "N",        "R", "S", "T",
                                     "\xc3\x84", "\xc3\x96", "\xc3\x9c", "H", "L", "I"};
-// Greek: alpha to omega, every letter two bytes.
+// Greek: twelve common letters, each of two bytes in both cases.
 const char *const kGreekLower[] = {"\xce\xb1", "\xce\xb5", "\xce\xb9", "\xce\xbf",
                                    "\xcf\x84", "\xcf\x83", "\xce\xbd", "\xce\xba",
                                    "\xcf\x80", "\xcf\x81", "\xce\xbc", "\xcf\x89"};
