@@ -209,16 +209,20 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
 namespace {
 
 // From the table's letter-case fact on, for arrays of 16 bytes and more.
-// The first vector is looked at here: arrays that differ mostly do so in
-// it, and are settled without a call. Up to 64 bytes, the vectors after it
-// (the last ending at the end, overlapping the one before unless N is a
-// multiple of 16) settle arrays that fold alike; anything else goes to a
-// walk.
+// Up to 32 bytes, two vectors (overlapping unless N is 32) settle arrays
+// that fold alike. Longer ones have their first vector looked at here:
+// arrays that differ mostly do so in it, and are settled without a call;
+// up to 64 bytes the vectors after it (the last ending at the end) settle
+// arrays that fold alike. Anything else goes to a walk.
 [[gnu::always_inline]] inline int vectors(const void *vs1, const void *vs2, size_t n,
                                           const int32_t *table, bool alike) {
   if (!alike) return byte_loop_cold(vs1, vs2, n);
   const auto *p1 = static_cast<const unsigned char *>(vs1);
   const auto *p2 = static_cast<const unsigned char *>(vs2);
+  if (n <= 32) {
+    if (residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return 0;
+    return walk16(p1, p2, n, table, 0);
+  }
   if (const uint32_t bad = differ16(p1, p2)) {
     const size_t i = static_cast<size_t>(__builtin_ctz(bad));
     const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
@@ -230,14 +234,16 @@ namespace {
     for (; n - at > 16; at += 16)
       if (!residue16_zero(p1 + at, p2 + at, p1 + at, p2 + at)) return walk16(p1, p2, n, table, at);
     const unsigned char *last1 = p1 + n - 16, *last2 = p2 + n - 16;
-    if (n == 16 || residue16_zero(last1, last2, last1, last2)) return 0;
+    if (residue16_zero(last1, last2, last1, last2)) return 0;
     return walk16(p1, p2, n, table, at);
   }
-  return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 16) : walk16(p1, p2, n, table, 16);
+  // The walk of 32-byte vectors from the start again: from byte 16, every
+  // other load would cross a cache line in arrays aligned to 32.
+  return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 16);
 }
 
-// 4 to 15 bytes as one or two 64-bit words, each the two overlapping
-// halves of the array's start and end: whether every byte of A and B folds
+// 8 to 15 bytes as two 64-bit words, the array's first and last eight
+// bytes, overlapping: whether every byte of A and B folds
 // alike by the case of ASCII letters, the test of residue16 a word at a
 // time. A byte is a letter when it is below 128 and, with the 0x20 bit
 // set, from 'a' to 'z'; the sums below stay within each byte.
@@ -250,24 +256,16 @@ inline bool words_fold_alike(uint64_t a, uint64_t b) {
   return ((a ^ b) & ~(letters >> 2)) == 0;
 }
 
-inline uint64_t load32(const unsigned char *p) {
-  uint32_t w;
-  memcpy(&w, p, sizeof w);
-  return w;
-}
-
 inline uint64_t load64(const unsigned char *p) {
   uint64_t w;
   memcpy(&w, p, sizeof w);
   return w;
 }
 
-// Whether the N bytes (4 to 15) at P1 and P2 fold alike by the case of
-// ASCII letters, reading each byte once or twice and none outside.
+// Whether the N bytes (8 to 15) at P1 and P2 fold alike by the case of
+// ASCII letters, reading each byte once or twice and none outside. (Below
+// eight bytes the byte loop is as quick.)
 inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, size_t n) {
-  if (n < 8)
-    return words_fold_alike(load32(p1) | load32(p1 + n - 4) << 32, load32(p2) | load32(p2 + n - 4)
-                                                                                    << 32);
   return words_fold_alike(load64(p1), load64(p2)) &&
          (n == 8 || words_fold_alike(load64(p1 + n - 8), load64(p2 + n - 8)));
 }
@@ -283,9 +281,16 @@ inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, s
 
 // memcasecmp on a thread's first call or a table met anew.
 [[gnu::noinline]] int entry_learning(const void *vs1, const void *vs2, size_t n) {
-  if (n < 16) return byte_loop(vs1, vs2, n);
+  if (n < 8) return byte_loop(vs1, vs2, n);
   const int32_t *table = toupper_table();
-  return vectors(vs1, vs2, n, table, letter_cases_fold_alike_cached(table));
+  const bool alike = letter_cases_fold_alike_cached(table);
+  if (n < 16) {
+    const auto *p1 = static_cast<const unsigned char *>(vs1);
+    const auto *p2 = static_cast<const unsigned char *>(vs2);
+    if (alike && short_fold_alike(p1, p2, n)) return 0;
+    return byte_loop_with(table, vs1, vs2, n);
+  }
+  return vectors(vs1, vs2, n, table, alike);
 }
 
 // memcasecmp: the byte loop below one vector, one or two vectors up to 32
@@ -301,7 +306,13 @@ inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, s
     // letter's two cases alike, are equal: no byte needs the table.
     const auto *p1 = static_cast<const unsigned char *>(vs1);
     const auto *p2 = static_cast<const unsigned char *>(vs2);
-    if (n >= 4 && letter_cases_fold_alike_cached(table) && short_fold_alike(p1, p2, n)) return 0;
+    if (n >= 8) {
+      // Learning the table's letter-case fact takes a call, kept out of
+      // this function so that its common paths save no registers.
+      if (!known.has(table)) [[unlikely]]
+        return entry_learning(vs1, vs2, n);
+      if (known.facts() && short_fold_alike(p1, p2, n)) return 0;
+    }
     return short_byte_loop(vs1, vs2, n, table);
   }
   if (!known.has(table)) [[unlikely]]
