@@ -210,10 +210,10 @@ namespace {
 
 // From the table's letter-case fact on, for arrays of 16 bytes and more.
 // Up to 32 bytes, two vectors (overlapping unless N is 32) settle arrays
-// that fold alike. Longer ones have their first vector looked at here:
+// that fold alike. Up to 64 bytes the first vector is looked at here:
 // arrays that differ mostly do so in it, and are settled without a call;
-// up to 64 bytes the vectors after it (the last ending at the end) settle
-// arrays that fold alike. Anything else goes to a walk.
+// the vectors after it (the last ending at the end) settle arrays that
+// fold alike. Anything else, and longer arrays, go to a walk.
 [[gnu::always_inline]] inline int vectors(const void *vs1, const void *vs2, size_t n,
                                           const int32_t *table, bool alike) {
   if (!alike) return byte_loop_cold(vs1, vs2, n);
@@ -223,23 +223,20 @@ namespace {
     if (residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return 0;
     return walk16(p1, p2, n, table, 0);
   }
+  if (n > 64)
+    return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 0);
   if (const uint32_t bad = differ16(p1, p2)) {
     const size_t i = static_cast<size_t>(__builtin_ctz(bad));
     const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
     if (u1 != u2) return u1 - u2;
     return walk16(p1, p2, n, table, i + 1);
   }
-  if (n <= 64) {
-    size_t at = 16;
-    for (; n - at > 16; at += 16)
-      if (!residue16_zero(p1 + at, p2 + at, p1 + at, p2 + at)) return walk16(p1, p2, n, table, at);
-    const unsigned char *last1 = p1 + n - 16, *last2 = p2 + n - 16;
-    if (residue16_zero(last1, last2, last1, last2)) return 0;
-    return walk16(p1, p2, n, table, at);
-  }
-  // The walk of 32-byte vectors from the start again: from byte 16, every
-  // other load would cross a cache line in arrays aligned to 32.
-  return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 16);
+  size_t at = 16;
+  for (; n - at > 16; at += 16)
+    if (!residue16_zero(p1 + at, p2 + at, p1 + at, p2 + at)) return walk16(p1, p2, n, table, at);
+  const unsigned char *last1 = p1 + n - 16, *last2 = p2 + n - 16;
+  if (residue16_zero(last1, last2, last1, last2)) return 0;
+  return walk16(p1, p2, n, table, at);
 }
 
 // 8 to 15 bytes as two 64-bit words, the array's first and last eight
