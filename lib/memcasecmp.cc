@@ -208,12 +208,30 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
 
 namespace {
 
+// 33 to 64 bytes. The first vector first: arrays that differ mostly do so
+// in it. Then the vectors after it (the last ending at the end) settle
+// arrays that fold alike; anything else goes to the walk. Out of line, so
+// that its registers are not saved in every call.
+[[gnu::noinline]] int up_to_four_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
+                                         const int32_t *table) {
+  if (const uint32_t bad = differ16(p1, p2)) {
+    const size_t i = static_cast<size_t>(__builtin_ctz(bad));
+    const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
+    if (u1 != u2) return u1 - u2;
+    return walk<16, differ16>(p1, p2, n, table, i + 1);
+  }
+  size_t at = 16;
+  for (; n - at > 16; at += 16)
+    if (!residue16_zero(p1 + at, p2 + at, p1 + at, p2 + at))
+      return walk<16, differ16>(p1, p2, n, table, at);
+  const unsigned char *last1 = p1 + n - 16, *last2 = p2 + n - 16;
+  if (residue16_zero(last1, last2, last1, last2)) return 0;
+  return walk<16, differ16>(p1, p2, n, table, at);
+}
+
 // From the table's letter-case fact on, for arrays of 16 bytes and more.
 // Up to 32 bytes, two vectors (overlapping unless N is 32) settle arrays
-// that fold alike. Up to 64 bytes the first vector is looked at here:
-// arrays that differ mostly do so in it, and are settled without a call;
-// the vectors after it (the last ending at the end) settle arrays that
-// fold alike. Anything else, and longer arrays, go to a walk.
+// that fold alike; any other goes to the walk.
 [[gnu::always_inline]] inline int vectors(const void *vs1, const void *vs2, size_t n,
                                           const int32_t *table, bool alike) {
   if (!alike) return byte_loop_cold(vs1, vs2, n);
@@ -223,20 +241,8 @@ namespace {
     if (residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return 0;
     return walk16(p1, p2, n, table, 0);
   }
-  if (n > 64)
-    return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 0);
-  if (const uint32_t bad = differ16(p1, p2)) {
-    const size_t i = static_cast<size_t>(__builtin_ctz(bad));
-    const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
-    if (u1 != u2) return u1 - u2;
-    return walk16(p1, p2, n, table, i + 1);
-  }
-  size_t at = 16;
-  for (; n - at > 16; at += 16)
-    if (!residue16_zero(p1 + at, p2 + at, p1 + at, p2 + at)) return walk16(p1, p2, n, table, at);
-  const unsigned char *last1 = p1 + n - 16, *last2 = p2 + n - 16;
-  if (residue16_zero(last1, last2, last1, last2)) return 0;
-  return walk16(p1, p2, n, table, at);
+  if (n <= 64) return up_to_four_vectors(p1, p2, n, table);
+  return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 0);
 }
 
 // 8 to 15 bytes as two 64-bit words, the array's first and last eight
@@ -265,6 +271,14 @@ inline uint64_t load64(const unsigned char *p) {
 inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, size_t n) {
   return words_fold_alike(load64(p1), load64(p2)) &&
          (n == 8 || words_fold_alike(load64(p1 + n - 8), load64(p2 + n - 8)));
+}
+
+// 8 to 15 bytes under a table that folds each letter's cases alike. Out of
+// line, as its constants take registers that every call would save.
+[[gnu::noinline]] int short_words(const unsigned char *p1, const unsigned char *p2, size_t n,
+                                  const int32_t *table) {
+  if (short_fold_alike(p1, p2, n)) return 0;
+  return byte_loop_with(table, p1, p2, n);
 }
 
 // Out of line, so that the registers it needs are not saved for the
@@ -308,7 +322,7 @@ inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, s
       // this function so that its common paths save no registers.
       if (!known.has(table)) [[unlikely]]
         return entry_learning(vs1, vs2, n);
-      if (known.facts() && short_fold_alike(p1, p2, n)) return 0;
+      if (known.facts()) return short_words(p1, p2, n, table);
     }
     return short_byte_loop(vs1, vs2, n, table);
   }
