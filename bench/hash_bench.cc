@@ -1,8 +1,11 @@
-// The hash table against std::unordered_set on identical inputs: a million
+// The hash table against std::unordered_set on identical inputs: random
 // distinct pointers with the default hasher (the peer hashes them the same
-// way), random ones and, labelled so, consecutive ones, a quarter million strings with hash_string
-// and strcmp (the peer uses the same polynomial and strcmp), and the device-inode set against a set
-// of pairs, also in bytes per member. Where the build found it, absl::flat_hash_set runs the same
+// way) in tables of 1e3 to 1e7 entries, one row per size, with the memory
+// per entry beside the peer's; at one million, lookups in insertion order,
+// deletions and, labelled so, consecutive pointers; a quarter million
+// strings with hash_string and strcmp (the peer uses the same polynomial and
+// strcmp), and the device-inode set against a set of pairs, also in bytes
+// per member. Where the build found it, absl::flat_hash_set runs the same
 // cases as a second peer, with absl's own hash.
 #include <portkit/di-set.h>
 #include <portkit/hash.h>
@@ -10,10 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -33,33 +38,46 @@ constexpr size_t kStringCount = 250000;
 
 // ---- Inputs ----
 
-// KCOUNT distinct pointers and as many others that are never inserted.
-// HITS is the insertion order; lookups ask for the hits in that order and
-// in another one (SHUFFLED): a node-based peer whose nodes lie in memory in
+// N distinct pointers and as many others that are never inserted. HITS is
+// the insertion order; lookups ask for the hits in that order and in
+// another one (SHUFFLED): a node-based peer whose nodes lie in memory in
 // insertion order gains from the first, neither from the second.
 struct pointer_inputs {
   std::vector<const void *> hits, shuffled, misses;
 };
 
+// A bijection of the 43-bit numbers that scatters consecutive ones: each
+// step (an xor with a right shift, a multiplication by an odd number, both
+// modulo 2^43) can be undone, so distinct arguments give distinct results
+// without a set of those already drawn.
+uint64_t scatter43(uint64_t x) {
+  constexpr uint64_t mask = (uint64_t{1} << 43) - 1;
+  for (int round = 0; round < 3; ++round) {
+    x ^= x >> 21;
+    x = (x * 0x9e3779b97f4a7c15u) & mask;
+  }
+  return x ^ (x >> 19);
+}
+
 // Random 16-byte-aligned addresses in a 128 TiB range, as the heap and
 // mappings of a large program give them: after the table's rotation and
-// prime modulus, chains of one, two and more entries, as in real use.
-const pointer_inputs &pointers() {
-  static const pointer_inputs inputs = [] {
-    pointer_inputs in;
-    std::mt19937_64 gen(1);
-    std::unordered_set<uint64_t> seen;
-    while (in.misses.size() < kCount) {
-      const uint64_t v = (gen() & ((uint64_t{1} << 47) - 1)) & ~uint64_t{15};
-      if (v == 0 || !seen.insert(v).second) continue;
-      auto &side = in.hits.size() < kCount ? in.hits : in.misses;
-      side.push_back(reinterpret_cast<const void *>(static_cast<uintptr_t>(v)));
+// prime modulus, chains of one, two and more entries, as in real use. The
+// hits of size N are the first N numbers of one sequence, the misses the N
+// after them. Made when first asked for, and kept.
+const pointer_inputs &pointers(size_t n) {
+  static std::map<size_t, pointer_inputs> made;
+  auto [it, fresh] = made.try_emplace(n);
+  pointer_inputs &in = it->second;
+  if (fresh) {
+    for (uint64_t i = 0; i < 2 * n; ++i) {
+      const uint64_t v = (scatter43(i) + 1) << 4;
+      (i < n ? in.hits : in.misses).push_back(reinterpret_cast<const void *>(v));
     }
+    std::mt19937_64 gen(1);
     in.shuffled = in.hits;
     std::shuffle(in.shuffled.begin(), in.shuffled.end(), gen);
-    return in;
-  }();
-  return inputs;
+  }
+  return in;
 }
 
 // Consecutive addresses 16 bytes apart, hits and misses interleaved,
@@ -188,29 +206,60 @@ template <class Set, class Key> void set_remove_all(Set &s, const std::vector<Ke
   for (Key k : keys) benchmark::DoNotOptimize(s.erase(k));
 }
 
+// Both the heap proper and the blocks big enough for malloc to map apart
+// (the bucket arrays of a large table among them).
+size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// An iteration of an insertion case fills enough tables of the case's size
+// to make 100,000 insertions at least, so that the small sizes are not
+// measured on one table in a time the timer can hardly tell; the memory a
+// table holds is reported per entry, beside the peer's.
+size_t copies_for(size_t n) { return std::max<size_t>(1, 100000 / n); }
+
 template <class Inputs, class Make>
 void table_insert(benchmark::State &state, const Inputs &in, Make make) {
+  std::vector<hash_table *> tables(copies_for(in.hits.size()));
+  double bytes = 0;
   for (auto _ : state) {
-    hash_table *t = make();
-    fill(t, in.hits);
+    const size_t before = heap_in_use();
+    for (hash_table *&t : tables) {
+      t = make();
+      fill(t, in.hits);
+    }
     state.PauseTiming();
-    if (hash_get_n_entries(t) != in.hits.size()) state.SkipWithError("lost entries");
-    hash_free(t);
+    bytes = static_cast<double>(heap_in_use() - before) / static_cast<double>(tables.size());
+    for (hash_table *t : tables) {
+      if (hash_get_n_entries(t) != in.hits.size()) state.SkipWithError("lost entries");
+      hash_free(t);
+    }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * in.hits.size());
+  state.counters["bytes_per_entry"] = bytes / static_cast<double>(in.hits.size());
+  state.SetItemsProcessed(state.iterations() * tables.size() * in.hits.size());
 }
 
 template <class Set, class Inputs> void set_insert(benchmark::State &state, const Inputs &in) {
+  std::vector<Set *> sets(copies_for(in.hits.size()));
+  double bytes = 0;
   for (auto _ : state) {
-    Set s;
-    set_fill(s, in.hits);
+    const size_t before = heap_in_use();
+    for (Set *&s : sets) {
+      s = new Set;
+      set_fill(*s, in.hits);
+    }
     state.PauseTiming();
-    if (s.size() != in.hits.size()) state.SkipWithError("lost entries");
-    Set().swap(s);
+    bytes = static_cast<double>(heap_in_use() - before) / static_cast<double>(sets.size());
+    for (Set *s : sets) {
+      if (s->size() != in.hits.size()) state.SkipWithError("lost entries");
+      delete s;
+    }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * in.hits.size());
+  state.counters["bytes_per_entry"] = bytes / static_cast<double>(in.hits.size());
+  state.SetItemsProcessed(state.iterations() * sets.size() * in.hits.size());
 }
 
 // Which keys a lookup case asks for.
@@ -242,6 +291,9 @@ void set_lookup(benchmark::State &state, const Inputs &in, which_keys a) {
   set_fill(s, in.hits);
   const auto &keys = keys_of(in, a);
   for (auto _ : state) {
+    // Else the compiler, which sees the whole of the peer's lookup, may
+    // take the count out of the loop.
+    benchmark::ClobberMemory();
     const size_t found = set_count_found(s, keys);
     if (found != (a != which_keys::misses ? in.hits.size() : 0))
       state.SkipWithError("wrong answers");
@@ -280,12 +332,21 @@ template <class Set, class Inputs> void set_delete(benchmark::State &state, cons
   state.SetItemsProcessed(state.iterations() * in.hits.size());
 }
 
-// The cases, in the order they run; each runs on every side in turn.
+// The random-pointer cases run at every size in kSizes, each size its own
+// row, so that a size where the table falls behind shows; the others at
+// one size.
+constexpr size_t kSizes[] = {1000, 10000, 100000, 1000000, 10000000};
+
+// The cases at one size, in the order they run; each runs on every side in
+// turn. %s is the size.
+constexpr const char *kSizedCases[] = {
+    "pointer_insert N=%s: N random 16-byte-aligned pointers into a new table",
+    "pointer_lookup_hit N=%s: N stored random pointers, shuffled",
+    "pointer_lookup_miss N=%s: N random pointers never stored, in a table of N",
+};
+
 constexpr const char *kCases[] = {
-    "pointer_insert: 1M random 16-byte-aligned pointers",
     "pointer_lookup_hit_inserted: 1M stored random pointers, in insertion order",
-    "pointer_lookup_hit_shuffled: 1M stored random pointers, shuffled",
-    "pointer_lookup_miss: 1M random pointers never stored",
     "pointer_delete: 1M stored random pointers",
     "consecutive_pointer_insert: 1M addresses 16 bytes apart, shuffled",
     "consecutive_pointer_lookup_hit: 1M stored consecutive addresses, in another order",
@@ -297,16 +358,29 @@ constexpr const char *kCases[] = {
 };
 using bench_fn = void (*)(benchmark::State &);
 
+template <size_t N>
+constexpr bench_fn kSizedTable[] = {
+    [](benchmark::State &s) { table_insert(s, pointers(N), pointer_table); },
+    [](benchmark::State &s) {
+      table_lookup(s, pointers(N), pointer_table, which_keys::hits_shuffled);
+    },
+    [](benchmark::State &s) { table_lookup(s, pointers(N), pointer_table, which_keys::misses); },
+};
+
+template <class PointerSet, size_t N>
+constexpr bench_fn kSizedSet[] = {
+    [](benchmark::State &s) { set_insert<PointerSet>(s, pointers(N)); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(N), which_keys::hits_shuffled); },
+    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(N), which_keys::misses); },
+};
+
+constexpr size_t kMillion = 1000000;
+
 constexpr bench_fn kTable[] = {
-    [](benchmark::State &s) { table_insert(s, pointers(), pointer_table); },
     [](benchmark::State &s) {
-      table_lookup(s, pointers(), pointer_table, which_keys::hits_inserted);
+      table_lookup(s, pointers(kMillion), pointer_table, which_keys::hits_inserted);
     },
-    [](benchmark::State &s) {
-      table_lookup(s, pointers(), pointer_table, which_keys::hits_shuffled);
-    },
-    [](benchmark::State &s) { table_lookup(s, pointers(), pointer_table, which_keys::misses); },
-    [](benchmark::State &s) { table_delete(s, pointers(), pointer_table); },
+    [](benchmark::State &s) { table_delete(s, pointers(kMillion), pointer_table); },
     [](benchmark::State &s) { table_insert(s, consecutive(), pointer_table); },
     [](benchmark::State &s) {
       table_lookup(s, consecutive(), pointer_table, which_keys::hits_shuffled);
@@ -322,11 +396,10 @@ constexpr bench_fn kTable[] = {
 
 template <class PointerSet, class StringSet>
 constexpr bench_fn kSet[] = {
-    [](benchmark::State &s) { set_insert<PointerSet>(s, pointers()); },
-    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), which_keys::hits_inserted); },
-    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), which_keys::hits_shuffled); },
-    [](benchmark::State &s) { set_lookup<PointerSet>(s, pointers(), which_keys::misses); },
-    [](benchmark::State &s) { set_delete<PointerSet>(s, pointers()); },
+    [](benchmark::State &s) {
+      set_lookup<PointerSet>(s, pointers(kMillion), which_keys::hits_inserted);
+    },
+    [](benchmark::State &s) { set_delete<PointerSet>(s, pointers(kMillion)); },
     [](benchmark::State &s) { set_insert<PointerSet>(s, consecutive()); },
     [](benchmark::State &s) {
       set_lookup<PointerSet>(s, consecutive(), which_keys::hits_shuffled);
@@ -367,13 +440,6 @@ struct pair_hash {
   size_t operator()(const std::pair<dev_t, ino_t> &p) const { return p.second * 31 + p.first; }
 };
 using pair_set = std::unordered_set<std::pair<dev_t, ino_t>, pair_hash>;
-
-// Both the heap proper and the blocks big enough for malloc to map apart
-// (the bucket arrays of a large table among them).
-size_t heap_in_use() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
 
 void di_set_insert_bench(benchmark::State &state) {
   const auto &in = pairs().pairs;
@@ -460,7 +526,37 @@ template <class PairSet> void pair_set_lookup_bench(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// "1e3" for 1000, and so on.
+std::string power_of_ten(size_t n) {
+  int e = 0;
+  for (; n >= 10; n /= 10) ++e;
+  return "1e" + std::to_string(e);
+}
+
+template <size_t... I> void register_sized(std::index_sequence<I...>) {
+  const auto one_size = [](size_t n, const bench_fn *ours, const bench_fn *peer,
+                           [[maybe_unused]] const bench_fn *flat) {
+    for (size_t i = 0; i < std::size(kSizedCases); ++i) {
+      char name[160];
+      snprintf(name, sizeof name, kSizedCases[i], power_of_ten(n).c_str());
+      register_case(name, "portkit", ours[i]);
+      register_case(name, kPointerPeer, peer[i]);
+#if PORTKIT_BENCH_HAVE_ABSL
+      register_case(name, kFlatPeer, flat[i]);
+#endif
+    }
+  };
+#if PORTKIT_BENCH_HAVE_ABSL
+  (one_size(kSizes[I], kSizedTable<kSizes[I]>, kSizedSet<pointer_set, kSizes[I]>,
+            kSizedSet<flat_pointer_set, kSizes[I]>),
+   ...);
+#else
+  (one_size(kSizes[I], kSizedTable<kSizes[I]>, kSizedSet<pointer_set, kSizes[I]>, nullptr), ...);
+#endif
+}
+
 const bool registered = [] {
+  register_sized(std::make_index_sequence<std::size(kSizes)>());
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const bool pointer = !std::string_view(kCases[i]).starts_with("string");
     register_case(kCases[i], "portkit", kTable[i]);

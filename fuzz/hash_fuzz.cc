@@ -1,9 +1,11 @@
 // Model-based: a random sequence of insertions, lookups, deletions, clears
 // and rehashes is applied to a hash table and to std::unordered_set side by
-// side; after every step the two must agree and the table must be
-// consistent (in full every few steps and at the end, to stay fast). The first bytes choose the
-// hasher (the default one, a fair one, or one that crowds everything into a few chains) and the
-// tuning (the default, one that also shrinks, or bucket-count sizes).
+// side. After every step the table must hold every invariant of the module
+// (broken_invariant) and as many entries as the model, and every few steps
+// and at the end exactly the model's entries, in the same order by every way
+// of iterating. The first bytes choose the hasher (the default one, a fair
+// one, or one that crowds everything into a few chains) and the tuning (the
+// default, one that also shrinks, or bucket-count sizes).
 #include <portkit/internal/hash-buckets.h>
 #include <portkit/hash.h>
 
@@ -40,9 +42,16 @@ struct input {
   }
 };
 
-void agree(const hash_table *t, const std::unordered_set<uintptr_t> &model) {
+// What must hold after every step.
+void consistent(const hash_table *t, const std::unordered_set<uintptr_t> &model) {
+  require(portkit::hash_impl::broken_invariant(t) == nullptr);
   require(hash_table_ok(t));
   require(hash_get_n_entries(t) == model.size());
+}
+
+// The table holds exactly the model's entries.
+void agree(const hash_table *t, const std::unordered_set<uintptr_t> &model) {
+  consistent(t, model);
   std::vector<void *> entries(model.size() + 1);
   require(hash_get_entries(t, entries.data(), entries.size()) == model.size());
   size_t walked = 0;
@@ -66,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   hash_table *t = hash_initialize(in.byte(), tuning, hasher, nullptr, nullptr);
   require(t != nullptr);
   std::unordered_set<uintptr_t> model;
+  consistent(t, model);
   unsigned steps = 0;
 
   while (in.more()) {
@@ -107,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
       break;
     }
-    require(hash_get_n_entries(t) == model.size());
+    consistent(t, model);
     if (++steps % 16 == 0) agree(t, model);
   }
   agree(t, model);

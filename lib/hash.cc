@@ -7,7 +7,7 @@
 //   callbacks, which needs no call), taking and releasing overflow cells,
 //   find_entry (the one search of insertion and deletion, and the rule that
 //   pointers compare before the comparator), and transfer_entries (the move
-//   of a rehash, with its prefetching walk).
+//   of a rehash, which fetches ahead).
 // - The public functions: growth and shrinking are decided in
 //   hash_insert_if_absent and hash_delete (needs_growth, needs_shrink,
 //   check_tuning), the counts are kept there and in transfer_entries, and
@@ -47,12 +47,16 @@ constexpr hash_tuning default_tuning = {
     false,  // size_is_bucket_count
 };
 
-// The largest bucket count handed out. The byte size of such an array can
-// still exceed the address space; calloc refuses that one.
-constexpr size_t kMaxBuckets = (size_t{1} << 61) - 1;
+// The largest bucket count handed out: 2^61 - 1, or what size_t holds where
+// it is narrower. The byte size of such an array can still exceed the
+// address space; calloc refuses that one.
+constexpr uint64_t kBucketLimit = (uint64_t{1} << 61) - 1;
+constexpr size_t kMaxBuckets =
+    SIZE_MAX < kBucketLimit ? SIZE_MAX : static_cast<size_t>(kBucketLimit);
 
-// 2^64 as a float: the first value that no longer converts to size_t.
-constexpr float kSizeLimit = 18446744073709551616.0f;
+// SIZE_MAX + 1 (2^64, or 2^32 where size_t has 32 bits) as a float: the
+// first value that no longer converts to size_t.
+constexpr float kSizeLimit = static_cast<float>(SIZE_MAX / 2 + 1) * 2.0f;
 
 // ---- Default callbacks ----
 
@@ -64,7 +68,7 @@ uint64_t rotated(const void *entry) {
 }
 
 size_t raw_hasher(const void *entry, size_t n_buckets) {
-  return static_cast<size_t>(rotated(entry) % n_buckets);
+  return portkit::hash_impl::remainder(rotated(entry), n_buckets);
 }
 
 bool raw_comparator(const void *a, const void *b) { return a == b; }
@@ -72,37 +76,78 @@ bool raw_comparator(const void *a, const void *b) { return a == b; }
 // ---- Bucket counts ----
 
 // Trial division by odd divisors up to the square root. Exact, and the only
-// test needed for the bucket counts a program really uses.
-bool is_prime_by_division(uint64_t c) {
-  uint64_t divisor = 3;
+// test needed for the bucket counts a program really uses. In 32 bits (C is
+// below 2^32 here), so that no target needs a helper for the division.
+bool is_prime_by_division(uint32_t c) {
+  uint32_t divisor = 3;
   uint64_t square = divisor * divisor;
   while (square < c && c % divisor != 0) {
     ++divisor;
-    square += 4 * divisor;
+    square += 4 * uint64_t{divisor};
     ++divisor;
   }
   return c % divisor != 0;
 }
 
-uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % m);
-}
-
-uint64_t pow_mod(uint64_t base, uint64_t exp, uint64_t m) {
-  uint64_t result = 1;
-  base %= m;
-  while (exp != 0) {
-    if (exp & 1) result = mul_mod(result, base, m);
-    base = mul_mod(base, base, m);
-    exp >>= 1;
+// Arithmetic modulo an odd M in Montgomery form (X stands for X * 2^64 mod
+// M), which needs multiplications only: no 128-bit remainder, which would
+// call the compiler's run-time library, and no 64-bit division, which does
+// so on the 32-bit targets.
+class montgomery {
+public:
+  explicit montgomery(uint64_t m) : m_(m) {
+    // Newton's iteration for M^-1 mod 2^64: M is its own inverse mod 2^3,
+    // and each step doubles the bits that are right.
+    uint64_t inverse = m;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - m * inverse;
+    minus_inverse_ = 0 - inverse;
   }
-  return result;
-}
+
+  // The form of X (below M): X doubled modulo M, 64 times.
+  uint64_t to_form(uint64_t x) const {
+    for (int i = 0; i < 64; ++i) {
+      const bool carry = x >> 63;
+      x <<= 1;
+      if (carry || x >= m_) x -= m_;
+    }
+    return x;
+  }
+
+  // The form of A * B from the forms of A and B (both below M).
+  uint64_t multiply(uint64_t a, uint64_t b) const {
+    const uint64_t low = a * b, high = portkit::hash_impl::mul_high(a, b);
+    // Adding k * M, with k chosen to clear the low half, and dividing by
+    // 2^64; the sum's low half is 0, and carries exactly when LOW is not.
+    const uint64_t k = low * minus_inverse_;
+    const uint64_t kh = portkit::hash_impl::mul_high(k, m_);
+    uint64_t t = high + kh;
+    bool overflow = t < high;
+    const uint64_t carry = low != 0;
+    t += carry;
+    overflow |= t < carry;
+    // Below 2 * M: one subtraction brings it below M.
+    return overflow || t >= m_ ? t - m_ : t;
+  }
+
+  uint64_t power(uint64_t base_form, uint64_t exp) const {
+    uint64_t result = to_form(1);
+    while (exp != 0) {
+      if (exp & 1) result = multiply(result, base_form);
+      base_form = multiply(base_form, base_form);
+      exp >>= 1;
+    }
+    return result;
+  }
+
+private:
+  uint64_t m_;
+  uint64_t minus_inverse_;
+};
 
 // Miller-Rabin with the first twelve primes as witnesses, which decides
 // every 64-bit odd number exactly. Gives the same answers as trial division;
 // it only spares a huge candidate seconds of division before it is found
-// too large to allocate.
+// too large to allocate. C is at least 2^32, above every witness.
 bool is_prime_by_witnesses(uint64_t c) {
   constexpr uint64_t witnesses[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
   uint64_t d = c - 1;
@@ -111,13 +156,15 @@ bool is_prime_by_witnesses(uint64_t c) {
     d >>= 1;
     ++s;
   }
+  const montgomery mod(c);
+  const uint64_t one = mod.to_form(1), minus_one = c - one;
   for (uint64_t a : witnesses) {
-    uint64_t x = pow_mod(a, d, c);
-    if (x == 1 || x == c - 1) continue;
+    uint64_t x = mod.power(mod.to_form(a), d);
+    if (x == one || x == minus_one) continue;
     bool composite = true;
     for (int r = 1; r < s && composite; ++r) {
-      x = mul_mod(x, x, c);
-      composite = x != c - 1;
+      x = mod.multiply(x, x);
+      composite = x != minus_one;
     }
     if (composite) return false;
   }
@@ -138,7 +185,8 @@ size_t default_index(const void *entry, size_t n_buckets) {
 }
 
 bool is_prime(uint64_t c) {
-  return c < (uint64_t{1} << 32) ? is_prime_by_division(c) : is_prime_by_witnesses(c);
+  return c <= UINT32_MAX ? is_prime_by_division(static_cast<uint32_t>(c))
+                         : is_prime_by_witnesses(c);
 }
 
 namespace {
@@ -321,11 +369,13 @@ struct general_keys {
 };
 
 struct default_keys {
-  // Below N_BUCKETS by construction, so no range test. A plain division
-  // measured faster here than the reciprocal (on x86-64, for hits and
-  // misses alike), and it is fewer instructions.
+  // Below N_BUCKETS by construction, so no range test.
   static hash_entry *bucket(const hash_table *table, const void *entry) {
-    return table->bucket + rotated(entry) % table->n_buckets;
+    const table_block *b = block_of(table);
+    const size_t n = table->n_buckets;
+    if (b->reciprocal_of == n) [[likely]]
+      return table->bucket + portkit::hash_impl::reduce(rotated(entry), n, b->reciprocal);
+    return table->bucket + portkit::hash_impl::remainder(rotated(entry), n);
   }
   static bool match(const hash_table *, const void *entry, const void *stored) {
     return entry == stored;
@@ -398,6 +448,30 @@ template <class Keys> void *lookup(const hash_table *table, const void *entry) {
   return nullptr;
 }
 
+// A cell that ends every chain, for the lookup below: holds no entry.
+constexpr hash_entry kChainEnd = {nullptr, nullptr};
+
+// The lookup with the default callbacks. Which cell of a chain holds the
+// entry is as good as random, so the test of the bucket cell mispredicts
+// often, and a walk that loaded the next cell only after it would start
+// that load (a miss in a large table) only once the test was undone. So
+// the first overflow cell's entry is loaded before the bucket cell's is
+// tested, from the end cell where there is none (a volatile read, which the
+// compiler may not move after the test).
+void *lookup_default(const hash_table *table, const void *entry) {
+  const hash_entry *bucket = default_keys::bucket(table, entry);
+  void *const first = bucket->data;
+  if (first == nullptr) return nullptr;
+  const hash_entry *const next = bucket->next;
+  const hash_entry *const second = next != nullptr ? next : &kChainEnd;
+  void *const second_data = *static_cast<void *const volatile *>(&second->data);
+  if (first == entry) return first;
+  if (second_data == entry) return second_data;
+  for (const hash_entry *cursor = second->next; cursor != nullptr; cursor = cursor->next)
+    if (cursor->data == entry) return cursor->data;
+  return nullptr;
+}
+
 [[gnu::noinline]] void *lookup_general(const hash_table *table, const void *entry) {
   return lookup<general_keys>(table, entry);
 }
@@ -407,96 +481,6 @@ template <class Keys> void *lookup(const hash_table *table, const void *entry) {
 // What a transfer moves: only the overflow cells (which needs no memory), or
 // every entry.
 enum class moving { overflow_cells, all_entries };
-
-// One step of a transfer: an overflow cell to move, or a source bucket whose
-// overflow cells have all been moved and whose own entry moves next.
-struct pending_move {
-  hash_entry *cell;   // the overflow cell, or the source bucket cell
-  void *data;         // its entry; null for a bucket step that moves nothing
-  hash_entry *target; // the entry's bucket in the destination, once computed
-  bool overflow;
-};
-
-// The steps of a transfer in order: bucket by bucket over the source, each
-// bucket's overflow cells in chain order, then the bucket itself.
-//
-// A rehash of a table larger than the cache would wait on a miss at every
-// step: on the entry (which the hasher reads) and on its destination bucket.
-// So steps are read well ahead with their entries prefetched, and their
-// destinations computed a little ahead with the bucket prefetched. A step's
-// fields are read when it is queued; moving a cell changes only that cell
-// and the destination, so queued steps stay right.
-class move_walk {
-public:
-  move_walk(hash_table *dst, const hash_table *src, moving what)
-      : dst_(dst), src_(src), what_(what), next_bucket_(src->bucket),
-        // Neither hasher the table knows reads the entry.
-        prefetch_entries_(dst->hasher != raw_hasher &&
-                          dst->hasher != portkit::hash_impl::value_hasher) {}
-
-  // The next step, or null after the last.
-  const pending_move *next() {
-    while (queued_ < kQueue && read_step(slot(queued_))) ++queued_;
-    for (; targeted_ < queued_ && targeted_ < kTargetAhead; ++targeted_) {
-      pending_move &m = slot(targeted_);
-      if (m.data != nullptr) {
-        m.target = bucket_for(dst_, m.data);
-        __builtin_prefetch(m.target, 1);
-      }
-    }
-    if (queued_ == 0) return nullptr;
-    current_ = slot(0);
-    head_ = (head_ + 1) % kQueue;
-    --queued_;
-    --targeted_;
-    return &current_;
-  }
-
-private:
-  static constexpr size_t kQueue = 16;
-  static constexpr size_t kTargetAhead = 6;
-  static constexpr ptrdiff_t kCellAhead = 24;
-
-  pending_move &slot(size_t i) { return ring_[(head_ + i) % kQueue]; }
-
-  bool read_step(pending_move &m) {
-    if (bucket_ == nullptr) {
-      hash_entry *b = next_bucket_;
-      while (b < src_->bucket_end && b->data == nullptr) ++b;
-      if (b >= src_->bucket_end) return false;
-      bucket_ = b;
-      cursor_ = b->next;
-      next_bucket_ = b + 1;
-      // Overflow cells lie anywhere in the heap: fetch the first cell of a
-      // bucket some way ahead while this one is worked on.
-      if (src_->bucket_end - b > kCellAhead) {
-        if (const hash_entry *ahead = b[kCellAhead].next) __builtin_prefetch(ahead);
-      }
-    }
-    if (cursor_ != nullptr) {
-      m = {cursor_, cursor_->data, nullptr, true};
-      cursor_ = cursor_->next;
-    } else {
-      // Moving only the overflow cells leaves the bucket cells' entries
-      // where they are.
-      m = {bucket_, what_ == moving::overflow_cells ? nullptr : bucket_->data, nullptr, false};
-      bucket_ = nullptr;
-    }
-    if (prefetch_entries_ && m.data != nullptr) __builtin_prefetch(m.data);
-    return true;
-  }
-
-  hash_table *dst_;
-  const hash_table *src_;
-  moving what_;
-  hash_entry *next_bucket_;
-  bool prefetch_entries_;
-  hash_entry *bucket_ = nullptr; // the source bucket being walked
-  hash_entry *cursor_ = nullptr; // its next overflow cell
-  pending_move ring_[kQueue];
-  pending_move current_;
-  size_t head_ = 0, queued_ = 0, targeted_ = 0;
-};
 
 // Moves an overflow cell into TARGET: it joins the chain when the bucket is
 // in use; otherwise its entry fills the bucket cell and the cell goes free.
@@ -536,18 +520,74 @@ bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, has
 // bucket cells' entries move too, and one that lands in a bucket in use
 // needs a cell; false when none can be had, with SRC and DST together still
 // holding every entry.
-bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
-  move_walk walk(dst, src, what);
-  while (const pending_move *m = walk.next()) {
-    if (m->overflow) {
-      move_cell(dst, m->cell, m->target);
-      continue;
+//
+// A rehash of a table larger than the cache would wait on a miss at every
+// step: on the destination bucket, on an overflow cell (they lie anywhere
+// in the heap) and, for a hasher that reads it, on the entry. So the walk
+// fetches ahead: the first overflow cell and the entry of the bucket
+// kFetchAhead further on, and the destination of the bucket cell's entry
+// kTargetAhead further on, which it keeps until it gets there. Moving
+// changes only the cell moved and DST, so what was read ahead stays true.
+template <class TargetOf>
+bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
+  constexpr size_t kTargetAhead = 8, kFetchAhead = 24;
+  hash_entry *const buckets = src->bucket;
+  const size_t n = src->n_buckets;
+  const bool all = what == moving::all_entries;
+  // Neither hasher the table knows reads the entry.
+  const bool reads_entries =
+      dst->hasher != raw_hasher && dst->hasher != portkit::hash_impl::value_hasher;
+  // The destination of bucket i's entry is targets[i % kRing], room for
+  // those aimed at and not yet reached.
+  constexpr size_t kRing = 2 * kTargetAhead;
+  hash_entry *targets[kRing];
+  const auto aim = [&](size_t i) {
+    if (i < n && buckets[i].data != nullptr) {
+      hash_entry *target = target_of(buckets[i].data);
+      __builtin_prefetch(target, 1);
+      targets[i % kRing] = target;
     }
-    m->cell->next = nullptr; // its overflow cells are gone
-    if (what == moving::all_entries && !move_bucket_entry(dst, src, m->cell, m->target))
-      return false;
+  };
+  if (all)
+    for (size_t i = 0; i < kTargetAhead; ++i) aim(i);
+
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) {
+      const hash_entry &ahead = buckets[i + kFetchAhead];
+      if (ahead.next != nullptr) __builtin_prefetch(ahead.next);
+      if (reads_entries && ahead.data != nullptr) __builtin_prefetch(ahead.data);
+    }
+    if (all) aim(i + kTargetAhead);
+    hash_entry *bucket = buckets + i;
+    if (bucket->data == nullptr) continue;
+    for (hash_entry *cell = bucket->next; cell != nullptr;) {
+      hash_entry *next = cell->next;
+      move_cell(dst, cell, target_of(cell->data));
+      cell = next;
+    }
+    bucket->next = nullptr; // its overflow cells are gone
+    if (all && !move_bucket_entry(dst, src, bucket, targets[i % kRing])) return false;
   }
   return true;
+}
+
+// The destination bucket comes from the hasher itself, or for the two the
+// table knows, computed in place.
+bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
+  namespace impl = portkit::hash_impl;
+  const table_block *b = block_of(dst);
+  const size_t n = dst->n_buckets;
+  if (b->reciprocal_of == n && dst->hasher == raw_hasher) {
+    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+      return dst->bucket + impl::reduce(rotated(e), n, r);
+    });
+  }
+  if (b->reciprocal_of == n && dst->hasher == impl::value_hasher) {
+    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+      return dst->bucket + impl::reduce(reinterpret_cast<uintptr_t>(e), n, r);
+    });
+  }
+  return transfer_with(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
 }
 
 // Zero-filled, overflow-checked: a count just below the bucket limit would
@@ -563,6 +603,39 @@ void drop_free_cells(hash_table *table) {
   table->free_cells = nullptr;
 }
 
+// How much of the chains' invariants broken_chains checks.
+enum class chain_check { counts, every_rule };
+
+// Walks every chain and compares what it counts with n_buckets_used and
+// n_entries; with chain_check::every_rule also checks the rules of a chain
+// (an empty bucket's null next, an entry in every cell, each entry in its
+// hasher's bucket, no two equal). The first rule found broken, or null.
+const char *broken_chains(const hash_table *table, chain_check check) {
+  const bool every_rule = check == chain_check::every_rule;
+  size_t used = 0, entries = 0;
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
+    if (bucket->data == nullptr) {
+      if (every_rule && bucket->next != nullptr) return "an empty bucket has a null next";
+      continue;
+    }
+    ++used;
+    const auto index = static_cast<size_t>(bucket - table->bucket);
+    for (const hash_entry *cell = bucket; cell != nullptr; cell = cell->next) {
+      ++entries;
+      if (!every_rule) continue;
+      if (cell->data == nullptr) return "an overflow cell holds an entry";
+      if (table->hasher(cell->data, table->n_buckets) != index)
+        return "an entry lies in its hasher's bucket";
+      for (const hash_entry *later = cell->next; later != nullptr; later = later->next)
+        if (later->data == cell->data || table->comparator(cell->data, later->data))
+          return "no two entries of a chain are equal";
+    }
+  }
+  if (used != table->n_buckets_used) return "n_buckets_used counts the buckets in use";
+  if (entries != table->n_entries) return "n_entries counts the entries";
+  return nullptr;
+}
+
 } // namespace
 
 // ---- The invariants ----
@@ -576,25 +649,7 @@ const char *portkit::hash_impl::broken_invariant(const hash_table *table) {
   if (block->reciprocal_of != n || block->reciprocal != reciprocal(n))
     return "the index reciprocal is current";
 
-  size_t used = 0, entries = 0;
-  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) {
-      if (bucket->next != nullptr) return "an empty bucket has a null next";
-      continue;
-    }
-    ++used;
-    const auto index = static_cast<size_t>(bucket - table->bucket);
-    for (const hash_entry *cell = bucket; cell != nullptr; cell = cell->next) {
-      if (cell->data == nullptr) return "an overflow cell holds an entry";
-      ++entries;
-      if (table->hasher(cell->data, n) != index) return "an entry lies in its hasher's bucket";
-      for (const hash_entry *later = cell->next; later != nullptr; later = later->next)
-        if (later->data == cell->data || table->comparator(cell->data, later->data))
-          return "no two entries of a chain are equal";
-    }
-  }
-  if (used != table->n_buckets_used) return "n_buckets_used counts the buckets in use";
-  if (entries != table->n_entries) return "n_entries counts the entries";
+  if (const char *broken = broken_chains(table, chain_check::every_rule)) return broken;
   // A cell both free and in a chain would hold null and an entry at once,
   // unless it were a bucket cell.
   for (const hash_entry *cell = table->free_cells; cell != nullptr; cell = cell->next) {
@@ -681,7 +736,7 @@ void hash_free(hash_table *table) {
 
 void *hash_lookup(const hash_table *table, const void *entry) {
   if (has_default_callbacks(table)) [[likely]]
-    return lookup<default_keys>(table, entry);
+    return lookup_default(table, entry);
   return lookup_general(table, entry);
 }
 
@@ -820,14 +875,7 @@ size_t hash_get_max_bucket_length(const hash_table *table) {
 }
 
 bool hash_table_ok(const hash_table *table) {
-  size_t n_buckets_used = 0;
-  size_t n_entries = 0;
-  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket) {
-    if (bucket->data == nullptr) continue;
-    ++n_buckets_used;
-    n_entries += chain_length(bucket);
-  }
-  return n_buckets_used == table->n_buckets_used && n_entries == table->n_entries;
+  return broken_chains(table, chain_check::counts) == nullptr;
 }
 
 void hash_print_statistics(const hash_table *table, FILE *stream) {
@@ -882,21 +930,26 @@ size_t hash_do_for_each(const hash_table *table, hash_processor processor, void 
 }
 
 size_t hash_string(const char *string, size_t n_buckets) {
+  namespace impl = portkit::hash_impl;
   const auto *p = reinterpret_cast<const unsigned char *>(string);
-  // Reducing after every byte costs a division per byte. Reducing only when
-  // the next step could overflow gives the same value (the reduction is a
-  // ring homomorphism) as long as a reduced value can never overflow either,
-  // that is, for bucket counts up to the limit below.
+  // Reducing after every byte costs a reduction per byte. Reducing only
+  // when the next step could overflow gives the same value (the reduction
+  // is a ring homomorphism) as long as a reduced value can never overflow
+  // either, that is, for bucket counts up to the limit below.
   constexpr uint64_t limit = (UINT64_MAX - 255) / 31;
+  uint64_t value = 0;
+#if SIZE_MAX > UINT32_MAX
+  // Above the limit (and so above what the reciprocal serves, 2^63), a
+  // division per byte.
   if (n_buckets > limit) {
-    uint64_t value = 0;
     for (; *p != 0; ++p) value = (value * 31 + *p) % n_buckets;
     return static_cast<size_t>(value);
   }
-  uint64_t value = 0;
+#endif
+  const uint64_t r = impl::reciprocal(n_buckets);
   for (; *p != 0; ++p) {
-    if (value > limit) value %= n_buckets;
+    if (value > limit) value = impl::reduce(value, n_buckets, r);
     value = value * 31 + *p;
   }
-  return static_cast<size_t>(value % n_buckets);
+  return impl::reduce(value, n_buckets, r);
 }

@@ -10,6 +10,9 @@
 #include <string.h>
 #include <wctype.h>
 
+#include <atomic>
+#include <type_traits>
+
 #include "internal/errno-saver.h"
 #include "internal/locale-cache.h"
 #include "mbuiter.h"
@@ -144,6 +147,13 @@ struct wide_facts {
   // state (every byte below 128 in UTF-8, elsewhere the basic characters);
   // -1 for NUL and the bytes that must be decoded.
   int32_t fold[256] = {};
+  // UTF-8: then LOWER2 holds towlower of every character of two bytes
+  // (U+0080 to U+07FF, the letters of the Latin, Greek, Cyrillic, Hebrew
+  // and Arabic alphabets), so that text in them compares without decoding
+  // by the C library. 8 KiB a locale, in at most as many locales as the
+  // registry keeps (16): 130 KiB at the most, never freed.
+  bool utf8 = false;
+  int32_t lower2[0x800] = {};
 };
 
 // Single-byte locales: the thread's class and tolower tables as tolower
@@ -161,6 +171,37 @@ PORTKIT_HOT_THREAD_VARIABLE cache::cache<byte_facts> bytes;
 
 inline const void *wide_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
 
+// wide_key() costs a call into the C library, most of a short comparison.
+// Its answer can change only by a setlocale in any thread, which adds to
+// the C library's count of locale changes, or by a uselocale in this one,
+// which changes the thread's tolower table. So each thread keeps the last
+// answer with the count and the table it was had with, and asks again only
+// when either differs. The count is read before the key, so that a
+// setlocale between the two shows at the next call (a call racing a
+// setlocale may answer as the old locale, as everywhere here).
+struct key_memo {
+  int changes = 0;
+  const int32_t *table = nullptr; // null until the first answer
+  const void *key = nullptr;
+};
+
+PORTKIT_HOT_THREAD_VARIABLE key_memo memo;
+
+[[gnu::noinline]] const void *asked_key(int changes) {
+  const int32_t *table = *cache::slots().lower;
+  const void *key = wide_key();
+  memo = {changes, table, key};
+  return key;
+}
+
+inline const void *current_key() {
+  const int changes = std::atomic_ref<int>(_nl_msg_cat_cntr).load(std::memory_order_acquire);
+  const int32_t *const *slot = cache::slots_found().lower;
+  if (slot != nullptr && *slot == memo.table && changes == memo.changes) [[likely]]
+    return memo.key;
+  return asked_key(changes);
+}
+
 void learn_wide(wide_facts &f) {
   f.single_byte = MB_CUR_MAX == 1;
   bool plain = true;
@@ -170,6 +211,9 @@ void learn_wide(wide_facts &f) {
   }
   const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   f.vectors = utf8 && plain;
+  f.utf8 = utf8;
+  if (utf8)
+    for (wint_t c = 0x80; c < 0x800; ++c) f.lower2[c] = static_cast<int32_t>(towlower(c));
   for (int b = 0; b < 256; ++b) {
     const bool own = utf8 ? b < 128 : is_basic(static_cast<char>(b));
     const auto lower = own ? static_cast<int32_t>(f.lower[b]) : -1;
@@ -229,9 +273,10 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
   return m;
 }
-#else
-// The same stops over 8 bytes, a byte at a time, where no vectors are
-// compiled.
+#endif
+
+// The same stops over 8 bytes, a byte at a time: the portable path, which
+// targets without vectors run and x86-64 runs in the tests.
 [[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
 stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
   unsigned m = 0;
@@ -243,9 +288,28 @@ stops8(const unsigned char *p1, const unsigned char *p2, bool high) {
   }
   return m;
 }
-#endif
 
 using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool);
+
+// The scan of both walks past the first bytes: moves P1 and P2 over the
+// vectors of WIDTH bytes in which STOPS finds nothing, then to the first
+// position it stops at, or leaves them where the next vector would cross a
+// page; the caller looks at the bytes there.
+template <size_t Width, stops_fn Stops>
+[[gnu::always_inline]] inline void skip_alike(const unsigned char *&p1, const unsigned char *&p2,
+                                              bool high) {
+  while (room<Width>(p1) && room<Width>(p2)) {
+    const unsigned m = Stops(p1, p2, high);
+    if (m != 0) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      p1 += i;
+      p2 += i;
+      return;
+    }
+    p1 += Width;
+    p2 += Width;
+  }
+}
 
 // ---- Past the first bytes: single-byte locales ----
 
@@ -264,17 +328,7 @@ template <size_t Width, stops_fn Stops>
   const int32_t *fold = f.fold;
   if (!f.vectors) return single_byte_table(fold, p1, p2);
   for (;;) {
-    if (room<Width>(p1) && room<Width>(p2)) {
-      const unsigned m = Stops(p1, p2, false);
-      if (m == 0) {
-        p1 += Width;
-        p2 += Width;
-        continue;
-      }
-      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
-      p1 += i;
-      p2 += i;
-    }
+    skip_alike<Width, Stops>(p1, p2, false);
     const int32_t c1 = fold[*p1], c2 = fold[*p2];
     if (c1 != c2 || c1 == 0) return c1 - c2;
     ++p1;
@@ -333,23 +387,31 @@ template <size_t Width, stops_fn Stops>
   }
 }
 
+// In UTF-8, the character at P when it is a character of one byte other
+// than NUL or a well-formed one of two: its length, with in *FOLDED what
+// the walk folds it to (its towlower). 0 for any other, which the walk
+// decodes.
+inline unsigned short_character(const wide_facts &f, const unsigned char *p, int32_t *folded) {
+  const unsigned char lead = *p;
+  if (f.fold[lead] > 0) {
+    *folded = f.fold[lead];
+    return 1;
+  }
+  // Leads 0xc2 to 0xdf; a NUL after a lead is no continuation byte.
+  if (static_cast<unsigned char>(lead - 0xc2) <= 0xdf - 0xc2 && (p[1] & 0xc0) == 0x80) {
+    *folded = f.lower2[(lead & 0x1f) << 6 | (p[1] & 0x3f)];
+    return 2;
+  }
+  return 0;
+}
+
 template <size_t Width, stops_fn Stops>
 [[gnu::always_inline]] inline int wide_rest(const wide_facts &f, const unsigned char *p1,
                                             const unsigned char *p2) {
   const bool vectors = f.vectors;
   for (;;) {
     // Outside any conversion: single characters compare by the table.
-    if (vectors && room<Width>(p1) && room<Width>(p2)) {
-      const unsigned m = Stops(p1, p2, true);
-      if (m == 0) {
-        p1 += Width;
-        p2 += Width;
-        continue;
-      }
-      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
-      p1 += i;
-      p2 += i;
-    }
+    if (vectors) skip_alike<Width, Stops>(p1, p2, true);
     const int32_t c1 = f.fold[*p1], c2 = f.fold[*p2];
     if (c1 > 0 && c2 > 0) {
       if (c1 != c2) return c1 - c2;
@@ -359,6 +421,21 @@ template <size_t Width, stops_fn Stops>
     }
     if (*p1 == '\0') return *p2 == '\0' ? 0 : -1;
     if (*p2 == '\0') return 1;
+    if (f.utf8) {
+      // Characters of one or two bytes by the tables, as the walk would
+      // fold them (valid characters, the initial state throughout), until
+      // both strings are back at single bytes for the scan.
+      const unsigned char *const from = p1;
+      int32_t w1, w2;
+      unsigned n1, n2;
+      while ((n1 = short_character(f, p1, &w1)) != 0 && (n2 = short_character(f, p2, &w2)) != 0) {
+        if (w1 != w2) return w1 - w2;
+        p1 += n1;
+        p2 += n2;
+        if ((*p1 | *p2) < 0x80) break;
+      }
+      if (p1 != from) continue;
+    }
     // Through copies: the loop's own positions then stay in registers.
     const unsigned char *q1 = p1, *q2 = p2;
     int result;
@@ -388,12 +465,12 @@ wide_avx2(const wide_facts &f, const unsigned char *p1, const unsigned char *p2)
   return wide_rest<32, stops32>(f, p1, p2);
 }
 int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2 ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
+  return portkit::have_avx2() ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
 }
 int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2 ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
+  return portkit::have_avx2() ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
 }
-#else
+#endif
 [[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
                                         const unsigned char *p2) {
   return single_byte_rest<8, stops8>(f, p1, p2);
@@ -402,7 +479,12 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
                                  const unsigned char *p2) {
   return wide_rest<8, stops8>(f, p1, p2);
 }
-#endif
+
+// Whether REST is one of the portable loops, whose entry is the portable
+// one too.
+template <auto Rest> constexpr bool portable_rest = false;
+template <> constexpr bool portable_rest<single_byte_words> = true;
+template <> constexpr bool portable_rest<wide_words> = true;
 
 // ---- The entry ----
 
@@ -412,11 +494,40 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
 // both positive, a single-byte table (none below 0) has the walk's result
 // (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
 // decoded is met, which REST sees to.
+//
+// On x86 the first thirty-two bytes are two vectors instead, where the
+// facts allow vectors and the page has room: their first stop is the byte
+// the loop would have stopped at, and is settled the same way. Two strings
+// that end together there are equal without a call.
 template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *)>
 [[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
   constexpr int kFirst = 4;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
+#if PORTKIT_X86_VECTORS
+  if constexpr (!portable_rest<Rest>) {
+    // Most comparisons of unrelated words end at the first byte.
+    const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
+    if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
+    if (f.vectors && room<32>(p1) && room<32>(p2)) {
+      // Multibyte locales stop at every byte to be decoded, as their walk does.
+      constexpr bool high = std::is_same_v<Facts, wide_facts>;
+      unsigned m = stops16(p1, p2, high);
+      if (m == 0) {
+        p1 += 16;
+        p2 += 16;
+        m = stops16(p1, p2, high);
+        if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+      }
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
+      if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
+      if (c1 >= 0 && c2 >= 0) return c1 - c2;
+      if (p1[i] == '\0' && p2[i] == '\0') return 0;
+      return Rest(f, p1 + i, p2 + i);
+    }
+  }
+#endif
   for (int i = 0; i < kFirst; ++i) {
     const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
     if (c1 != c2 || c1 <= 0) {
@@ -459,7 +570,7 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 
 template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 [[gnu::always_inline]] inline int compare(const char *s1, const char *s2) {
-  const void *key = wide_key();
+  const void *key = current_key();
   if (!wide.has(key)) [[unlikely]]
     return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
   return with_facts<SingleRest, WideRest>(wide.facts(), s1, s2);
@@ -477,11 +588,11 @@ int fast_sse2(const char *s1, const char *s2) {
 int fast_avx2(const char *s1, const char *s2) {
   return compare<single_byte_avx2, wide_avx2>(s1, s2);
 }
-#else
+#endif
+
 int fast_words(const char *s1, const char *s2) {
   return compare<single_byte_words, wide_words>(s1, s2);
 }
-#endif
 
 } // namespace portkit::mbscasecmp_impl
 

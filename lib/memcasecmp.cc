@@ -5,6 +5,7 @@
 #include <ctype.h>
 #include <locale.h>
 #include <stdint.h>
+#include <string.h>
 
 #if PORTKIT_X86_VECTORS
 #include <immintrin.h>
@@ -169,15 +170,15 @@ int byte_loop(const void *vs1, const void *vs2, size_t n) {
 
 namespace {
 
+// The walks from KNOWN on, the bytes before it known to fold alike.
 [[gnu::noinline]] int walk16(const unsigned char *p1, const unsigned char *p2, size_t n,
-                             const int32_t *table) {
-  return walk<16, differ16>(p1, p2, n, table, 0);
+                             const int32_t *table, size_t known) {
+  return walk<16, differ16>(p1, p2, n, table, known);
 }
 
 __attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const unsigned char *p2,
-                                              size_t n, const int32_t *table) {
+                                              size_t n, const int32_t *table, size_t known) {
   // Two vectors at a time while they find nothing to look at.
-  size_t known = 0;
   for (; n - known >= 64; known += 64) {
     const __m256i either = _mm256_or_si256(residue32(p1 + known, p2 + known),
                                            residue32(p1 + known + 32, p2 + known + 32));
@@ -202,27 +203,82 @@ __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_
   const int32_t *table = toupper_table();
   if (!letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
   return avx2_walk(static_cast<const unsigned char *>(vs1), static_cast<const unsigned char *>(vs2),
-                   n, table);
+                   n, table, 0);
 }
 
 namespace {
 
-// 16 to 32 bytes: two vectors, overlapping unless N is 32, settle the
-// common case of arrays that fold alike; any other goes to the walk.
-inline int up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
-                             const int32_t *table) {
-  if (!residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return walk16(p1, p2, n, table);
-  return 0;
+// 33 to 64 bytes. The first vector first: arrays that differ mostly do so
+// in it. Then the vectors after it (the last ending at the end) settle
+// arrays that fold alike; anything else goes to the walk. Out of line, so
+// that its registers are not saved in every call.
+[[gnu::noinline]] int up_to_four_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
+                                         const int32_t *table) {
+  if (const uint32_t bad = differ16(p1, p2)) {
+    const size_t i = static_cast<size_t>(__builtin_ctz(bad));
+    const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
+    if (u1 != u2) return u1 - u2;
+    return walk<16, differ16>(p1, p2, n, table, i + 1);
+  }
+  size_t at = 16;
+  for (; n - at > 16; at += 16)
+    if (!residue16_zero(p1 + at, p2 + at, p1 + at, p2 + at))
+      return walk<16, differ16>(p1, p2, n, table, at);
+  const unsigned char *last1 = p1 + n - 16, *last2 = p2 + n - 16;
+  if (residue16_zero(last1, last2, last1, last2)) return 0;
+  return walk<16, differ16>(p1, p2, n, table, at);
 }
 
 // From the table's letter-case fact on, for arrays of 16 bytes and more.
+// Up to 32 bytes, two vectors (overlapping unless N is 32) settle arrays
+// that fold alike; any other goes to the walk.
 [[gnu::always_inline]] inline int vectors(const void *vs1, const void *vs2, size_t n,
                                           const int32_t *table, bool alike) {
   if (!alike) return byte_loop_cold(vs1, vs2, n);
   const auto *p1 = static_cast<const unsigned char *>(vs1);
   const auto *p2 = static_cast<const unsigned char *>(vs2);
-  if (n <= 32) return up_to_two_vectors(p1, p2, n, table);
-  return portkit::have_avx2 ? avx2_walk(p1, p2, n, table) : walk16(p1, p2, n, table);
+  if (n <= 32) {
+    if (residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return 0;
+    return walk16(p1, p2, n, table, 0);
+  }
+  if (n <= 64) return up_to_four_vectors(p1, p2, n, table);
+  return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 0);
+}
+
+// 8 to 15 bytes as two 64-bit words, the array's first and last eight
+// bytes, overlapping: whether every byte of A and B folds
+// alike by the case of ASCII letters, the test of residue16 a word at a
+// time. A byte is a letter when it is below 128 and, with the 0x20 bit
+// set, from 'a' to 'z'; the sums below stay within each byte.
+inline bool words_fold_alike(uint64_t a, uint64_t b) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = kOnes * 0x80;
+  const uint64_t low7 = (a | kOnes * 0x20) & ~kHighs;
+  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
+  const uint64_t letters = from_a & ~past_z & ~a & kHighs;
+  return ((a ^ b) & ~(letters >> 2)) == 0;
+}
+
+inline uint64_t load64(const unsigned char *p) {
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether the N bytes (8 to 15) at P1 and P2 fold alike by the case of
+// ASCII letters, reading each byte once or twice and none outside. (Below
+// eight bytes the byte loop is as quick.)
+inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, size_t n) {
+  return words_fold_alike(load64(p1), load64(p2)) &&
+         (n == 8 || words_fold_alike(load64(p1 + n - 8), load64(p2 + n - 8)));
+}
+
+// 8 to 15 bytes under a table that folds each letter's cases alike. Out of
+// line, as its constants take registers that every call would save.
+[[gnu::noinline]] int short_words(const unsigned char *p1, const unsigned char *p2, size_t n,
+                                  const int32_t *table) {
+  if (short_fold_alike(p1, p2, n)) return 0;
+  return byte_loop_with(table, p1, p2, n);
 }
 
 // Out of line, so that the registers it needs are not saved for the
@@ -236,9 +292,16 @@ inline int up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, s
 
 // memcasecmp on a thread's first call or a table met anew.
 [[gnu::noinline]] int entry_learning(const void *vs1, const void *vs2, size_t n) {
-  if (n < 16) return byte_loop(vs1, vs2, n);
+  if (n < 8) return byte_loop(vs1, vs2, n);
   const int32_t *table = toupper_table();
-  return vectors(vs1, vs2, n, table, letter_cases_fold_alike_cached(table));
+  const bool alike = letter_cases_fold_alike_cached(table);
+  if (n < 16) {
+    const auto *p1 = static_cast<const unsigned char *>(vs1);
+    const auto *p2 = static_cast<const unsigned char *>(vs2);
+    if (alike && short_fold_alike(p1, p2, n)) return 0;
+    return byte_loop_with(table, vs1, vs2, n);
+  }
+  return vectors(vs1, vs2, n, table, alike);
 }
 
 // memcasecmp: the byte loop below one vector, one or two vectors up to 32
@@ -249,7 +312,20 @@ inline int up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, s
   if (slot == nullptr) [[unlikely]]
     return entry_learning(vs1, vs2, n);
   const int32_t *table = *slot;
-  if (n < 16) return short_byte_loop(vs1, vs2, n, table);
+  if (n < 16) {
+    // Arrays that fold alike by ASCII case, in a table that folds each
+    // letter's two cases alike, are equal: no byte needs the table.
+    const auto *p1 = static_cast<const unsigned char *>(vs1);
+    const auto *p2 = static_cast<const unsigned char *>(vs2);
+    if (n >= 8) {
+      // Learning the table's letter-case fact takes a call, kept out of
+      // this function so that its common paths save no registers.
+      if (!known.has(table)) [[unlikely]]
+        return entry_learning(vs1, vs2, n);
+      if (known.facts()) return short_words(p1, p2, n, table);
+    }
+    return short_byte_loop(vs1, vs2, n, table);
+  }
   if (!known.has(table)) [[unlikely]]
     return entry_learning(vs1, vs2, n);
   return vectors(vs1, vs2, n, table, known.facts());

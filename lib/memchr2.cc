@@ -204,7 +204,7 @@ void *memchr2(const void *block, int c1, int c2, size_t n) {
   const auto u2 = static_cast<unsigned char>(c2);
   if (u1 == u2) return const_cast<void *>(memchr(block, u1, n));
 #if PORTKIT_X86_VECTORS
-  if (!portkit::have_avx2) return impl::sse2(block, u1, u2, n);
+  if (!portkit::have_avx2()) return impl::sse2(block, u1, u2, n);
   return impl::nibbles_apply(u1, u2) ? impl::avx2_nibbles(block, u1, u2, n)
                                      : impl::avx2(block, u1, u2, n);
 #else

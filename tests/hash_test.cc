@@ -888,6 +888,26 @@ TEST(HashIndex, EntriesLieInTheHashersBucketThroughGrowth) {
   }
 }
 
+// With the default callbacks, lookups find an entry at every place of a
+// chain (the bucket cell, the first overflow cell, further ones) and find
+// nothing for entries never stored, in buckets empty, in use and crowded.
+// The pointers are never dereferenced, so any values serve: scattered
+// ones, for chains of several entries.
+TEST(HashIndex, DefaultLookupsAtEveryPlaceOfAChain) {
+  hash_table *t = checked::hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(t, nullptr);
+  const auto scattered = [](uintptr_t i) {
+    return V((((i + 1) * 0x9e3779b97f4a7c15u) >> 20) << 4);
+  };
+  const uintptr_t n = 5000;
+  for (uintptr_t i = 0; i < n; ++i) ASSERT_EQ(hash_insert(t, scattered(i)), scattered(i));
+  checked::expect_sound(t);
+  ASSERT_GE(hash_get_max_bucket_length(t), 3u);
+  for (uintptr_t i = 0; i < n; ++i) ASSERT_EQ(hash_lookup(t, scattered(i)), scattered(i)) << i;
+  for (uintptr_t i = n; i < 3 * n; ++i) ASSERT_EQ(hash_lookup(t, scattered(i)), nullptr) << i;
+  hash_free(t);
+}
+
 // ---- The invariants ----
 
 // Each invariant spoiled in turn on a table with chains, empty buckets and

@@ -220,15 +220,18 @@ private:
 
 // Mostly ASCII words in mixed case, long enough for several vectors, with
 // sometimes a non-ASCII letter (two or three bytes, among them the Turkish
-// dotted and dotless i), an invalid or incomplete sequence, the ASCII
+// dotted and dotless i, Greek letters and final sigma, the first and last
+// characters of two bytes), an invalid, overlong or incomplete sequence, the ASCII
 // characters outside the basic set, or a Latin-1 byte that single-byte
 // locales fold. The second string is the first with its case flipped and
 // sometimes one change.
 std::pair<std::string, std::string> generated_pair(std::mt19937 &gen) {
   static const char *const kRare[] = {
-      "\xc3\xb6", "\xc3\x96", "\xc4\xb0", "\xc4\xb1", "\xc3\x9f", "\xe6\x97\xa5", "\xff", "\x80",
-      "\xc3",     "\xe6\x97", "@",        "`",        "$",        "\n",           "\x01", "\x7f",
-      "\xdd",     "\xfd",     "I",        "i"};
+      "\xc3\xb6", "\xc3\x96", "\xc4\xb0", "\xc4\xb1", "\xc3\x9f", "\xe6\x97\xa5",
+      "\xff",     "\x80",     "\xc3",     "\xe6\x97", "@",        "`",
+      "$",        "\n",       "\x01",     "\x7f",     "\xdd",     "\xfd",
+      "I",        "i",        "\xce\xb1", "\xce\x91", "\xcf\x82", "\xce\xa3",
+      "\xd0\x96", "\xdf\xbf", "\xc2\x80", "\xc1\x81"};
   const int len = static_cast<int>(gen() % 80);
   const bool mixed = gen() % 3 == 0;
   std::string a;
@@ -243,6 +246,12 @@ std::pair<std::string, std::string> generated_pair(std::mt19937 &gen) {
   std::string b = a;
   for (char &c : b)
     if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && gen() % 2) c ^= 0x20;
+  // The case of letters of two bytes too, where it is the 0x20 bit of the
+  // second byte (Latin-1 and Greek letters; another valid character where
+  // it is not a letter).
+  for (size_t k = 1; k < b.size(); ++k)
+    if ((b[k - 1] == '\xc3' || b[k - 1] == '\xce') && (b[k] & 0xc0) == 0x80 && gen() % 2)
+      b[k] ^= 0x20;
   if (!b.empty() && gen() % 2) {
     const size_t at = gen() % b.size();
     switch (gen() % 3) {
@@ -273,12 +282,11 @@ void compare_with_walk(const char *locale, int rounds) {
     ASSERT_EQ(mbscasecmp(pb, pa), defining_walk(pb, pa)) << locale << " \"" << b << '"';
 #if PORTKIT_X86_VECTORS
     ASSERT_EQ(portkit::mbscasecmp_impl::fast_sse2(pa, pb), want) << locale << " \"" << a << '"';
-    if (portkit::have_avx2) {
+    if (portkit::have_avx2()) {
       ASSERT_EQ(portkit::mbscasecmp_impl::fast_avx2(pa, pb), want) << locale << " \"" << a << '"';
     }
-#else
-    ASSERT_EQ(portkit::mbscasecmp_impl::fast_words(pa, pb), want) << locale << " \"" << a << '"';
 #endif
+    ASSERT_EQ(portkit::mbscasecmp_impl::fast_words(pa, pb), want) << locale << " \"" << a << '"';
   }
 }
 

@@ -99,7 +99,7 @@ void compare_paths_with_reference(const char *locale) {
     ASSERT_EQ(portkit::memcasecmp_impl::byte_loop(pa, pb, n), want) << locale << " round " << round;
 #if PORTKIT_X86_VECTORS
     ASSERT_EQ(portkit::memcasecmp_impl::sse2(pa, pb, n), want) << locale << " round " << round;
-    if (portkit::have_avx2) {
+    if (portkit::have_avx2()) {
       ASSERT_EQ(portkit::memcasecmp_impl::avx2(pa, pb, n), want) << locale << " round " << round;
     }
 #endif

@@ -32,7 +32,7 @@ std::vector<Impl> implementations() {
                  return impl::sse2(b, static_cast<unsigned char>(c1),
                                    static_cast<unsigned char>(c2), n);
                }});
-  if (portkit::have_avx2) {
+  if (portkit::have_avx2()) {
     v.push_back({"avx2", [](const void *b, int c1, int c2, size_t n) {
                    return impl::avx2(b, static_cast<unsigned char>(c1),
                                      static_cast<unsigned char>(c2), n);
@@ -184,7 +184,7 @@ TEST(Memchr2, RandomBlocksAgainstTheLoop) {
 // pair of bytes it takes, over blocks of every byte value with the matches
 // thinned out.
 TEST(Memchr2, NibbleTableAgreesWithTheComparisonsForEveryPair) {
-  if (!portkit::have_avx2) GTEST_SKIP() << "no AVX2";
+  if (!portkit::have_avx2()) GTEST_SKIP() << "no AVX2";
   EXPECT_TRUE(impl::nibbles_apply('\n', '\r'));
   EXPECT_FALSE(impl::nibbles_apply(' ', '0'));   // one low nibble
   EXPECT_FALSE(impl::nibbles_apply('\n', 0x8d)); // a byte from 0x80 up

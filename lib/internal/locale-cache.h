@@ -35,9 +35,13 @@
 // and the count again, and keeps the facts only when neither changed: a
 // switch during the reads either changes the key for good, or is undone by
 // a second switch, whose installing comes after the first one's count; so
-// any switch the reads could have seen shows in the count. (That rests on
-// the C library's stores becoming visible in the order made, as on x86-64
-// and s390x.) A call racing a setlocale may still meet the old key and use
+// any switch the reads could have seen shows in the count. The reads are
+// those of a sequence lock's reader: the count with acquire, so that what
+// follows sees at least what was installed before it; an acquire fence
+// after the facts, so that the second count is read after them on every
+// target, weakly ordered ones included. What the C library's side adds is
+// its own: it installs the data and adds to the count under its lock. A
+// call racing a setlocale may still meet the old key and use
 // its facts, answering as the old locale, as a call begun a moment earlier
 // would; a call that learns while racing keeps nothing and takes the
 // defining walks. Once the race is over the key in force is the new
@@ -49,6 +53,8 @@
 #include <locale.h>
 #include <stdint.h>
 #include <stdlib.h>
+
+#include <atomic>
 
 // The C library's count of changes to the global locale, exported for its
 // message catalogues and declared in no header.
@@ -107,9 +113,11 @@ public:
     Facts facts;
   };
 
+  // Acquire pairs with the release of publish: an entry found is seen
+  // learnt in full.
   static const Facts *find(const void *key) {
     for (auto &slot : slots_) {
-      const entry *e = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+      const entry *e = slot.load(std::memory_order_acquire);
       if (e == nullptr) break;
       if (e->key == key) return &e->facts;
     }
@@ -129,8 +137,8 @@ public:
   static const Facts *publish(entry *e) {
     for (auto &slot : slots_) {
       entry *expected = nullptr;
-      if (__atomic_compare_exchange_n(&slot, &expected, e, false, __ATOMIC_ACQ_REL,
-                                      __ATOMIC_ACQUIRE))
+      if (slot.compare_exchange_strong(expected, e, std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
         return &e->facts;
       if (expected->key == e->key) {
         free(e);
@@ -142,7 +150,10 @@ public:
   }
 
 private:
-  static inline entry *slots_[16] = {};
+  // Pointers, whose atomic operations are single instructions on every
+  // target (no call into a library of atomics).
+  static_assert(std::atomic<entry *>::is_always_lock_free);
+  static inline std::atomic<entry *> slots_[16] = {};
 };
 
 // The facts of the last key a thread met, as a pointer into the registry:
@@ -175,7 +186,8 @@ public:
   // be the one the caller saw, for the same reason.
   const Facts *learn_global(const void *(*key)(), void (*learn)(Facts &)) {
     if (!on_global_locale()) return nullptr;
-    const int changes = __atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_ACQUIRE);
+    const std::atomic_ref<int> count(_nl_msg_cat_cntr);
+    const int changes = count.load(std::memory_order_acquire);
     const void *const learnt = key();
     if (const Facts *known = registry<Facts>::find(learnt)) return remember(learnt, known);
     auto *e = registry<Facts>::make(learnt);
@@ -185,11 +197,11 @@ public:
     // thread sanitizer takes no fences; the C library's side of the race
     // is not instrumented there anyway.)
 #if defined(__SANITIZE_THREAD__)
-    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 #else
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+    std::atomic_thread_fence(std::memory_order_acquire);
 #endif
-    if (key() != learnt || __atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_RELAXED) != changes) {
+    if (key() != learnt || count.load(std::memory_order_relaxed) != changes) {
       free(e);
       return nullptr;
     }

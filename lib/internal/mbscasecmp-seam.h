@@ -16,15 +16,15 @@ int full_walk(const char *s1, const char *s2);
 
 // mbscasecmp (apart from the test for one pointer passed twice) with its
 // fast paths over 16-byte vectors, and over 32-byte ones; the second only
-// when portkit::have_avx2. Reachable so that the tests run both whatever the
+// when portkit::have_avx2(). Reachable so that the tests run both whatever the
 // processor running them would pick.
 #if PORTKIT_X86_VECTORS
 int fast_sse2(const char *s1, const char *s2);
 int fast_avx2(const char *s1, const char *s2);
-#else
-// The same fast paths eight bytes at a time, where no vectors are compiled.
-int fast_words(const char *s1, const char *s2);
 #endif
+// The same fast paths eight bytes at a time: mbscasecmp where no vectors
+// are compiled, and compiled everywhere, so that x86-64 tests it too.
+int fast_words(const char *s1, const char *s2);
 
 } // namespace portkit::mbscasecmp_impl
 

@@ -16,7 +16,7 @@ int byte_loop(const void *s1, const void *s2, size_t n);
 #if PORTKIT_X86_VECTORS
 // SSE2 vectors for arrays of 16 bytes and more.
 int sse2(const void *s1, const void *s2, size_t n);
-// AVX2 vectors for arrays of 32 bytes and more; call only when portkit::have_avx2.
+// AVX2 vectors for arrays of 32 bytes and more; call only when portkit::have_avx2().
 int avx2(const void *s1, const void *s2, size_t n);
 #endif
 

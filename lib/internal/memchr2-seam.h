@@ -17,13 +17,13 @@ void *words(const void *block, unsigned char u1, unsigned char u2, size_t n);
 #if PORTKIT_X86_VECTORS
 // SSE2 vectors for blocks of 16 bytes and more.
 void *sse2(const void *block, unsigned char u1, unsigned char u2, size_t n);
-// AVX2 vectors for blocks of 32 bytes and more; call only when portkit::have_avx2.
+// AVX2 vectors for blocks of 32 bytes and more; call only when portkit::have_avx2().
 void *avx2(const void *block, unsigned char u1, unsigned char u2, size_t n);
 // Whether avx2_nibbles takes U1 and U2: both below 0x80, with different low
 // nibbles (newline and carriage return, for one).
 bool nibbles_apply(unsigned char u1, unsigned char u2);
 // avx2 with one table lookup a vector in place of a second comparison; only
-// where nibbles_apply, and only when portkit::have_avx2.
+// where nibbles_apply, and only when portkit::have_avx2().
 void *avx2_nibbles(const void *block, unsigned char u1, unsigned char u2, size_t n);
 #endif
 
