@@ -195,7 +195,7 @@ PORTKIT_HOT_THREAD_VARIABLE key_memo memo;
 }
 
 inline const void *current_key() {
-  const int changes = std::atomic_ref<int>(_nl_msg_cat_cntr).load(std::memory_order_acquire);
+  const int changes = cache::locale_changes_acquire();
   const int32_t *const *slot = cache::slots_found().lower;
   if (slot != nullptr && *slot == memo.table && changes == memo.changes) [[likely]]
     return memo.key;

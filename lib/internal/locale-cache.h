@@ -62,6 +62,14 @@ extern "C" int _nl_msg_cat_cntr;
 
 namespace portkit::locale_cache {
 
+// Atomic reads of that count: setlocale changes it with a plain store
+// (under its own lock), and a reader that must see what came before a
+// change reads it with acquire. These are the loads std::atomic_ref<int>
+// makes, said with the compiler's builtins because the C++ library of
+// clang 14 has no atomic_ref.
+inline int locale_changes_acquire() { return __atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_ACQUIRE); }
+inline int locale_changes_relaxed() { return __atomic_load_n(&_nl_msg_cat_cntr, __ATOMIC_RELAXED); }
+
 // The library is position-independent code; an access to one of its
 // thread variables in the general model is a call, which would make every
 // comparison save registers. So they take the initial-exec model (an offset
@@ -186,8 +194,7 @@ public:
   // be the one the caller saw, for the same reason.
   const Facts *learn_global(const void *(*key)(), void (*learn)(Facts &)) {
     if (!on_global_locale()) return nullptr;
-    const std::atomic_ref<int> count(_nl_msg_cat_cntr);
-    const int changes = count.load(std::memory_order_acquire);
+    const int changes = locale_changes_acquire();
     const void *const learnt = key();
     if (const Facts *known = registry<Facts>::find(learnt)) return remember(learnt, known);
     auto *e = registry<Facts>::make(learnt);
@@ -201,7 +208,7 @@ public:
 #else
     std::atomic_thread_fence(std::memory_order_acquire);
 #endif
-    if (key() != learnt || count.load(std::memory_order_relaxed) != changes) {
+    if (key() != learnt || locale_changes_relaxed() != changes) {
       free(e);
       return nullptr;
     }
