@@ -9,6 +9,7 @@
 #include <float.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 long double signalling_nan() {
   return portkit::x87::compose({portkit::x87::kIntegerBit | 1, 0x7FFF, false});
 }
-#else
+#elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 namespace b128 = portkit::binary128;
 
 long double raw_value(uint16_t exponent, uint64_t high, uint64_t low, bool negative = false) {
@@ -62,6 +63,42 @@ TEST(IsnanlBinary128, FieldsOfKnownValues) {
   EXPECT_EQ(raw_value(0x7FFE, b128::kFractionHighMask, ~uint64_t{0}), LDBL_MAX);
 }
 
+#else
+// A long double that is a pair of doubles (powerpc), or a double (arm): a
+// NaN exactly when its first double is one.
+double double_of(uint64_t bits) {
+  double d;
+  memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+long double raw_value(uint64_t high, uint64_t low = 0) {
+  long double x = 0.0L;
+  const double pair[2] = {double_of(high), double_of(low)};
+  memcpy(&x, pair, sizeof x < sizeof pair ? sizeof x : sizeof pair);
+  __asm__("" : "+m"(x)); // the encoding as it stands, not as folded
+  return x;
+}
+
+long double signalling_nan() { return raw_value(0x7FF0000000000001u); }
+
+TEST(IsnanlDoublePair, Classification) {
+  const struct {
+    long double x;
+    int nan;
+  } cases[] = {
+      {raw_value(0x7FF0000000000000u), 0},                      // +infinity
+      {raw_value(0xFFF0000000000000u), 0},                      // -infinity
+      {raw_value(0x7FF0000000000001u), 1},                      // signalling
+      {raw_value(0x7FF8000000000000u), 1},                      // quiet
+      {raw_value(0xFFF8000000000000u), 1},                      // quiet, negative
+      {raw_value(0x7FEFFFFFFFFFFFFFu), 0},                      // the largest finite first double
+      {raw_value(0x0000000000000001u), 0},                      // the smallest denormal
+      {raw_value(0x3FF0000000000000u, 0x3C90000000000000u), 0}, // 1 + 2^-54 as a pair
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(rpl_isnanl(cases[i].x), cases[i].nan) << i;
+}
 #endif
 
 // Reading the bits raises nothing, even for a signalling NaN, which any

@@ -500,10 +500,15 @@ TEST(VasnprintfVsGlibc, Integers) {
   sweep_all<int>("x", ints, true);
   for (const char *c : {"i", "o", "u", "X", "hhd", "hhu", "hd", "hx", "hhX", "hho"})
     sweep_all<int>(c, ints);
-  const std::vector<long> longs = {0, -1, LONG_MAX, LONG_MIN, 1234567890123L};
-  for (const char *c :
-       {"ld", "li", "lo", "lu", "lx", "lX", "jd", "ju", "zd", "zu", "Zu", "td", "tx"})
-    sweep_all<long>(c, longs);
+  // Each size modifier with its own type, whose width is the target's.
+  const std::vector<long> longs = {0, -1, LONG_MAX, LONG_MIN, 1234567890};
+  for (const char *c : {"ld", "li", "lo", "lu", "lx", "lX"}) sweep_all<long>(c, longs);
+  const std::vector<intmax_t> intmaxes = {0, -1, INTMAX_MAX, INTMAX_MIN, 1234567890123};
+  for (const char *c : {"jd", "ju"}) sweep_all<intmax_t>(c, intmaxes);
+  const std::vector<ssize_t> sizes = {0, -1, SSIZE_MAX, -SSIZE_MAX - 1, 1234567890};
+  for (const char *c : {"zd", "zu", "Zu"}) sweep_all<ssize_t>(c, sizes);
+  const std::vector<ptrdiff_t> diffs = {0, -1, PTRDIFF_MAX, PTRDIFF_MIN, 1234567890};
+  for (const char *c : {"td", "tx"}) sweep_all<ptrdiff_t>(c, diffs);
   const std::vector<long long> llongs = {0, -1, LLONG_MAX, LLONG_MIN};
   for (const char *c : {"lld", "llu", "llx", "Ld", "Lo", "qd"}) {
     if (c[0] == 'q') continue; // 'q' is no size modifier here (EINVAL), unlike glibc
@@ -696,7 +701,11 @@ TEST(VasnprintfVsGlibc, FiniteLongDoubles) {
   for (const char *c : {"LF", "Le", "LE", "Lg", "LG", "La", "LA", "llf", "lle"})
     sweep_all<long double>(c, values);
   // The extremes in the conversions that print them briefly.
-  const std::vector<long double> extremes = {LDBL_MAX, -LDBL_MIN, LDBL_TRUE_MIN, 1e-4000L};
+  // 1e-4000 only where the exponent reaches it.
+  std::vector<long double> extremes = {LDBL_MAX, -LDBL_MIN, LDBL_TRUE_MIN};
+#if LDBL_MIN_10_EXP < -4000
+  extremes.push_back(1e-4000L);
+#endif
   for (const char *c : {"Le", "LG", "La", "LA"}) sweep_all<long double>(c, extremes);
 }
 
