@@ -141,6 +141,9 @@ inline void decompose(double x, hex &h) {
 #if PORTKIT_LONG_DOUBLE_FORMAT == 1
 inline constexpr size_t kLongDoubleWords = 2;
 inline constexpr bool kLongDoubleHex = true;
+// Every finite value of the format is converted here.
+inline constexpr bool kLongDoubleAllRead = true;
+inline constexpr bool read_here(long double) { return true; }
 
 inline kind class_of(long double x) {
   const x87::fields f = x87::decompose(x);
@@ -170,6 +173,9 @@ inline void decompose(long double x, hex &h) {
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 inline constexpr size_t kLongDoubleWords = 4;
 inline constexpr bool kLongDoubleHex = true;
+// Every finite value of the format is converted here.
+inline constexpr bool kLongDoubleAllRead = true;
+inline constexpr bool read_here(long double) { return true; }
 
 inline kind class_of(long double x) {
   const binary128::fields f = binary128::decompose(x);
@@ -220,6 +226,17 @@ inline kind class_of(long double x) {
   return fields_of(high).what;
 }
 
+// A pair whose first double is subnormal and whose second is not zero (no
+// arithmetic makes one) is read by the C library in a way not reproduced
+// below: such a value goes to it.
+inline constexpr bool kLongDoubleAllRead = false;
+inline bool read_here(long double x) {
+  double high, low;
+  halves(x, high, low);
+  const double_fields l = fields_of(low);
+  return fields_of(high).exponent != 0 || (l.exponent == 0 && l.fraction == 0);
+}
+
 inline void decompose(long double x, binary<kLongDoubleWords> &b) {
   double high, low;
   halves(x, high, low);
@@ -267,6 +284,9 @@ inline void decompose(long double, hex &h) { h.what = kind::nan; }
 #else
 inline constexpr size_t kLongDoubleWords = kDoubleWords;
 inline constexpr bool kLongDoubleHex = true;
+// Every finite value of the format is converted here.
+inline constexpr bool kLongDoubleAllRead = true;
+inline constexpr bool read_here(long double) { return true; }
 
 inline kind class_of(long double x) { return fields_of(static_cast<double>(x)).what; }
 inline void decompose(long double x, binary<kLongDoubleWords> &b) {

@@ -125,6 +125,7 @@ inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_e
   if (r != route::long_double) return r;
   if (special_value(s.a.a_longdouble)) return route::special;
   if ((dp.flag_bits & DF_LOCALE_DIGITS) != 0) return route::delegate;
+  if (!float_bits::read_here(s.a.a_longdouble)) return route::delegate;
   // "%La" of the IBM pair is not read yet.
   const bool hex = (dp.conversion_char | 0x20) == 'a';
   return hex && !float_bits::kLongDoubleHex ? route::delegate : route::long_floating;
