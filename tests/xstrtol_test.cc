@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wide-int.h"
+
 #include <errno.h>
 #include <stdint.h>
 
@@ -21,16 +23,10 @@
 
 namespace {
 
-using i128 = __int128;
+// Wide enough for every value of the four types and one beyond each limit.
+using i128 = portkit_test::wide_int;
 
-std::string dec(i128 v) {
-  if (v == 0) return "0";
-  const bool negative = v < 0;
-  std::string digits;
-  for (; v != 0; v /= 10)
-    digits.insert(digits.begin(), char('0' + (negative ? -(v % 10) : v % 10)));
-  return negative ? "-" + digits : digits;
-}
+std::string dec(i128 v) { return to_string(v); }
 
 // What one call did, in a form shared by the four types.
 struct outcome {
