@@ -140,17 +140,25 @@ TEST(HashBuckets, CandidateToSize) {
   }
 }
 
+// The largest bucket count handed out, itself prime: 2^61 - 1 where size_t
+// has 64 bits, else the largest prime that size_t holds.
+constexpr size_t kLargestBuckets = SIZE_MAX > UINT32_MAX
+                                       ? static_cast<size_t>((uint64_t{1} << 61) - 1)
+                                       : size_t{4294967291u};
+
 TEST(HashBuckets, LimitsOfTheComputation) {
   const hash_tuning by_buckets = bucket_count_tuning();
   hash_tuning defaults;
   hash_reset_tuning(&defaults);
-  const size_t largest = (size_t{1} << 61) - 1; // itself prime
-  EXPECT_EQ(compute_bucket_size(largest, &by_buckets), largest);
-  EXPECT_EQ(compute_bucket_size(largest + 1, &by_buckets), 0u);
+  EXPECT_EQ(compute_bucket_size(kLargestBuckets, &by_buckets), kLargestBuckets);
+  EXPECT_EQ(compute_bucket_size(kLargestBuckets + 1, &by_buckets), 0u);
   EXPECT_EQ(compute_bucket_size(SIZE_MAX - 1, &by_buckets), 0u);
-  // The quotient by the growth threshold reaches 2^64.
+  // The quotient by the growth threshold reaches SIZE_MAX + 1.
   EXPECT_EQ(compute_bucket_size(SIZE_MAX, &defaults), 0u);
-  EXPECT_EQ(compute_bucket_size(size_t{1} << 63, &defaults), 0u);
+  // Where size_t has 64 bits, one that stays below it but passes the limit.
+  if (SIZE_MAX > UINT32_MAX) {
+    EXPECT_EQ(compute_bucket_size(SIZE_MAX / 2 + 1, &defaults), 0u);
+  }
 
   errno = 0;
   EXPECT_EQ(checked::hash_initialize(SIZE_MAX, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -161,7 +169,10 @@ TEST(HashBuckets, LimitsOfTheComputation) {
 // memory exhaustion, not allocated short.
 TEST(HashBuckets, HugeBucketArraysFailCleanly) {
   const hash_tuning by_buckets = bucket_count_tuning();
-  const size_t wrapping[] = {(size_t{1} << 61) - 1, (size_t{1} << 60) + 33};
+  // The largest count, and the first prime whose array's byte size passes SIZE_MAX.
+  constexpr size_t kFirstWrapping = SIZE_MAX / sizeof(hash_entry) + 1;
+  const size_t wrapping[] = {kLargestBuckets, compute_bucket_size(kFirstWrapping, &by_buckets)};
+  ASSERT_GE(wrapping[1], kFirstWrapping);
   for (size_t n : wrapping) {
     ASSERT_EQ(compute_bucket_size(n, &by_buckets), n);
     errno = 0;
@@ -171,7 +182,7 @@ TEST(HashBuckets, HugeBucketArraysFailCleanly) {
   table_ptr t = value_table(10);
   ASSERT_TRUE(checked::hash_insert(t.get(), V(5)));
   errno = 0;
-  EXPECT_FALSE(checked::hash_rehash(t.get(), (size_t{1} << 60) + 20));
+  EXPECT_FALSE(checked::hash_rehash(t.get(), kFirstWrapping + 20));
   EXPECT_EQ(errno, ENOMEM);
   EXPECT_EQ(hash_get_n_buckets(t.get()), 13u);
   EXPECT_EQ(hash_lookup(t.get(), V(5)), V(5));
@@ -600,10 +611,10 @@ TEST(HashRead, StringHasher) {
                            13,
                            1000,
                            1277,
-                           (size_t{1} << 32) + 15,
+                           (SIZE_MAX >> sizeof(size_t) * 4) + 16,
                            (SIZE_MAX - 255) / 31,
                            (SIZE_MAX - 255) / 31 + 1,
-                           (size_t{1} << 63) + 5,
+                           SIZE_MAX / 2 + 6,
                            SIZE_MAX};
   std::mt19937_64 gen(11);
   for (int i = 0; i < 2000; ++i) {
@@ -670,6 +681,9 @@ std::vector<uintptr_t> random_values(size_t buckets_in_use, size_t candidate) {
   return v;
 }
 
+// Never among random_values, which are odd.
+constexpr uintptr_t kFresh = static_cast<uintptr_t>(0x123456789a);
+
 TEST(HashAllocFail, InsertionWithGrowth) {
   struct Case {
     std::vector<uintptr_t> values;
@@ -679,8 +693,8 @@ TEST(HashAllocFail, InsertionWithGrowth) {
   } cases[] = {
       // The bucket array, 10 cells for the move, 1 for the fresh entry.
       {crowding_values(), 10, 17 * 20, 12},
-      {random_values(11, 10), 10, 0x123456789a, 1},
-      {random_values(1022, 1021), 1021, 0x123456789a, 1},
+      {random_values(11, 10), 10, kFresh, 1},
+      {random_values(1022, 1021), 1021, kFresh, 1},
   };
   hash_tuning defaults;
   hash_reset_tuning(&defaults);
@@ -821,7 +835,7 @@ std::vector<size_t> growth_sequence() {
   for (;;) {
     const float candidate =
         static_cast<float>(counts.back()) * t.growth_factor * t.growth_threshold;
-    if (!(candidate < 18446744073709551616.0f)) break;
+    if (!(candidate < static_cast<float>(SIZE_MAX / 2 + 1) * 2.0f)) break;
     const size_t next = compute_bucket_size(static_cast<size_t>(candidate), &t);
     if (next == 0) break;
     counts.push_back(next);
@@ -834,7 +848,7 @@ TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
   const std::vector<size_t> counts = growth_sequence();
   ASSERT_GT(counts.size(), 100u);
   EXPECT_EQ(counts.front(), 11u);
-  EXPECT_GT(counts.back(), size_t{1} << 60);
+  EXPECT_GT(counts.back(), kLargestBuckets / 2);
 
   hash_table *table = checked::hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(table, nullptr);
@@ -850,7 +864,7 @@ TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
       ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
       const void *p = reinterpret_cast<const void *>(static_cast<uintptr_t>(v));
       ASSERT_EQ(impl::default_index(p, n), defaults(p, n)) << v << " mod " << n;
-      ASSERT_EQ(impl::value_hasher(p, n), v % n);
+      ASSERT_EQ(impl::value_hasher(p, n), static_cast<uintptr_t>(v) % n);
     }
   }
   hash_free(table);
@@ -860,8 +874,9 @@ TEST(HashIndex, ReductionIsTheRemainderForAnyDivisor) {
   namespace impl = portkit::hash_impl;
   std::mt19937_64 gen(100);
   for (int k = 0; k < 20000; ++k) {
-    // Divisors of every magnitude up to 2^63.
-    const uint64_t n = 1 + (gen() >> (1 + gen() % 63));
+    // Divisors of every magnitude up to 2^63, or 2^31 where size_t has 32 bits.
+    constexpr int kBits = 8 * sizeof(size_t);
+    const uint64_t n = 1 + (gen() >> (65 - kBits + gen() % (kBits - 1)));
     const uint64_t r = impl::reciprocal(n);
     for (uint64_t v : edge_values(n)) ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
     for (int j = 0; j < 20; ++j) {
