@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -846,7 +847,8 @@ std::vector<size_t> growth_sequence() {
 TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
   namespace impl = portkit::hash_impl;
   const std::vector<size_t> counts = growth_sequence();
-  ASSERT_GT(counts.size(), 100u);
+  // Each step grows by less than 1.5 (the factor 1.414, then the next prime).
+  ASSERT_GT(static_cast<double>(counts.size()), std::log(kLargestBuckets / 11.0) / std::log(1.5));
   EXPECT_EQ(counts.front(), 11u);
   EXPECT_GT(counts.back(), kLargestBuckets / 2);
 
@@ -911,8 +913,10 @@ TEST(HashIndex, EntriesLieInTheHashersBucketThroughGrowth) {
 TEST(HashIndex, DefaultLookupsAtEveryPlaceOfAChain) {
   hash_table *t = checked::hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(t, nullptr);
+  // The product's top 44 bits, or 28 where pointers have 32, times 16.
+  constexpr int shift = 64 - std::min(44, int(8 * sizeof(uintptr_t)) - 4);
   const auto scattered = [](uintptr_t i) {
-    return V((((i + 1) * 0x9e3779b97f4a7c15u) >> 20) << 4);
+    return V(static_cast<uintptr_t>(((uint64_t{i} + 1) * 0x9e3779b97f4a7c15u) >> shift) << 4);
   };
   const uintptr_t n = 5000;
   for (uintptr_t i = 0; i < n; ++i) ASSERT_EQ(hash_insert(t, scattered(i)), scattered(i));
