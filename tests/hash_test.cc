@@ -122,6 +122,8 @@ hash_tuning bucket_count_tuning() {
 
 // ---- Bucket counts ----
 
+// 16 and 48 entries: their quotients by 0.8f lie just below 20 and 60
+// unless rounded to float, which would pick the primes 19 and 59.
 TEST(HashBuckets, CandidateToSize) {
   const hash_tuning by_buckets = bucket_count_tuning();
   struct Case {
@@ -131,7 +133,7 @@ TEST(HashBuckets, CandidateToSize) {
   } cases[] = {
       {0, false, 11},  {1, false, 11},   {9, false, 11},     {10, false, 13},     {11, false, 13},
       {12, false, 17}, {13, false, 17},  {100, false, 127},  {1021, false, 1277}, {0, true, 11},
-      {12, true, 13},  {100, true, 101}, {1277, true, 1277},
+      {12, true, 13},  {100, true, 101}, {1277, true, 1277}, {16, false, 23},     {48, false, 61},
   };
   for (const Case &c : cases) {
     table_ptr t = value_table(c.candidate, c.bucket_mode ? &by_buckets : nullptr);
