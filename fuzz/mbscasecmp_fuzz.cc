@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   namespace impl = portkit::mbscasecmp_impl;
   const char *a = s[0].c_str(), *b = s[1].c_str();
   const int want = MB_CUR_MAX == 1 ? impl::byte_walk(a, b) : impl::full_walk(a, b);
-  if (mbscasecmp(a, b) != want || impl::fast_sse2(a, b) != want) abort();
+  if (mbscasecmp(a, b) != want || impl::fast_words(a, b) != want) abort();
+#if PORTKIT_X86_VECTORS
+  if (impl::fast_sse2(a, b) != want) abort();
   if (portkit::have_avx2() && impl::fast_avx2(a, b) != want) abort();
+#endif
   const std::string copy = s[0];
   if (mbscasecmp(s[0].c_str(), copy.c_str()) != 0) abort();
   if (sign(mbscasecmp(s[0].c_str(), s[1].c_str())) != -sign(mbscasecmp(s[1].c_str(), s[0].c_str())))

@@ -1,6 +1,7 @@
 // The four xstrtol members against a reference model: the C library's
 // conversion for the digits, the whole multiplier applied at once in 128-bit
-// arithmetic and clamped to the type. Code, stored value and end pointer
+// arithmetic (two words: 32-bit targets have no such type) and clamped to
+// the type. Code, stored value and end pointer
 // must agree.
 //
 // Input: byte 0 picks the member (bits 0-1), a null suffix list (bit 2) and
@@ -24,9 +25,11 @@
 #include <string>
 #include <type_traits>
 
+#include "../tests/support/wide-int.h"
+
 namespace {
 
-using i128 = __int128;
+using i128 = portkit_test::wide_int;
 
 struct result {
   int code;

@@ -34,6 +34,7 @@
 #include "internal/hash-buckets.h"
 
 #include <errno.h>
+#include <float.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -57,6 +58,20 @@ constexpr size_t kMaxBuckets =
 // SIZE_MAX + 1 (2^64, or 2^32 where size_t has 32 bits) as a float: the
 // first value that no longer converts to size_t.
 constexpr float kSizeLimit = static_cast<float>(SIZE_MAX / 2 + 1) * 2.0f;
+
+// V rounded to float. Where float arithmetic is carried out in a wider
+// format (the x87 unit of i386), a sum, product or conversion is rounded
+// only when it is stored to memory; without this, tuning checks, growth
+// decisions and bucket counts would differ from every other target's
+// (16 entries got 19 buckets there, 23 elsewhere).
+inline float rounded(float v) {
+#if FLT_EVAL_METHOD != 0
+  volatile float stored = v;
+  return stored;
+#else
+  return v;
+#endif
+}
 
 // ---- Default callbacks ----
 
@@ -204,7 +219,7 @@ size_t next_prime(size_t candidate) {
 
 size_t compute_bucket_size(size_t candidate, const hash_tuning *tuning) {
   if (!tuning->size_is_bucket_count) {
-    const float wanted = static_cast<float>(candidate) / tuning->growth_threshold;
+    const float wanted = rounded(rounded(static_cast<float>(candidate)) / tuning->growth_threshold);
     // Also refuses the NaN or negative quotient of a spoiled tuning record
     // that hash_rehash was handed without a check.
     if (!(wanted >= 0.0f && wanted < kSizeLimit)) return 0;
@@ -251,9 +266,9 @@ bool tuning_valid(const hash_tuning *t) {
   constexpr float epsilon = 0.1f;
   if (t == &default_tuning) return true;
   return epsilon < t->growth_threshold && t->growth_threshold < 1 - epsilon &&
-         1 + epsilon < t->growth_factor && 0 <= t->shrink_threshold &&
-         t->shrink_threshold + epsilon < t->shrink_factor && t->shrink_factor <= 1 &&
-         t->shrink_threshold + epsilon < t->growth_threshold;
+         rounded(1 + epsilon) < t->growth_factor && 0 <= t->shrink_threshold &&
+         rounded(t->shrink_threshold + epsilon) < t->shrink_factor && t->shrink_factor <= 1 &&
+         rounded(t->shrink_threshold + epsilon) < t->growth_threshold;
 }
 
 // Falls back to the defaults when the caller has spoiled the record since.
@@ -264,21 +279,22 @@ bool check_tuning(hash_table *table) {
 }
 
 bool needs_growth(const hash_table *table) {
-  return static_cast<float>(table->n_buckets_used) >
-         table->tuning->growth_threshold * static_cast<float>(table->n_buckets);
+  return rounded(static_cast<float>(table->n_buckets_used)) >
+         rounded(table->tuning->growth_threshold * rounded(static_cast<float>(table->n_buckets)));
 }
 
 bool needs_shrink(const hash_table *table) {
-  return static_cast<float>(table->n_buckets_used) <
-         table->tuning->shrink_threshold * static_cast<float>(table->n_buckets);
+  return rounded(static_cast<float>(table->n_buckets_used)) <
+         rounded(table->tuning->shrink_threshold * rounded(static_cast<float>(table->n_buckets)));
 }
 
 // The size candidate that makes compute_bucket_size scale the bucket count
 // by FACTOR: in entry-count mode the division by the growth threshold there
 // is cancelled here.
 float scaled_candidate(const hash_table *table, float factor) {
-  float candidate = static_cast<float>(table->n_buckets) * factor;
-  if (!table->tuning->size_is_bucket_count) candidate *= table->tuning->growth_threshold;
+  float candidate = rounded(rounded(static_cast<float>(table->n_buckets)) * factor);
+  if (!table->tuning->size_is_bucket_count)
+    candidate = rounded(candidate * table->tuning->growth_threshold);
   return candidate;
 }
 

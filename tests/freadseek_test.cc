@@ -100,12 +100,12 @@ TEST_P(FreadseekOn, PastTheEndIsNotAnError) {
 
 // Offsets that no off_t can reach from the current position, or that lie
 // beyond what a file system allows, end up at the end: never a backward
-// seek (SIZE_MAX as an off_t is -1).
+// seek (SIZE_MAX as an off_t is -1 where size_t has 64 bits). Where it has
+// 32, the same offsets by size_t's width, far beyond the text.
 TEST_P(FreadseekOn, HugeOffsetsAreAtTheEndNotBehind) {
+  constexpr size_t half = SIZE_MAX / 2; // INT64_MAX where size_t has 64 bits
   const std::vector<size_t> offsets = {
-      SIZE_MAX,          SIZE_MAX - 5,          size_t{INT64_MAX} + 1,
-      size_t{INT64_MAX}, size_t{INT64_MAX} - 2, size_t{1} << 62,
-      size_t{1} << 50};
+      SIZE_MAX, SIZE_MAX - 5, half + 1, half, half - 2, (SIZE_MAX >> 2) + 1, (SIZE_MAX >> 14) + 1};
   for (size_t skip : offsets) {
     SCOPED_TRACE(skip);
     Source src(GetParam(), kText, 16);

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -121,6 +122,8 @@ hash_tuning bucket_count_tuning() {
 
 // ---- Bucket counts ----
 
+// 16 and 48 entries: their quotients by 0.8f lie just below 20 and 60
+// unless rounded to float, which would pick the primes 19 and 59.
 TEST(HashBuckets, CandidateToSize) {
   const hash_tuning by_buckets = bucket_count_tuning();
   struct Case {
@@ -130,7 +133,7 @@ TEST(HashBuckets, CandidateToSize) {
   } cases[] = {
       {0, false, 11},  {1, false, 11},   {9, false, 11},     {10, false, 13},     {11, false, 13},
       {12, false, 17}, {13, false, 17},  {100, false, 127},  {1021, false, 1277}, {0, true, 11},
-      {12, true, 13},  {100, true, 101}, {1277, true, 1277},
+      {12, true, 13},  {100, true, 101}, {1277, true, 1277}, {16, false, 23},     {48, false, 61},
   };
   for (const Case &c : cases) {
     table_ptr t = value_table(c.candidate, c.bucket_mode ? &by_buckets : nullptr);
@@ -140,17 +143,25 @@ TEST(HashBuckets, CandidateToSize) {
   }
 }
 
+// The largest bucket count handed out, itself prime: 2^61 - 1 where size_t
+// has 64 bits, else the largest prime that size_t holds.
+constexpr size_t kLargestBuckets = SIZE_MAX > UINT32_MAX
+                                       ? static_cast<size_t>((uint64_t{1} << 61) - 1)
+                                       : size_t{4294967291u};
+
 TEST(HashBuckets, LimitsOfTheComputation) {
   const hash_tuning by_buckets = bucket_count_tuning();
   hash_tuning defaults;
   hash_reset_tuning(&defaults);
-  const size_t largest = (size_t{1} << 61) - 1; // itself prime
-  EXPECT_EQ(compute_bucket_size(largest, &by_buckets), largest);
-  EXPECT_EQ(compute_bucket_size(largest + 1, &by_buckets), 0u);
+  EXPECT_EQ(compute_bucket_size(kLargestBuckets, &by_buckets), kLargestBuckets);
+  EXPECT_EQ(compute_bucket_size(kLargestBuckets + 1, &by_buckets), 0u);
   EXPECT_EQ(compute_bucket_size(SIZE_MAX - 1, &by_buckets), 0u);
-  // The quotient by the growth threshold reaches 2^64.
+  // The quotient by the growth threshold reaches SIZE_MAX + 1.
   EXPECT_EQ(compute_bucket_size(SIZE_MAX, &defaults), 0u);
-  EXPECT_EQ(compute_bucket_size(size_t{1} << 63, &defaults), 0u);
+  // Where size_t has 64 bits, one that stays below it but passes the limit.
+  if (SIZE_MAX > UINT32_MAX) {
+    EXPECT_EQ(compute_bucket_size(SIZE_MAX / 2 + 1, &defaults), 0u);
+  }
 
   errno = 0;
   EXPECT_EQ(checked::hash_initialize(SIZE_MAX, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -161,7 +172,10 @@ TEST(HashBuckets, LimitsOfTheComputation) {
 // memory exhaustion, not allocated short.
 TEST(HashBuckets, HugeBucketArraysFailCleanly) {
   const hash_tuning by_buckets = bucket_count_tuning();
-  const size_t wrapping[] = {(size_t{1} << 61) - 1, (size_t{1} << 60) + 33};
+  // The largest count, and the first prime whose array's byte size passes SIZE_MAX.
+  constexpr size_t kFirstWrapping = SIZE_MAX / sizeof(hash_entry) + 1;
+  const size_t wrapping[] = {kLargestBuckets, compute_bucket_size(kFirstWrapping, &by_buckets)};
+  ASSERT_GE(wrapping[1], kFirstWrapping);
   for (size_t n : wrapping) {
     ASSERT_EQ(compute_bucket_size(n, &by_buckets), n);
     errno = 0;
@@ -171,7 +185,7 @@ TEST(HashBuckets, HugeBucketArraysFailCleanly) {
   table_ptr t = value_table(10);
   ASSERT_TRUE(checked::hash_insert(t.get(), V(5)));
   errno = 0;
-  EXPECT_FALSE(checked::hash_rehash(t.get(), (size_t{1} << 60) + 20));
+  EXPECT_FALSE(checked::hash_rehash(t.get(), kFirstWrapping + 20));
   EXPECT_EQ(errno, ENOMEM);
   EXPECT_EQ(hash_get_n_buckets(t.get()), 13u);
   EXPECT_EQ(hash_lookup(t.get(), V(5)), V(5));
@@ -600,10 +614,10 @@ TEST(HashRead, StringHasher) {
                            13,
                            1000,
                            1277,
-                           (size_t{1} << 32) + 15,
+                           (SIZE_MAX >> sizeof(size_t) * 4) + 16,
                            (SIZE_MAX - 255) / 31,
                            (SIZE_MAX - 255) / 31 + 1,
-                           (size_t{1} << 63) + 5,
+                           SIZE_MAX / 2 + 6,
                            SIZE_MAX};
   std::mt19937_64 gen(11);
   for (int i = 0; i < 2000; ++i) {
@@ -670,6 +684,9 @@ std::vector<uintptr_t> random_values(size_t buckets_in_use, size_t candidate) {
   return v;
 }
 
+// Never among random_values, which are odd.
+constexpr uintptr_t kFresh = static_cast<uintptr_t>(0x123456789a);
+
 TEST(HashAllocFail, InsertionWithGrowth) {
   struct Case {
     std::vector<uintptr_t> values;
@@ -679,8 +696,8 @@ TEST(HashAllocFail, InsertionWithGrowth) {
   } cases[] = {
       // The bucket array, 10 cells for the move, 1 for the fresh entry.
       {crowding_values(), 10, 17 * 20, 12},
-      {random_values(11, 10), 10, 0x123456789a, 1},
-      {random_values(1022, 1021), 1021, 0x123456789a, 1},
+      {random_values(11, 10), 10, kFresh, 1},
+      {random_values(1022, 1021), 1021, kFresh, 1},
   };
   hash_tuning defaults;
   hash_reset_tuning(&defaults);
@@ -821,7 +838,7 @@ std::vector<size_t> growth_sequence() {
   for (;;) {
     const float candidate =
         static_cast<float>(counts.back()) * t.growth_factor * t.growth_threshold;
-    if (!(candidate < 18446744073709551616.0f)) break;
+    if (!(candidate < static_cast<float>(SIZE_MAX / 2 + 1) * 2.0f)) break;
     const size_t next = compute_bucket_size(static_cast<size_t>(candidate), &t);
     if (next == 0) break;
     counts.push_back(next);
@@ -832,9 +849,10 @@ std::vector<size_t> growth_sequence() {
 TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
   namespace impl = portkit::hash_impl;
   const std::vector<size_t> counts = growth_sequence();
-  ASSERT_GT(counts.size(), 100u);
+  // Each step grows by less than 1.5 (the factor 1.414, then the next prime).
+  ASSERT_GT(static_cast<double>(counts.size()), std::log(kLargestBuckets / 11.0) / std::log(1.5));
   EXPECT_EQ(counts.front(), 11u);
-  EXPECT_GT(counts.back(), size_t{1} << 60);
+  EXPECT_GT(counts.back(), kLargestBuckets / 2);
 
   hash_table *table = checked::hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(table, nullptr);
@@ -850,7 +868,7 @@ TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
       ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
       const void *p = reinterpret_cast<const void *>(static_cast<uintptr_t>(v));
       ASSERT_EQ(impl::default_index(p, n), defaults(p, n)) << v << " mod " << n;
-      ASSERT_EQ(impl::value_hasher(p, n), v % n);
+      ASSERT_EQ(impl::value_hasher(p, n), static_cast<uintptr_t>(v) % n);
     }
   }
   hash_free(table);
@@ -860,8 +878,9 @@ TEST(HashIndex, ReductionIsTheRemainderForAnyDivisor) {
   namespace impl = portkit::hash_impl;
   std::mt19937_64 gen(100);
   for (int k = 0; k < 20000; ++k) {
-    // Divisors of every magnitude up to 2^63.
-    const uint64_t n = 1 + (gen() >> (1 + gen() % 63));
+    // Divisors of every magnitude up to 2^63, or 2^31 where size_t has 32 bits.
+    constexpr int kBits = 8 * sizeof(size_t);
+    const uint64_t n = 1 + (gen() >> (65 - kBits + gen() % (kBits - 1)));
     const uint64_t r = impl::reciprocal(n);
     for (uint64_t v : edge_values(n)) ASSERT_EQ(impl::reduce(v, n, r), v % n) << v << " mod " << n;
     for (int j = 0; j < 20; ++j) {
@@ -896,8 +915,10 @@ TEST(HashIndex, EntriesLieInTheHashersBucketThroughGrowth) {
 TEST(HashIndex, DefaultLookupsAtEveryPlaceOfAChain) {
   hash_table *t = checked::hash_initialize(0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(t, nullptr);
+  // The product's top 44 bits, or 28 where pointers have 32, times 16.
+  constexpr int shift = 64 - std::min(44, int(8 * sizeof(uintptr_t)) - 4);
   const auto scattered = [](uintptr_t i) {
-    return V((((i + 1) * 0x9e3779b97f4a7c15u) >> 20) << 4);
+    return V(static_cast<uintptr_t>(((uint64_t{i} + 1) * 0x9e3779b97f4a7c15u) >> shift) << 4);
   };
   const uintptr_t n = 5000;
   for (uintptr_t i = 0; i < n; ++i) ASSERT_EQ(hash_insert(t, scattered(i)), scattered(i));

@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 #include <string>
@@ -52,6 +54,11 @@ struct directive_case {
 
 constexpr size_t N = NO_SLOT;
 
+// The slot of 'j', 'z' and 't' values: long where T is as wide as long,
+// else long long (intmax_t on the 32-bit targets).
+template <class T>
+constexpr int kLongOfWidth = sizeof(T) == sizeof(long) ? SLOT_LONG : SLOT_LONG_LONG;
+
 const directive_case kDirectives[] = {
     {"%d", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_INT, 1},
     {"%5%", "5", "<none>", '%', 0, N, N, N, -1, 0},
@@ -62,10 +69,10 @@ const directive_case kDirectives[] = {
     {"%lld", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG_LONG, 1},
     {"%Ld", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG_LONG, 1},
     {"%ld", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG, 1},
-    {"%jd", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG, 1},
-    {"%zd", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG, 1},
-    {"%Zd", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG, 1},
-    {"%td", "<none>", "<none>", 'd', 0, N, N, 0, SLOT_LONG, 1},
+    {"%jd", "<none>", "<none>", 'd', 0, N, N, 0, kLongOfWidth<intmax_t>, 1},
+    {"%zd", "<none>", "<none>", 'd', 0, N, N, 0, kLongOfWidth<size_t>, 1},
+    {"%Zd", "<none>", "<none>", 'd', 0, N, N, 0, kLongOfWidth<size_t>, 1},
+    {"%td", "<none>", "<none>", 'd', 0, N, N, 0, kLongOfWidth<ptrdiff_t>, 1},
     {"%lf", "<none>", "<none>", 'f', 0, N, N, 0, SLOT_DOUBLE, 1},
     {"%llf", "<none>", "<none>", 'f', 0, N, N, 0, SLOT_LONG_DOUBLE, 1},
     {"%Lf", "<none>", "<none>", 'f', 0, N, N, 0, SLOT_LONG_DOUBLE, 1},
@@ -310,23 +317,28 @@ TEST(PrintfParse, FailureAfterGrowthFreesTables) {
 }
 
 TEST(PrintfParseNumber, Saturates) {
+  // SIZE_MAX in decimal, and one more (its last digit is 5 on every width).
+  const std::string max = std::to_string(SIZE_MAX);
+  std::string over = max;
+  ++over.back();
   struct {
-    const char *text;
+    std::string text;
     size_t value;
     size_t consumed;
   } cases[] = {
       {"", 0, 0},
       {"0", 0, 1},
       {"123x", 123, 3},
-      {"18446744073709551615", SIZE_MAX, 20},
-      {"18446744073709551614", SIZE_MAX - 1, 20},
-      {"18446744073709551616", SIZE_MAX, 20},
+      {max, SIZE_MAX, max.size()},
+      {std::to_string(SIZE_MAX - 1), SIZE_MAX - 1, max.size()},
+      {over, SIZE_MAX, max.size()},
+      {max + "0x", SIZE_MAX, max.size() + 1},
       {"99999999999999999999999999", SIZE_MAX, 26},
   };
   for (const auto &c : cases) {
-    const char *p = c.text;
+    const char *p = c.text.c_str();
     EXPECT_EQ(printf_parse_number(&p), c.value) << c.text;
-    EXPECT_EQ(static_cast<size_t>(p - c.text), c.consumed) << c.text;
+    EXPECT_EQ(static_cast<size_t>(p - c.text.c_str()), c.consumed) << c.text;
   }
 }
 

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wide-int.h"
+
 #include <errno.h>
 #include <stdint.h>
 
 #include <inttypes.h>
+#include <limits.h>
 #include <stdlib.h>
 
 #include <limits>
@@ -21,16 +24,10 @@
 
 namespace {
 
-using i128 = __int128;
+// Wide enough for every value of the four types and one beyond each limit.
+using i128 = portkit_test::wide_int;
 
-std::string dec(i128 v) {
-  if (v == 0) return "0";
-  const bool negative = v < 0;
-  std::string digits;
-  for (; v != 0; v /= 10)
-    digits.insert(digits.begin(), char('0' + (negative ? -(v % 10) : v % 10)));
-  return negative ? "-" + digits : digits;
-}
+std::string dec(i128 v) { return to_string(v); }
 
 // What one call did, in a form shared by the four types.
 struct outcome {
@@ -165,6 +162,19 @@ const row kRows[] = {
     {"-x", kSuffixes, XSTRTOL_INVALID, kNotStored, -1, unsigned_only},
 };
 
+// What a member returns for a stored value of the table: the value, or,
+// where the member's type is too narrow for it (long where it has 32 bits),
+// the limit it saturates to, with the overflow added to the code.
+struct clamped {
+  strtol_error code;
+  i128 value;
+};
+clamped clamp(const member &m, strtol_error code, i128 value) {
+  if (value > m.max) return {strtol_error(code | XSTRTOL_OVERFLOW), m.max};
+  if (value < m.min) return {strtol_error(code | XSTRTOL_OVERFLOW), m.min};
+  return {code, value};
+}
+
 const char *applies_name(applies a) {
   return a == all ? "all" : a == signed_only ? "signed" : "unsigned";
 }
@@ -176,9 +186,10 @@ TEST(Xstrtol, TableOverAllMembers) {
       SCOPED_TRACE(std::string(m.name) + "(\"" + r.input + "\", base " + std::to_string(r.base) +
                    ", suffixes " + (r.suffixes ? r.suffixes : "null") + ") " + applies_name(r.to));
       const outcome o = m.run(r.input, r.base, r.suffixes);
-      EXPECT_EQ(o.code, r.code);
+      const clamped want = clamp(m, r.code, r.value);
+      EXPECT_EQ(o.code, want.code);
       EXPECT_EQ(o.stored, r.value != kNotStored);
-      EXPECT_EQ(dec(o.value), dec(r.value));
+      EXPECT_EQ(dec(o.value), dec(want.value));
       EXPECT_EQ(o.end, r.end);
     }
   }
@@ -243,7 +254,9 @@ TEST(Xstrtol, ErrnoTellsRangeOverflowFromScaling) {
   EXPECT_EQ(errno, 0);
   EXPECT_EQ(xstrtol("99999999999999999999", nullptr, 0, &v, kSuffixes), XSTRTOL_OVERFLOW);
   EXPECT_EQ(errno, ERANGE);
-  EXPECT_EQ(xstrtol("9999999999999999k", nullptr, 0, &v, kSuffixes), XSTRTOL_OVERFLOW);
+  // Digits that fit a long, times 1024 that does not.
+  const std::string scaled = std::to_string(LONG_MAX / 1000) + "k";
+  EXPECT_EQ(xstrtol(scaled.c_str(), nullptr, 0, &v, kSuffixes), XSTRTOL_OVERFLOW);
   EXPECT_EQ(errno, 0);
 }
 
@@ -306,8 +319,9 @@ TEST(Xstrtol, HighPowersSaturateEveryType) {
       EXPECT_EQ(dec(o.value), dec(m.max)) << s;
     }
     const outcome o = m.run("7E", 0, "EZY");
-    EXPECT_EQ(o.code, XSTRTOL_OK);
-    EXPECT_EQ(dec(o.value), dec(i128(7) << 60));
+    const clamped want = clamp(m, XSTRTOL_OK, i128(7) << 60);
+    EXPECT_EQ(o.code, want.code);
+    EXPECT_EQ(dec(o.value), dec(want.value));
   }
 }
 
