@@ -222,7 +222,10 @@ private:
     size_t want;
     if (top > 0) {
       float_decimal::big<8> w;
-      w.set_binary(whole, 4);
+      if (top <= 64) // in 64-bit arithmetic
+        w.set(whole[0] | uint64_t{whole[1]} << 32);
+      else
+        w.set_binary(whole, 4);
       nd = static_cast<size_t>(w.write(digits) - digits);
       want = fixed ? nd + p + 1 : (sig > nd ? sig : nd);
       last = 0;
@@ -354,6 +357,12 @@ private:
   }
 
   template <size_t Words> void load(float_bits::binary<Words> &b) {
+    if (b.e >= 0 && b.top() <= 64) { // an integer below 2^64: m in the low two words
+      const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
+      v_.k.set(m << b.e);
+      s_ = 0;
+      return;
+    }
     v_.k.set_binary(b.w, b.nw);
     if (b.e >= 0) {
       v_.k.mul_pow2(static_cast<unsigned>(b.e));
