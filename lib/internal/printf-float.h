@@ -196,7 +196,7 @@ private:
     const unsigned shift = static_cast<unsigned>(-b.e);
     const int top = b.top();
     if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
-    char digits[kMaxDigits + 2];
+    char digits[kMaxDigits + 9]; // and a step's nine past the last
     size_t nd = 0;
     uint32_t a[kFractionWords];
     size_t n = 0;
@@ -299,27 +299,44 @@ private:
       n = 0;
     }
 #endif
+    // Nine digits a step, each step a pass over the words; those past
+    // WANT only tell whether the rest is zero.
     while (nd < want) {
       uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
-        const uint64_t v = uint64_t{a[i]} * 10 + c;
+        const uint64_t v = uint64_t{a[i]} * 1000000000u + c;
         a[i] = static_cast<uint32_t>(v);
         c = v >> 32;
       }
       if (c != 0) a[n++] = static_cast<uint32_t>(c);
       const size_t q = sh / 32;
       const unsigned r = sh % 32;
-      uint32_t d = 0;
+      uint32_t d = 0; // below 10^9: in words q and q + 1
       if (q < n) {
         d = a[q] >> r;
         if (r != 0 && q + 1 < n) d |= a[q + 1] << (32 - r);
         a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
         n = q + 1;
       }
-      --last;
-      if (d == 0 && !significant) continue; // a leading zero of the scaled value
-      significant = true;
-      digits[nd++] = static_cast<char>('0' + d);
+      char *t = digits + nd; // room for nine
+      const uint32_t chunk = d;
+      for (int i = 8; i >= 0; --i) {
+        t[i] = static_cast<char>('0' + d % 10);
+        d /= 10;
+      }
+      size_t got = 9;
+      if (!significant) { // the leading zeros of the scaled value
+        got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
+        last -= static_cast<long>(9 - got);
+        memmove(t, t + 9 - got, got);
+        significant = got != 0;
+      }
+      const size_t use = got < want - nd ? got : want - nd;
+      // The digits past WANT, the last of the step, only tell whether the
+      // rest is zero.
+      rest = rest || chunk % float_decimal::kPow10[got - use] != 0;
+      last -= static_cast<long>(use);
+      nd += use;
     }
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
     // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
