@@ -201,7 +201,7 @@ private:
     uint32_t a[kFractionWords];
     size_t n = 0;
     // The integer part (below 2^128) and the fraction's words.
-    uint32_t whole[4] = {};
+    uint64_t whole[2] = {};
     for (size_t i = 0; i < b.nw; ++i) {
       const size_t bit = 32 * i;
       if (bit + 32 <= shift) {
@@ -213,8 +213,8 @@ private:
       const size_t at = bit + r - shift; // the first integer bit of this word
       const uint32_t v = b.w[i] >> r;
       if (v == 0) continue; // past the top: the integer part is below 2^128
-      whole[at / 32] |= v << (at % 32);
-      if (at % 32 != 0 && at / 32 + 1 < 4) whole[at / 32 + 1] |= v >> (32 - at % 32);
+      whole[at / 64] |= uint64_t{v} << (at % 64);
+      if (at % 64 > 32 && at / 64 == 0) whole[1] |= uint64_t{v} >> (64 - at % 64);
     }
     while (n > 0 && a[n - 1] == 0) --n; // the words above are zeros
     unsigned sh = shift;
@@ -222,10 +222,14 @@ private:
     size_t want;
     if (top > 0) {
       float_decimal::big<8> w;
-      if (top <= 64) // in 64-bit arithmetic
-        w.set(whole[0] | uint64_t{whole[1]} << 32);
-      else
-        w.set_binary(whole, 4);
+      if (top <= 64) { // in 64-bit arithmetic
+        w.set(whole[0]);
+      } else {
+        uint32_t words[4] = {static_cast<uint32_t>(whole[0]), static_cast<uint32_t>(whole[0] >> 32),
+                             static_cast<uint32_t>(whole[1]),
+                             static_cast<uint32_t>(whole[1] >> 32)};
+        w.set_binary(words, 4);
+      }
       nd = static_cast<size_t>(w.write(digits) - digits);
       want = fixed ? nd + p + 1 : (sig > nd ? sig : nd);
       last = 0;
