@@ -196,12 +196,12 @@ private:
     const unsigned shift = static_cast<unsigned>(-b.e);
     const int top = b.top();
     if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
-    char digits[kMaxDigits + 2];
+    char digits[kMaxDigits + 9]; // and a step's nine past the last
     size_t nd = 0;
     uint32_t a[kFractionWords];
     size_t n = 0;
     // The integer part (below 2^128) and the fraction's words.
-    uint32_t whole[4] = {};
+    uint64_t whole[2] = {};
     for (size_t i = 0; i < b.nw; ++i) {
       const size_t bit = 32 * i;
       if (bit + 32 <= shift) {
@@ -213,8 +213,8 @@ private:
       const size_t at = bit + r - shift; // the first integer bit of this word
       const uint32_t v = b.w[i] >> r;
       if (v == 0) continue; // past the top: the integer part is below 2^128
-      whole[at / 32] |= v << (at % 32);
-      if (at % 32 != 0 && at / 32 + 1 < 4) whole[at / 32 + 1] |= v >> (32 - at % 32);
+      whole[at / 64] |= uint64_t{v} << (at % 64);
+      if (at % 64 > 32 && at / 64 == 0) whole[1] |= uint64_t{v} >> (64 - at % 64);
     }
     while (n > 0 && a[n - 1] == 0) --n; // the words above are zeros
     unsigned sh = shift;
@@ -222,7 +222,14 @@ private:
     size_t want;
     if (top > 0) {
       float_decimal::big<8> w;
-      w.set_binary(whole, 4);
+      if (top <= 64) { // in 64-bit arithmetic
+        w.set(whole[0]);
+      } else {
+        uint32_t words[4] = {static_cast<uint32_t>(whole[0]), static_cast<uint32_t>(whole[0] >> 32),
+                             static_cast<uint32_t>(whole[1]),
+                             static_cast<uint32_t>(whole[1] >> 32)};
+        w.set_binary(words, 4);
+      }
       nd = static_cast<size_t>(w.write(digits) - digits);
       want = fixed ? nd + p + 1 : (sig > nd ? sig : nd);
       last = 0;
@@ -296,27 +303,44 @@ private:
       n = 0;
     }
 #endif
+    // Nine digits a step, each step a pass over the words; those past
+    // WANT only tell whether the rest is zero.
     while (nd < want) {
       uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
-        const uint64_t v = uint64_t{a[i]} * 10 + c;
+        const uint64_t v = uint64_t{a[i]} * 1000000000u + c;
         a[i] = static_cast<uint32_t>(v);
         c = v >> 32;
       }
       if (c != 0) a[n++] = static_cast<uint32_t>(c);
       const size_t q = sh / 32;
       const unsigned r = sh % 32;
-      uint32_t d = 0;
+      uint32_t d = 0; // below 10^9: in words q and q + 1
       if (q < n) {
         d = a[q] >> r;
         if (r != 0 && q + 1 < n) d |= a[q + 1] << (32 - r);
         a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
         n = q + 1;
       }
-      --last;
-      if (d == 0 && !significant) continue; // a leading zero of the scaled value
-      significant = true;
-      digits[nd++] = static_cast<char>('0' + d);
+      char *t = digits + nd; // room for nine
+      const uint32_t chunk = d;
+      for (int i = 8; i >= 0; --i) {
+        t[i] = static_cast<char>('0' + d % 10);
+        d /= 10;
+      }
+      size_t got = 9;
+      if (!significant) { // the leading zeros of the scaled value
+        got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
+        last -= static_cast<long>(9 - got);
+        memmove(t, t + 9 - got, got);
+        significant = got != 0;
+      }
+      const size_t use = got < want - nd ? got : want - nd;
+      // The digits past WANT, the last of the step, only tell whether the
+      // rest is zero.
+      rest = rest || chunk % float_decimal::kPow10[got - use] != 0;
+      last -= static_cast<long>(use);
+      nd += use;
     }
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
     // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
@@ -354,6 +378,12 @@ private:
   }
 
   template <size_t Words> void load(float_bits::binary<Words> &b) {
+    if (b.e >= 0 && b.top() <= 64) { // an integer below 2^64: m in the low two words
+      const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
+      v_.k.set(m << b.e);
+      s_ = 0;
+      return;
+    }
     v_.k.set_binary(b.w, b.nw);
     if (b.e >= 0) {
       v_.k.mul_pow2(static_cast<unsigned>(b.e));
