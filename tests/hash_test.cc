@@ -850,7 +850,8 @@ TEST(HashIndex, ReductionIsTheRemainderForEveryGrowthStepAndValue) {
   namespace impl = portkit::hash_impl;
   const std::vector<size_t> counts = growth_sequence();
   // Each step grows by less than 1.5 (the factor 1.414, then the next prime).
-  ASSERT_GT(static_cast<double>(counts.size()), std::log(kLargestBuckets / 11.0) / std::log(1.5));
+  ASSERT_GT(static_cast<double>(counts.size()),
+            std::log(static_cast<double>(kLargestBuckets) / 11.0) / std::log(1.5));
   EXPECT_EQ(counts.front(), 11u);
   EXPECT_GT(counts.back(), kLargestBuckets / 2);
 
