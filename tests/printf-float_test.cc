@@ -23,6 +23,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,19 +140,23 @@ template <class Body> void in_every_environment(Body body) {
 
 constexpr const char *kConversions = "fFeEgGaA";
 
-TEST(PrintfFloat, RandomDoublesAgreeWithGlibc) {
-  const size_t n = samples(25000);
-  rng r{0x9E3779B97F4A7C15u};
+// N values from NEXT(r) (those it rejects as nullopt skipped), each with a
+// random directive of length modifier MOD, in every environment: ours and
+// glibc's texts are the same.
+template <class T, class Next>
+void expect_agreement(size_t n, uint64_t seed, const char *mod, Next next) {
+  rng r{seed};
   size_t compared = 0, differences = 0;
   in_every_environment([&](const char *loc, const char *mode) {
     for (size_t i = 0; i < n; ++i) {
-      const double x = double_of(r.next());
-      const std::string d = directive(r, "", kConversions);
-      const auto got = format(d.c_str(), x).text;
-      const auto want = glibc(d.c_str(), x);
+      const std::optional<T> x = next(r);
+      if (!x) continue;
+      const std::string d = directive(r, mod, kConversions);
+      const auto got = format(d.c_str(), *x).text;
+      const auto want = glibc(d.c_str(), *x);
       ++compared;
       if (got != want && ++differences <= 20)
-        ADD_FAILURE() << d << " of " << std::hexfloat << x << " in " << loc << ", " << mode
+        ADD_FAILURE() << d << " of " << std::hexfloat << *x << " in " << loc << ", " << mode
                       << ": ours [" << got.value_or("<failed>") << "] glibc ["
                       << want.value_or("<failed>") << "]";
     }
@@ -159,25 +164,17 @@ TEST(PrintfFloat, RandomDoublesAgreeWithGlibc) {
   EXPECT_EQ(differences, 0u) << "of " << compared;
 }
 
+TEST(PrintfFloat, RandomDoublesAgreeWithGlibc) {
+  expect_agreement<double>(samples(25000), 0x9E3779B97F4A7C15u, "",
+                           [](rng &r) { return std::optional<double>(double_of(r.next())); });
+}
+
 TEST(PrintfFloat, RandomLongDoublesAgreeWithGlibc) {
-  const size_t n = samples(800);
-  rng r{0xD1B54A32D192ED03u};
-  size_t compared = 0, differences = 0;
-  in_every_environment([&](const char *loc, const char *mode) {
-    for (size_t i = 0; i < n; ++i) {
-      const long double x = long_double_of(r);
-      if (is_nan(x)) continue; // no sign by this library's rule (printf-special_test.cc)
-      const std::string d = directive(r, "L", kConversions);
-      const auto got = format(d.c_str(), x).text;
-      const auto want = glibc(d.c_str(), x);
-      ++compared;
-      if (got != want && ++differences <= 20)
-        ADD_FAILURE() << d << " of " << std::hexfloat << x << " in " << loc << ", " << mode
-                      << ": ours [" << got.value_or("<failed>") << "] glibc ["
-                      << want.value_or("<failed>") << "]";
-    }
+  expect_agreement<long double>(samples(800), 0xD1B54A32D192ED03u, "L", [](rng &r) {
+    const long double x = long_double_of(r);
+    // No sign by this library's rule (printf-special_test.cc).
+    return is_nan(x) ? std::nullopt : std::optional<long double>(x);
   });
-  EXPECT_EQ(differences, 0u) << "of " << compared;
 }
 
 // Compares each directive of FORMATS for each value in every rounding mode

@@ -141,9 +141,6 @@ inline void decompose(double x, hex &h) {
 #if PORTKIT_LONG_DOUBLE_FORMAT == 1
 inline constexpr size_t kLongDoubleWords = 2;
 inline constexpr bool kLongDoubleHex = true;
-// Every finite value of the format is converted here.
-inline constexpr bool kLongDoubleAllRead = true;
-inline constexpr bool read_here(long double) { return true; }
 
 inline kind class_of(long double x) {
   const x87::fields f = x87::decompose(x);
@@ -173,9 +170,6 @@ inline void decompose(long double x, hex &h) {
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 inline constexpr size_t kLongDoubleWords = 4;
 inline constexpr bool kLongDoubleHex = true;
-// Every finite value of the format is converted here.
-inline constexpr bool kLongDoubleAllRead = true;
-inline constexpr bool read_here(long double) { return true; }
 
 inline kind class_of(long double x) {
   const binary128::fields f = binary128::decompose(x);
@@ -284,15 +278,18 @@ inline void decompose(long double, hex &h) { h.what = kind::nan; }
 #else
 inline constexpr size_t kLongDoubleWords = kDoubleWords;
 inline constexpr bool kLongDoubleHex = true;
-// Every finite value of the format is converted here.
-inline constexpr bool kLongDoubleAllRead = true;
-inline constexpr bool read_here(long double) { return true; }
 
 inline kind class_of(long double x) { return fields_of(static_cast<double>(x)).what; }
 inline void decompose(long double x, binary<kLongDoubleWords> &b) {
   decompose(static_cast<double>(x), b);
 }
 inline void decompose(long double x, hex &h) { decompose(static_cast<double>(x), h); }
+#endif
+
+#if PORTKIT_LONG_DOUBLE_FORMAT != 3
+// Every finite value of the other formats is converted here.
+inline constexpr bool kLongDoubleAllRead = true;
+inline constexpr bool read_here(long double) { return true; }
 #endif
 
 } // namespace portkit::float_bits
