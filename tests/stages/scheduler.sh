@@ -32,15 +32,19 @@ exit 1
 EOF
 chmod +x "$w/wait_for"
 PATH=$w:$PATH
-cat >"$w/table" <<EOF
+# The work directory reaches the stages through the environment, so that
+# a path with a space or a quote stays one word.
+W=$w
+export W
+cat >"$w/table" <<'EOF'
 first   |         |                  | echo first-ran | the first
 broken  |         |                  | echo broken-ran; exit 3 | fails
 after   | broken  |                  | echo after-ran | needs the failed stage
 nothere |         | tool:portkit-no-such-tool | echo nothere-ran | needs a missing tool
 behind  | nothere |                  | echo behind-ran | needs the skipped stage
-beside  | first   |                  | mkdir $w/tree && echo beside-said && wait_for $w/other-ran && sleep 0.5 && rmdir $w/tree | beside the others
-other   |         |                  | wait_for $w/tree && echo other-said && touch $w/other-ran | runs beside beside
-tree    | first   |                  | mkdir $w/tree && rmdir $w/tree | the tree beside used
+beside  | first   |                  | mkdir "$W"/tree && echo beside-said && wait_for "$W"/other-ran && sleep 0.5 && rmdir "$W"/tree | beside the others
+other   |         |                  | wait_for "$W"/tree && echo other-said && touch "$W"/other-ran | runs beside beside
+tree    | first   |                  | mkdir "$W"/tree && rmdir "$W"/tree | the tree beside used
 EOF
 
 run all
