@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fenv.h>
+#include <limits.h>
 #include <locale.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -339,6 +340,31 @@ void twenty(benchmark::State &state, float_env env, bool portkit) {
   leave();
 }
 
+// "%'d" in de_DE.UTF-8 ('.' between groups of three): 16 integers of
+// every length, one call a value.
+void grouped(benchmark::State &state, bool portkit) {
+  static const int values[kCorpus] = {0,       7,        -42,     999,      1000,      -65536,
+                                      123456,  -1234567, 9999999, 10000000, 299792458, -100000,
+                                      2147483, INT_MAX,  INT_MIN, 31415};
+  if (!enter(state, float_env::de)) return;
+  if (!portkit)
+    for (const int v : values) {
+      const std::string want = ours_wide_text("%'d", v);
+      glibc_wide("%'d", v);
+      if (want != g_wide_out) {
+        state.SkipWithError(
+            ("writes \"" + std::string(g_wide_out) + "\", not \"" + want + "\"").c_str());
+        leave();
+        return;
+      }
+    }
+  for (auto _ : state)
+    for (const int v : values)
+      benchmark::DoNotOptimize(portkit ? ours_wide("%'d", v)
+                                       : static_cast<size_t>(glibc_wide("%'d", v)));
+  leave();
+}
+
 [[maybe_unused]] const bool g_float_registered = [] {
   struct row {
     const char *label;
@@ -366,6 +392,10 @@ void twenty(benchmark::State &state, float_env env, bool portkit) {
           register_float<double>(labels[k].c_str(), r.fmt, random, e.env);
         ++k;
       }
+  benchmark::RegisterBenchmark("grouped %'d de_DE: 16 values/portkit",
+                               [](benchmark::State &st) { grouped(st, true); });
+  benchmark::RegisterBenchmark("grouped %'d de_DE: 16 values/glibc vsnprintf",
+                               [](benchmark::State &st) { grouped(st, false); });
   for (const auto &e : envs) {
     const std::string name = std::string("twenty directives, one %g") + e.suffix + ": " +
                              std::to_string(kCorpus) + " calls";
