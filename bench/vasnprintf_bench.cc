@@ -276,18 +276,14 @@ template <class T> std::string ours_wide_text(const char *fmt, T x) {
   return s;
 }
 
+// FMT of each of the N VALUES a round, by portkit or by glibc (whose text
+// must first be ours), in ENV.
 template <class T>
-void float_bench(benchmark::State &state, const char *fmt, bool random, float_env env,
-                 bool portkit) {
-  const float_corpus c = make_corpus(random);
-  const T *values;
-  if constexpr (sizeof(T) == sizeof(double))
-    values = reinterpret_cast<const T *>(c.d);
-  else
-    values = reinterpret_cast<const T *>(c.ld);
+void corpus_bench(benchmark::State &state, const char *fmt, const T *values, size_t n,
+                  float_env env, bool portkit) {
   if (!enter(state, env)) return;
   if (!portkit)
-    for (size_t i = 0; i < kCorpus; ++i) {
+    for (size_t i = 0; i < n; ++i) {
       const std::string want = ours_wide_text(fmt, values[i]);
       glibc_wide(fmt, values[i]);
       if (want != g_wide_out) {
@@ -298,10 +294,22 @@ void float_bench(benchmark::State &state, const char *fmt, bool random, float_en
       }
     }
   for (auto _ : state)
-    for (size_t i = 0; i < kCorpus; ++i)
+    for (size_t i = 0; i < n; ++i)
       benchmark::DoNotOptimize(portkit ? ours_wide(fmt, values[i])
                                        : static_cast<size_t>(glibc_wide(fmt, values[i])));
   leave();
+}
+
+template <class T>
+void float_bench(benchmark::State &state, const char *fmt, bool random, float_env env,
+                 bool portkit) {
+  const float_corpus c = make_corpus(random);
+  const T *values;
+  if constexpr (sizeof(T) == sizeof(double))
+    values = reinterpret_cast<const T *>(c.d);
+  else
+    values = reinterpret_cast<const T *>(c.ld);
+  corpus_bench(state, fmt, values, kCorpus, env, portkit);
 }
 
 template <class T>
@@ -346,23 +354,7 @@ void grouped(benchmark::State &state, bool portkit) {
   static const int values[kCorpus] = {0,       7,        -42,     999,      1000,      -65536,
                                       123456,  -1234567, 9999999, 10000000, 299792458, -100000,
                                       2147483, INT_MAX,  INT_MIN, 31415};
-  if (!enter(state, float_env::de)) return;
-  if (!portkit)
-    for (const int v : values) {
-      const std::string want = ours_wide_text("%'d", v);
-      glibc_wide("%'d", v);
-      if (want != g_wide_out) {
-        state.SkipWithError(
-            ("writes \"" + std::string(g_wide_out) + "\", not \"" + want + "\"").c_str());
-        leave();
-        return;
-      }
-    }
-  for (auto _ : state)
-    for (const int v : values)
-      benchmark::DoNotOptimize(portkit ? ours_wide("%'d", v)
-                                       : static_cast<size_t>(glibc_wide("%'d", v)));
-  leave();
+  corpus_bench(state, "%'d", values, kCorpus, float_env::de, portkit);
 }
 
 [[maybe_unused]] const bool g_float_registered = [] {
