@@ -64,7 +64,7 @@ needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' "$work/dynamic" | tr '\n' ' ' |
 cpu=${STARTUP_CPU-$(($(nproc) - 1))}
 say "start-up of a C program, against the same program on its own"
 report=$here/$dir/startup-bench.txt
-printf '%s: %s bytes, %s LOAD segments, %s dynamic relocations (%s relative, %s lazy PLT), %s exported symbols, NEEDED %s\n' \
+printf '%s: %s bytes, %s LOAD segments, %s dynamic relocations (%s relative, %s PLT), %s exported symbols, NEEDED %s\n' \
   "$soname" "$(wc -c <"$lib" | tr -d ' ')" "$loads" "$relocs" "$relative" "$jumps" "$exports" "$needed" >"$report"
 "$work/run" -r "${STARTUP_ROUNDS:-21}" -n "${STARTUP_STARTS:-300}" ${cpu:+-c "$cpu"} \
   plain="$work/plain" libacl="$work/libacl" portkit="$work/portkit" minimal="$work/minimal-program" >>"$report"
