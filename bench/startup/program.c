@@ -1,7 +1,8 @@
-/* The C program whose start-up is measured, built three ways: on its own,
-   linked to libacl, and linked to libportkit.so. Each library's function is
-   referenced on a path that never runs, so the three differ only in what
-   the dynamic loader maps, relocates and initialises. */
+/* The C program whose start-up is measured: on its own, linked to libacl,
+   and linked to libportkit.so (or to minimal.c's library in its place).
+   Each library's function is referenced on a path that never runs, so the
+   programs differ only in what the dynamic loader maps, relocates and
+   initialises. */
 #if defined(STARTUP_WITH_PORTKIT)
 #include <portkit/vasnprintf.h>
 #elif defined(STARTUP_WITH_ACL)
