@@ -7,7 +7,9 @@
 #                  unprivileged user; STAGES="asan tsan" runs only those
 #                  stages (after what they need), STAGES=list lists them
 #   make unit SUB=hash  one subsystem's unit tests, C API programs and checks
-#   make bench     benchmarks beside their peers, a table of ratios (BENCH=module)
+#   make bench     benchmarks beside their peers, a table of ratios (BENCH=module),
+#                  then the start-up of a C program linked to libportkit.so
+#                  (BENCH=startup for that alone)
 #   make fuzz      longer fuzz runs
 #   make cross     release for every Debian release architecture, checks and
 #                  unit tests under qemu-user; a host report per target
@@ -43,7 +45,8 @@ unit:
 
 bench:
 	@sh scripts/deps.sh bench
-	@sh scripts/bench.sh
+	@[ "$(BENCH)" = startup ] || sh scripts/bench.sh
+	@sh scripts/startup-bench.sh
 
 fuzz:
 	@sh scripts/deps.sh

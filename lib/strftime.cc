@@ -126,6 +126,61 @@ enum class producer : unsigned char {
 // names) or lower case (AM/PM, the zone); %P is in lower case always.
 enum class case_rule : unsigned char { none, hash_upcases, hash_lowcases, lower };
 
+// The struct tm field (or the simple function of it) that a plain numeric
+// conversion prints.
+enum class tm_field : unsigned char {
+  none,
+  mday,
+  hour,
+  hour12,
+  yday1,
+  mon1,
+  min,
+  sec,
+  week_sun,
+  week_mon,
+  wday,
+  wday_iso
+};
+
+i64 field_value(tm_field f, const struct tm *tp) {
+  switch (f) {
+  case tm_field::none: break;
+  case tm_field::mday: return tp->tm_mday;
+  case tm_field::hour: return tp->tm_hour;
+  case tm_field::hour12: return hour12(tp);
+  case tm_field::yday1: return i64{tp->tm_yday} + 1;
+  case tm_field::mon1: return i64{tp->tm_mon} + 1;
+  case tm_field::min: return tp->tm_min;
+  case tm_field::sec: return tp->tm_sec;
+  case tm_field::week_sun: return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7;
+  case tm_field::week_mon: return (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7;
+  case tm_field::wday: return tp->tm_wday;
+  case tm_field::wday_iso: return (i64{tp->tm_wday} + 6) % 7 + 1;
+  }
+  return 0;
+}
+
+// The texts of the literal and nested conversions, one pool of strings that
+// the rows name by offset: the table holds no pointer, so it is read-only
+// data the dynamic loader never relocates.
+constexpr char kTexts[] = "%\0\n\0\t\0%m/%d/%y\0%Y-%m-%d\0%H:%M\0%H:%M:%S";
+
+// The offset of the string T in kTexts. A T that is not there reads past
+// the pool, which no constant evaluation accepts: the table below does not
+// compile.
+constexpr unsigned char text_at(const char *t) {
+  size_t at = 0;
+  while (at < sizeof kTexts) {
+    size_t i = 0;
+    while (t[i] != '\0' && t[i] == kTexts[at + i]) ++i;
+    if (t[i] == '\0' && kTexts[at + i] == '\0') return static_cast<unsigned char>(at);
+    while (kTexts[at] != '\0') ++at;
+    ++at;
+  }
+  return static_cast<unsigned char>(kTexts[at]);
+}
+
 struct letter {
   producer make = producer::invalid;
   modifier_use e = modifier_use::refused;
@@ -133,10 +188,10 @@ struct letter {
   case_rule case_of = case_rule::none;
   // plain: at least DIGITS digits, padded with zeros or, for %e %k %l, with
   // spaces.
-  int digits = 0;
+  unsigned char digits = 0;
+  tm_field value = tm_field::none;
+  unsigned char text = 0; // literal, nested: offset in kTexts
   number_style style = {};
-  i64 (*value)(const struct tm *) = nullptr;
-  const char *text = nullptr;
 };
 
 // Every conversion letter, with what it does. A letter not set here is an
@@ -154,18 +209,22 @@ constexpr struct letter_table {
   constexpr void set_each(const char *cs, letter l) {
     for (; *cs != '\0'; ++cs) set(static_cast<unsigned char>(*cs), l);
   }
-  constexpr void plain(unsigned char c, int digits, bool spaces, i64 (*value)(const struct tm *),
+  constexpr void plain(unsigned char c, unsigned char digits, bool spaces, tm_field value,
                        modifier_use e = modifier_use::refused) {
-    set(c, {producer::plain, e, modifier_use::taken, case_rule::none, digits,
-            spaces ? spaces_style : number_style{}, value});
+    set(c, {.make = producer::plain,
+            .e = e,
+            .o = modifier_use::taken,
+            .digits = digits,
+            .value = value,
+            .style = spaces ? spaces_style : number_style{}});
   }
 
   constexpr letter_table() : by_letter() {
     constexpr auto refused = modifier_use::refused, ignored = modifier_use::ignored,
                    taken = modifier_use::taken;
-    set('%', {.make = producer::literal, .e = ignored, .o = ignored, .text = "%"});
-    set('n', {.make = producer::literal, .e = ignored, .o = ignored, .text = "\n"});
-    set('t', {.make = producer::literal, .e = ignored, .o = ignored, .text = "\t"});
+    set('%', {.make = producer::literal, .e = ignored, .o = ignored, .text = text_at("%")});
+    set('n', {.make = producer::literal, .e = ignored, .o = ignored, .text = text_at("\n")});
+    set('t', {.make = producer::literal, .e = ignored, .o = ignored, .text = text_at("\t")});
 
     set_each("aAbBh", {.make = producer::name, .case_of = case_rule::hash_upcases});
     set('p', {producer::name, ignored, ignored, case_rule::hash_lowcases});
@@ -181,33 +240,29 @@ constexpr struct letter_table {
     set_each("GgVN", {producer::number, refused, taken});
     set('s', {producer::number, ignored, ignored});
 
-    plain('d', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_mday; });
-    plain('e', 2, true, [](const struct tm *tp) -> i64 { return tp->tm_mday; });
-    plain('H', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_hour; });
-    plain('I', 2, false, hour12);
-    plain('k', 2, true, [](const struct tm *tp) -> i64 { return tp->tm_hour; });
-    plain('l', 2, true, hour12);
-    plain('j', 3, false, [](const struct tm *tp) { return i64{tp->tm_yday} + 1; });
-    plain('m', 2, false, [](const struct tm *tp) { return i64{tp->tm_mon} + 1; });
-    plain('M', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_min; });
-    plain('S', 2, false, [](const struct tm *tp) -> i64 { return tp->tm_sec; });
-    plain('U', 2, false,
-          [](const struct tm *tp) { return (i64{tp->tm_yday} - tp->tm_wday + 7) / 7; });
-    plain('W', 2, false, [](const struct tm *tp) {
-      return (i64{tp->tm_yday} - (i64{tp->tm_wday} + 6) % 7 + 7) / 7;
-    });
-    plain('w', 1, false, [](const struct tm *tp) -> i64 { return tp->tm_wday; });
+    plain('d', 2, false, tm_field::mday);
+    plain('e', 2, true, tm_field::mday);
+    plain('H', 2, false, tm_field::hour);
+    plain('I', 2, false, tm_field::hour12);
+    plain('k', 2, true, tm_field::hour);
+    plain('l', 2, true, tm_field::hour12);
+    plain('j', 3, false, tm_field::yday1);
+    plain('m', 2, false, tm_field::mon1);
+    plain('M', 2, false, tm_field::min);
+    plain('S', 2, false, tm_field::sec);
+    plain('U', 2, false, tm_field::week_sun);
+    plain('W', 2, false, tm_field::week_mon);
+    plain('w', 1, false, tm_field::wday);
     // %u ignores E, where the other plain fields refuse it.
-    plain(
-        'u', 1, false, [](const struct tm *tp) { return (i64{tp->tm_wday} + 6) % 7 + 1; }, ignored);
+    plain('u', 1, false, tm_field::wday_iso, ignored);
 
     set('z', {producer::offset, ignored, taken});
     set(':', {producer::offset, ignored, taken});
 
-    set('D', {.make = producer::nested, .text = "%m/%d/%y"});
-    set('F', {.make = producer::nested, .text = "%Y-%m-%d"});
-    set('R', {.make = producer::nested, .e = ignored, .o = ignored, .text = "%H:%M"});
-    set('T', {.make = producer::nested, .e = ignored, .o = ignored, .text = "%H:%M:%S"});
+    set('D', {.make = producer::nested, .text = text_at("%m/%d/%y")});
+    set('F', {.make = producer::nested, .text = text_at("%Y-%m-%d")});
+    set('R', {.make = producer::nested, .e = ignored, .o = ignored, .text = text_at("%H:%M")});
+    set('T', {.make = producer::nested, .e = ignored, .o = ignored, .text = text_at("%H:%M:%S")});
   }
 } letters;
 
@@ -334,7 +389,7 @@ bool engine::directive(const char *&f, bool upcase) {
 
   switch (l.make) {
   case producer::invalid: return invalid();
-  case producer::literal: return text(d, l.text, 1);
+  case producer::literal: return text(d, kTexts + l.text, 1);
   case producer::name: apply_case(d, l.case_of); return name(d, conv);
   case producer::zone: {
     apply_case(d, l.case_of);
@@ -343,7 +398,7 @@ bool engine::directive(const char *&f, bool upcase) {
   }
   case producer::c_library: return from_c_library(d, conv, true);
   case producer::plain:
-    return number_or_alternative_digits(d, conv, l.value(tp_), l.digits, l.style);
+    return number_or_alternative_digits(d, conv, field_value(l.value, tp_), l.digits, l.style);
   case producer::number: return number(d, conv);
   case producer::offset: {
     if (conv == 'z') return offset(d, 0);
@@ -357,7 +412,7 @@ bool engine::directive(const char *&f, bool upcase) {
     if (colons > 3) return invalid();
     return offset(d, static_cast<int>(colons));
   }
-  case producer::nested: return nested(d, l.text);
+  case producer::nested: return nested(d, kTexts + l.text);
   }
   return invalid();
 }
