@@ -101,8 +101,9 @@ bool place_fields(struct tm *tm, const stamp &st, unsigned int syntax_bits) {
     mdhm = st.pair + nyear;
   }
   if (last) {
-    // Both positions given: the leading digits were the year, and the
-    // trailing place is empty, so the current year wins.
+    // The year digits after MMDDhhmm. When both places are allowed, any
+    // year digits were the leading ones, read above, and the trailing place
+    // is empty: an empty place means the current year, which wins.
     if (!year(tm, mdhm + 4, first ? 0 : nyear, syntax_bits)) return false;
   }
   if (!first && !last) {
