@@ -254,6 +254,17 @@ inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t
     ++diff;
   }
 
+  // Most names that differ in a non-digit are decided by it, which needs
+  // no suffix: when neither byte is a '.' and no '.' comes before them, no
+  // suffix begins at or before the difference, so both prefixes reach it;
+  // the walk over them sees the same bytes up to it (a digit run ending
+  // there has the same value on both sides) and then two different
+  // non-digits, whose weights differ.
+  const unsigned char c1 = s1[diff], c2 = s2[diff];
+  if (!is_digit(c1) && !is_digit(c2) && c1 != '.' && c2 != '.' &&
+      memchr(s1 + start, '.', diff - start) == nullptr)
+    return (c1 != '\0' ? kTables.weight[c1] : 0) - (c2 != '\0' ? kTables.weight[c2] : 0);
+
   // The version walk may begin at the start of the digit run (if any) that
   // reaches the first difference: before it the names are identical, and a
   // non-digit leaves the walk as it would be at its start.
