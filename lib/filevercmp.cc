@@ -242,6 +242,13 @@ std::optional<int> decided_before_suffixes(const unsigned char *s1, const unsign
   return result != 0 ? result : s1[diff] - s2[diff];
 }
 
+// Whether S[FROM, TO) holds a '.'; short, where it is asked.
+inline bool has_dot(const unsigned char *s, size_t from, size_t to) {
+  for (size_t k = from; k < to; ++k)
+    if (s[k] == '.') return true;
+  return false;
+}
+
 // The comparison of two names from START, where both are neither empty
 // nor "." nor "..", and hidden names have lost their leading '.'. Kept
 // small, so that the commonest cases pay for no more than they use.
@@ -262,7 +269,7 @@ inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t
   // non-digits, whose weights differ.
   const unsigned char c1 = s1[diff], c2 = s2[diff];
   if (!is_digit(c1) && !is_digit(c2) && c1 != '.' && c2 != '.' &&
-      memchr(s1 + start, '.', diff - start) == nullptr)
+      !has_dot(s1, start, diff))
     return (c1 != '\0' ? kTables.weight[c1] : 0) - (c2 != '\0' ? kTables.weight[c2] : 0);
 
   // The version walk may begin at the start of the digit run (if any) that
