@@ -188,6 +188,14 @@ __attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const uns
                                            residue32(p1 + known + 32, p2 + known + 32));
     if (!_mm256_testz_si256(either, either)) break;
   }
+  // Fewer than 64 bytes left after runs that fold alike: the last two
+  // vectors, overlapping bytes already known to fold alike, settle arrays
+  // that fold alike throughout without the walk's masks.
+  if (n - known < 64 && n >= 64 && known < n) {
+    const __m256i either =
+        _mm256_or_si256(residue32(p1 + n - 64, p2 + n - 64), residue32(p1 + n - 32, p2 + n - 32));
+    if (_mm256_testz_si256(either, either)) return 0;
+  }
   return walk<32, differ32>(p1, p2, n, table, known);
 }
 
