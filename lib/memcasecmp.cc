@@ -291,7 +291,7 @@ inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, s
 
 // 4 to 15 bytes under a table that folds each letter's cases alike.
 inline int short_words(const unsigned char *p1, const unsigned char *p2, size_t n,
-                                  const int32_t *table) {
+                       const int32_t *table) {
   if (short_fold_alike(p1, p2, n)) return 0;
   return byte_loop_with(table, p1, p2, n);
 }
