@@ -257,11 +257,12 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
+  // The lanes to go on from hold 0xff in SAME and nothing in the top bit of
+  // STOP (0xff for a NUL, and A | B's top bit): one mask.
   const __m128i same = portkit::ascii_case::fold_alike(a, b);
-  unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(same)) |
-               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())));
-  if (high) m |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(a, b)));
-  return m & 0xffffu;
+  __m128i stop = _mm_cmpeq_epi8(a, _mm_setzero_si128());
+  if (high) stop = _mm_or_si128(stop, _mm_or_si128(a, b));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(stop, same))) & 0xffffu;
 }
 
 // stops16 over 32 bytes.
@@ -271,11 +272,9 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
   const __m256i same = portkit::ascii_case::fold_alike(a, b);
-  unsigned m =
-      ~static_cast<unsigned>(_mm256_movemask_epi8(same)) |
-      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));
-  if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
-  return m;
+  __m256i stop = _mm256_cmpeq_epi8(a, _mm256_setzero_si256());
+  if (high) stop = _mm256_or_si256(stop, _mm256_or_si256(a, b));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(stop, same)));
 }
 #endif
 
