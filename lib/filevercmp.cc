@@ -242,6 +242,22 @@ std::optional<int> decided_before_suffixes(const unsigned char *s1, const unsign
   return result != 0 ? result : s1[diff] - s2[diff];
 }
 
+// Whether the suffix scan of S from START has no candidate at AT: no '.'
+// comes before AT, or the last one is followed by a digit before AT, which
+// drops any candidate (and no later '.' starts one). Short, where it is
+// asked.
+inline bool no_candidate_at(const unsigned char *s, size_t start, size_t at) {
+  for (size_t k = at; k-- > start;)
+    if (s[k] == '.') return k + 1 < at && is_digit(s[k + 1]);
+  return true;
+}
+
+// Whether the byte at S[AT] starts no candidate that outlives it: it is no
+// '.', or a digit follows it.
+inline bool starts_none(const unsigned char *s, size_t at) {
+  return s[at] != '.' || is_digit(s[at + 1]);
+}
+
 // The comparison of two names from START, where both are neither empty
 // nor "." nor "..", and hidden names have lost their leading '.'. Kept
 // small, so that the commonest cases pay for no more than they use.
@@ -254,6 +270,17 @@ inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t
     ++diff;
   }
 
+  // Most names that differ in a non-digit are decided by it, which needs
+  // no suffix: when the suffix scan has no candidate at the difference and
+  // neither byte there starts one, both suffixes begin after it, so both
+  // prefixes reach it; the walk over them sees the same bytes up to it (a
+  // digit run ending there has the same value on both sides) and then two
+  // different non-digits, whose weights differ.
+  const unsigned char c1 = s1[diff], c2 = s2[diff];
+  if (!is_digit(c1) && !is_digit(c2) && starts_none(s1, diff) && starts_none(s2, diff) &&
+      no_candidate_at(s1, start, diff))
+    return (c1 != '\0' ? kTables.weight[c1] : 0) - (c2 != '\0' ? kTables.weight[c2] : 0);
+
   // The version walk may begin at the start of the digit run (if any) that
   // reaches the first difference: before it the names are identical, and a
   // non-digit leaves the walk as it would be at its start.
@@ -265,10 +292,11 @@ inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t
   // take any of the digits: none begins inside a run, and no candidate
   // reaches into it from before, as the byte in front of the run (the same
   // in both names) is a break, a '.' that a digit follows, or the start.
-  // Only a letter or '~' there could carry a candidate ("x.rc1"), and
-  // that case takes the general way.
+  // Only a letter or '~' there could carry a candidate ("x.rc1"), unless
+  // the scan has none there ("1.2rc1"); "x.rc1" takes the general way.
   if (is_digit(s1[from]) && is_digit(s2[from]) &&
-      (from == start || kTables.klass[s1[from - 1]] != cls::alpha_tilde)) {
+      (from == start || kTables.klass[s1[from - 1]] != cls::alpha_tilde ||
+       no_candidate_at(s1, start, from))) {
     size_t i = from, j = from;
     while (s1[i] == '0') ++i;
     while (s2[j] == '0') ++j;

@@ -194,12 +194,16 @@ PORTKIT_HOT_THREAD_VARIABLE key_memo memo;
   return key;
 }
 
-inline const void *current_key() {
-  const int changes = cache::locale_changes_acquire();
+// The memo's key when it still holds, with in *TABLE the thread's tolower
+// table; null when the key is to be asked for, with in *CHANGES the count
+// to ask with.
+inline const void *remembered_key(int *changes, const int32_t **table) {
+  *changes = cache::locale_changes_acquire();
   const int32_t *const *slot = cache::slots_found().lower;
-  if (slot != nullptr && *slot == memo.table && changes == memo.changes) [[likely]]
-    return memo.key;
-  return asked_key(changes);
+  if (slot == nullptr || *slot != memo.table || *changes != memo.changes) [[unlikely]]
+    return nullptr;
+  *table = memo.table;
+  return memo.key;
 }
 
 void learn_wide(wide_facts &f) {
@@ -253,11 +257,12 @@ template <size_t Width> inline bool room(const unsigned char *p) {
 stops16(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
+  // The lanes to go on from hold 0xff in SAME and nothing in the top bit of
+  // STOP (0xff for a NUL, and A | B's top bit): one mask.
   const __m128i same = portkit::ascii_case::fold_alike(a, b);
-  unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(same)) |
-               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())));
-  if (high) m |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(a, b)));
-  return m & 0xffffu;
+  __m128i stop = _mm_cmpeq_epi8(a, _mm_setzero_si128());
+  if (high) stop = _mm_or_si128(stop, _mm_or_si128(a, b));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(stop, same))) & 0xffffu;
 }
 
 // stops16 over 32 bytes.
@@ -267,11 +272,9 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
   const __m256i same = portkit::ascii_case::fold_alike(a, b);
-  unsigned m =
-      ~static_cast<unsigned>(_mm256_movemask_epi8(same)) |
-      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));
-  if (high) m |= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(a, b)));
-  return m;
+  __m256i stop = _mm256_cmpeq_epi8(a, _mm256_setzero_si256());
+  if (high) stop = _mm256_or_si256(stop, _mm256_or_si256(a, b));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(stop, same)));
 }
 #endif
 
@@ -548,10 +551,12 @@ template <single_rest_fn SingleRest>
   return first_bytes<byte_facts, SingleRest>(*b, s1, s2);
 }
 
+// LOWER is the thread's tolower table, the key of its byte facts.
 template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::always_inline]] inline int with_facts(const wide_facts &w, const char *s1, const char *s2) {
+[[gnu::always_inline]] inline int with_facts(const wide_facts &w, const int32_t *lower,
+                                             const char *s1, const char *s2) {
   if (!w.single_byte) return first_bytes<wide_facts, WideRest>(w, s1, s2);
-  const int32_t *key = *cache::slots().lower;
+  const int32_t *key = lower;
   if (!bytes.has(key)) [[unlikely]]
     return learn_bytes_and_compare<SingleRest>(key, s1, s2);
   return first_bytes<byte_facts, SingleRest>(bytes.facts(), s1, s2);
@@ -565,15 +570,29 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
   if (w == nullptr || !wide.has(key))
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);
-  return with_facts<SingleRest, WideRest>(*w, s1, s2);
+  return with_facts<SingleRest, WideRest>(*w, *cache::slots().lower, s1, s2);
 }
 
+// A call whose key the memo does not hold: asked for, then as compare.
+template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+[[gnu::noinline]] int ask_and_compare(int changes, const char *s1, const char *s2) {
+  const void *key = asked_key(changes);
+  if (!wide.has(key)) return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
+  return with_facts<SingleRest, WideRest>(wide.facts(), *cache::slots().lower, s1, s2);
+}
+
+// Every call that is not a plain one is out of line and reached by a jump,
+// so that the plain one saves no registers.
 template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 [[gnu::always_inline]] inline int compare(const char *s1, const char *s2) {
-  const void *key = current_key();
+  int changes;
+  const int32_t *lower;
+  const void *key = remembered_key(&changes, &lower);
+  if (key == nullptr) [[unlikely]]
+    return ask_and_compare<SingleRest, WideRest>(changes, s1, s2);
   if (!wide.has(key)) [[unlikely]]
     return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
-  return with_facts<SingleRest, WideRest>(wide.facts(), s1, s2);
+  return with_facts<SingleRest, WideRest>(wide.facts(), lower, s1, s2);
 }
 
 } // namespace

@@ -96,16 +96,20 @@ inline uint32_t differ16(const unsigned char *p1, const unsigned char *p2) {
   return ~static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xffffu;
 }
 
+// The difference of A and B with the 0x20 bit cleared where A is an ASCII
+// letter: zero in the lanes that fold alike by the case of ASCII letters.
+inline __m128i residue16(__m128i a, __m128i b) {
+  const __m128i case_bit = _mm_and_si128(portkit::ascii_case::letters(a), _mm_set1_epi8(0x20));
+  return _mm_andnot_si128(case_bit, _mm_xor_si128(a, b));
+}
+
 // Whether the bytes at P1 and P2, and at Q1 and Q2, sixteen each, all fold
-// alike by the case of ASCII letters: the difference with the 0x20 bit
-// cleared where the first is a letter is zero throughout.
+// alike by the case of ASCII letters.
 inline bool residue16_zero(const unsigned char *p1, const unsigned char *p2,
                            const unsigned char *q1, const unsigned char *q2) {
   const auto residue = [](const unsigned char *x1, const unsigned char *x2) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(x1));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(x2));
-    const __m128i case_bit = _mm_and_si128(portkit::ascii_case::letters(a), _mm_set1_epi8(0x20));
-    return _mm_andnot_si128(case_bit, _mm_xor_si128(a, b));
+    return residue16(_mm_loadu_si128(reinterpret_cast<const __m128i_u *>(x1)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(x2)));
   };
   const __m128i either = _mm_or_si128(residue(p1, p2), residue(q1, q2));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())) == 0xffff;
@@ -184,6 +188,14 @@ __attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const uns
                                            residue32(p1 + known + 32, p2 + known + 32));
     if (!_mm256_testz_si256(either, either)) break;
   }
+  // Fewer than 64 bytes left after runs that fold alike: the last two
+  // vectors, overlapping bytes already known to fold alike, settle arrays
+  // that fold alike throughout without the walk's masks.
+  if (n - known < 64 && n >= 64 && known < n) {
+    const __m256i either =
+        _mm256_or_si256(residue32(p1 + n - 64, p2 + n - 64), residue32(p1 + n - 32, p2 + n - 32));
+    if (_mm256_testz_si256(either, either)) return 0;
+  }
   return walk<32, differ32>(p1, p2, n, table, known);
 }
 
@@ -245,38 +257,41 @@ namespace {
   return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 0);
 }
 
-// 8 to 15 bytes as two 64-bit words, the array's first and last eight
-// bytes, overlapping: whether every byte of A and B folds
-// alike by the case of ASCII letters, the test of residue16 a word at a
-// time. A byte is a letter when it is below 128 and, with the 0x20 bit
-// set, from 'a' to 'z'; the sums below stay within each byte.
-inline bool words_fold_alike(uint64_t a, uint64_t b) {
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = kOnes * 0x80;
-  const uint64_t low7 = (a | kOnes * 0x20) & ~kHighs;
-  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');
-  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
-  const uint64_t letters = from_a & ~past_z & ~a & kHighs;
-  return ((a ^ b) & ~(letters >> 2)) == 0;
-}
-
 inline uint64_t load64(const unsigned char *p) {
   uint64_t w;
   memcpy(&w, p, sizeof w);
   return w;
 }
 
-// Whether the N bytes (8 to 15) at P1 and P2 fold alike by the case of
-// ASCII letters, reading each byte once or twice and none outside. (Below
-// eight bytes the byte loop is as quick.)
-inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, size_t n) {
-  return words_fold_alike(load64(p1), load64(p2)) &&
-         (n == 8 || words_fold_alike(load64(p1 + n - 8), load64(p2 + n - 8)));
+inline uint32_t load32(const unsigned char *p) {
+  uint32_t w;
+  memcpy(&w, p, sizeof w);
+  return w;
 }
 
-// 8 to 15 bytes under a table that folds each letter's cases alike. Out of
-// line, as its constants take registers that every call would save.
-[[gnu::noinline]] int short_words(const unsigned char *p1, const unsigned char *p2, size_t n,
-                                  const int32_t *table) {
+// The N bytes (4 to 16) at P as the lanes of one vector: the first and the
+// last eight (from 8 bytes) or four, overlapping, the other lanes zero;
+// each byte read once or twice and none outside.
+inline __m128i load_ends(const unsigned char *p, size_t n) {
+  if (n >= 8)
+    return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(load64(p))),
+                              _mm_cvtsi64_si128(static_cast<long long>(load64(p + n - 8))));
+  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(load32(p))),
+                            _mm_cvtsi32_si128(static_cast<int>(load32(p + n - 4))));
+}
+
+// Whether the N bytes (4 to 15) at P1 and P2 fold alike by the case of
+// ASCII letters: the test of residue16_zero on the lanes of load_ends,
+// each lane holding the same position of both arrays. (Below four bytes
+// the byte loop is as quick.)
+inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, size_t n) {
+  const __m128i r = residue16(load_ends(p1, n), load_ends(p2, n));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(r, _mm_setzero_si128())) == 0xffff;
+}
+
+// 4 to 15 bytes under a table that folds each letter's cases alike.
+inline int short_words(const unsigned char *p1, const unsigned char *p2, size_t n,
+                       const int32_t *table) {
   if (short_fold_alike(p1, p2, n)) return 0;
   return byte_loop_with(table, p1, p2, n);
 }
@@ -292,7 +307,7 @@ inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, s
 
 // memcasecmp on a thread's first call or a table met anew.
 [[gnu::noinline]] int entry_learning(const void *vs1, const void *vs2, size_t n) {
-  if (n < 8) return byte_loop(vs1, vs2, n);
+  if (n < 4) return byte_loop(vs1, vs2, n);
   const int32_t *table = toupper_table();
   const bool alike = letter_cases_fold_alike_cached(table);
   if (n < 16) {
@@ -317,7 +332,7 @@ inline bool short_fold_alike(const unsigned char *p1, const unsigned char *p2, s
     // letter's two cases alike, are equal: no byte needs the table.
     const auto *p1 = static_cast<const unsigned char *>(vs1);
     const auto *p2 = static_cast<const unsigned char *>(vs2);
-    if (n >= 8) {
+    if (n >= 4) {
       // Learning the table's letter-case fact takes a call, kept out of
       // this function so that its common paths save no registers.
       if (!known.has(table)) [[unlikely]]

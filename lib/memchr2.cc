@@ -104,6 +104,18 @@ __attribute__((target("avx2"))) inline uint32_t mask32(__m256i m) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(m));
 }
 
+// 32 to 64 bytes: the first and the last vector, overlapping unless N is
+// 64, with the match whose set-up is shortest.
+__attribute__((target("avx2"))) void *avx2_short(const unsigned char *p, unsigned char u1,
+                                                 unsigned char u2, size_t n) {
+  const either_byte match(u1, u2);
+  if (const uint32_t m = mask32(match32(p, match, false))) return at(p + __builtin_ctz(m));
+  const unsigned char *const last = p + n - 32;
+  if (const uint32_t m = mask32(match32(last, match, false))) return at(last + __builtin_ctz(m));
+  return nullptr;
+}
+
+// More than 64 bytes.
 template <class Match>
 __attribute__((target("avx2"))) void *avx2_with(const unsigned char *p, const Match &match,
                                                 size_t n) {
@@ -180,6 +192,7 @@ __attribute__((target("avx2"))) void *avx2(const void *block, unsigned char u1, 
                                            size_t n) {
   const auto *p = static_cast<const unsigned char *>(block);
   if (n < 32) return sse2(p, u1, u2, n);
+  if (n <= 64) return avx2_short(p, u1, u2, n);
   return avx2_with(p, either_byte(u1, u2), n);
 }
 
@@ -191,6 +204,7 @@ __attribute__((target("avx2"))) void *avx2_nibbles(const void *block, unsigned c
                                                    unsigned char u2, size_t n) {
   const auto *p = static_cast<const unsigned char *>(block);
   if (n < 32) return sse2(p, u1, u2, n);
+  if (n <= 64) return avx2_short(p, u1, u2, n);
   return avx2_with(p, nibble_table(u1, u2), n);
 }
 
