@@ -29,6 +29,11 @@ if [ -z "$modules" ]; then
   die "BENCH='${BENCH-}' names no benchmark module; there are:$all"
 fi
 
+# The locales of the rows (en_US, de_DE, el_GR, tr_TR ...) are the ones the
+# tree generated, not whatever the system has; C and C.UTF-8 are built in.
+LOCPATH=$(pwd)/$out/locale
+export LOCPATH
+
 rm -f "$out"/bench-*.tsv "$out"/bench-*.err
 status=0
 for module in $modules; do
