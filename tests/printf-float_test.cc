@@ -247,6 +247,22 @@ TEST(PrintfFloat, ExactTiesAtEveryPosition) {
   EXPECT_EQ(compare_in_every_mode(long_ties, long_formats), 0u);
 }
 
+// "%a" rounded at every digit of fractions that carry through all of them
+// (2 - 2^-k, a run of ones) or stop at a tie (1 + 2^-k), either sign.
+TEST(PrintfFloat, HexDigitsCarryAtEveryPosition) {
+  std::vector<double> values;
+  std::vector<long double> long_values;
+  for (int k = 1; k <= LDBL_MANT_DIG; ++k) {
+    if (k <= DBL_MANT_DIG)
+      for (const double v : {2 - ldexp(1, -k), 1 + ldexp(1, -k), 0x1.8p-1030 - ldexp(1, -1030 - k)})
+        values.insert(values.end(), {v, -v});
+    for (const long double v : {2 - ldexpl(1, -k), 1 + ldexpl(1, -k)})
+      long_values.insert(long_values.end(), {v, -v});
+  }
+  EXPECT_EQ(compare_in_every_mode(values, precisions("", "a", 0, 15)), 0u);
+  EXPECT_EQ(compare_in_every_mode(long_values, precisions("#", "La", 0, 30)), 0u);
+}
+
 TEST(PrintfFloat, ExtremesAtFullPrecision) {
   const std::vector<double> doubles = {DBL_MAX,
                                        -DBL_MAX,

@@ -65,16 +65,25 @@ template <size_t Words> struct binary {
   }
 };
 
-// Hexadecimal digits for "%a": LEAD, then DIGITS fraction digits FRAC
-// (most significant first), times 2^E.
+// Hexadecimal digits for "%a": LEAD, then DIGITS fraction digits, packed
+// four bits a digit from the top of HIGH:LOW (the first digit is bits
+// 124-127 of HIGH, every bit past the last digit zero), times 2^E.
 struct hex {
-  unsigned char frac[28];
+  uint64_t high = 0;
+  uint64_t low = 0;
   unsigned digits = 0;
   unsigned used = 0; // DIGITS without the trailing zeros
   unsigned lead = 0;
   int e = 0;
   bool negative = false;
   kind what = kind::zero;
+
+  // Fraction digit I (0 past the last).
+  unsigned digit(unsigned i) const {
+    if (i >= 32) return 0;
+    const uint64_t w = i < 16 ? high : low;
+    return static_cast<unsigned>(w >> (60 - 4 * (i % 16))) & 15;
+  }
 };
 
 inline uint64_t bits_of(double x) {
@@ -84,16 +93,19 @@ inline uint64_t bits_of(double x) {
 }
 
 inline void set_fraction(hex &h, uint64_t high, uint64_t low, unsigned digits) {
-  // HIGH:LOW holds DIGITS hex digits, right aligned.
+  // HIGH:LOW holds DIGITS hex digits, right aligned: moved to the top.
   h.digits = digits;
   const unsigned zeros = low != 0    ? static_cast<unsigned>(__builtin_ctzll(low)) / 4
                          : high != 0 ? (64 + static_cast<unsigned>(__builtin_ctzll(high))) / 4
                                      : digits;
   h.used = digits - zeros;
-  for (unsigned i = digits; i-- > 0;) {
-    h.frac[i] = static_cast<unsigned char>(low & 15);
-    low = (low >> 4) | (high << 60);
-    high >>= 4;
+  const unsigned shift = 128 - 4 * digits; // 16 to 76
+  if (shift >= 64) {
+    h.high = low << (shift - 64);
+    h.low = 0;
+  } else {
+    h.high = (high << shift) | (low >> (64 - shift));
+    h.low = low << shift;
   }
 }
 

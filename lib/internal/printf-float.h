@@ -531,12 +531,13 @@ public:
     if (op.has_precision) {
       p = op.precision;
       if (p < digits) {
-        const unsigned last = p > 0 ? h_.frac[p - 1] : h_.lead;
-        const unsigned next = h_.frac[p];
-        const bool more = (next & 7) != 0 || p + 1 < digits;
+        const unsigned kept = static_cast<unsigned>(p);
+        const unsigned last = kept > 0 ? h_.digit(kept - 1) : h_.lead;
+        const unsigned next = h_.digit(kept);
+        const bool more = (next & 7) != 0 || kept + 1 < digits;
         if (float_decimal::rounds_up(next >= 8 ? 5 : 0, more, (last & 1) != 0, h.negative, mode))
-          carry(static_cast<unsigned>(p));
-        digits = static_cast<unsigned>(p);
+          carry(kept);
+        digits = kept;
       }
     }
     shown_ = digits;
@@ -569,7 +570,12 @@ public:
       memcpy(q, nm_->radix, nm_->radix_len);
       q += nm_->radix_len;
     }
-    for (unsigned i = 0; i < shown_; ++i) *q++ = digits[h_.frac[i]];
+    uint64_t w = h_.high;
+    for (unsigned i = 0; i < shown_; ++i) {
+      if (i == 16) w = h_.low;
+      *q++ = digits[w >> 60];
+      w <<= 4;
+    }
     memset(q, '0', fd_ - shown_);
     q += fd_ - shown_;
     *q++ = upper_ ? 'P' : 'p';
@@ -584,11 +590,27 @@ public:
 private:
   // Adds one unit in the place of the digit before fraction digit P. A
   // first digit of 15 that overflows becomes 1, four bits further up.
+  // The digits from P on are dropped with it.
   void carry(unsigned p) {
-    for (unsigned i = p; i-- > 0;) {
-      if (++h_.frac[i] < 16) return;
-      h_.frac[i] = 0;
+    bool out; // a carry out of the fraction into LEAD
+    if (p == 0) {
+      out = true;
+      h_.high = h_.low = 0;
+    } else if (p <= 16) {
+      const unsigned shift = 64 - 4 * p; // 0 to 60
+      const uint64_t unit = uint64_t{1} << shift;
+      const uint64_t kept = shift == 0 ? h_.high : h_.high & ~(unit - 1);
+      h_.high = kept + unit;
+      out = h_.high < kept;
+      h_.low = 0;
+    } else {
+      const unsigned shift = 128 - 4 * p; // 16 to 60
+      const uint64_t unit = uint64_t{1} << shift;
+      const uint64_t kept = h_.low & ~(unit - 1);
+      h_.low = kept + unit;
+      out = h_.low < kept && ++h_.high == 0;
     }
+    if (!out) return;
     if (++h_.lead == 16) {
       h_.lead = 1;
       h_.e += 4;
@@ -597,7 +619,7 @@ private:
 
   float_bits::hex h_;
   const numeric *nm_ = nullptr;
-  unsigned shown_ = 0; // digits of h_.frac written; the rest of fd_ are zeros
+  unsigned shown_ = 0; // fraction digits of h_ written; the rest of fd_ are zeros
   size_t fd_ = 0;
   unsigned exp_digits_ = 1;
   bool upper_ = false;
