@@ -58,19 +58,6 @@ template <size_t Limbs> struct big {
     }
   }
 
-  // The decimal digits D[0..N) ('0' to '9', most significant first).
-  void set_digits(const char *d, size_t count) {
-    n = 0;
-    while (count > 0) {
-      const size_t take = count < 9 ? count : 9;
-      uint32_t v = 0;
-      for (size_t i = count - take; i < count; ++i) v = v * 10 + static_cast<uint32_t>(d[i] - '0');
-      l[n++] = v;
-      count -= take;
-    }
-    while (n > 0 && l[n - 1] == 0) --n;
-  }
-
   // Multiplies by M, at most 2^32 / ... any M with M * 10^9 + M < 2^64.
   __attribute__((noinline)) void mul_small(uint64_t m) {
     uint64_t carry = 0;
@@ -195,42 +182,108 @@ inline bool rounds_up(unsigned dropped, bool rest, bool odd, bool negative, roun
   return false;
 }
 
-// A decimal value k * 10^t, rounded as a conversion asks.
+// A decimal value k * 10^t, rounded as a conversion asks. k is either the
+// big integer K or, after in_text(), the digit characters
+// text[first, end) (no leading zero; first == end for zero): the leading
+// digits of an expansion are made as characters, and rounded and written
+// as such, never turned into limbs.
 template <size_t Limbs> struct decimal_value {
+  // Room for the most digits made as characters, a step's nine past them,
+  // and one in front for a carry.
+  static constexpr size_t kTextDigits = 80;
+
   big<Limbs> k;
   long t = 0;
+  char text[kTextDigits + 11];
+  size_t first = 1, end = 1;
+  bool textual = false;
+
+  // Takes text[FROM, TO) as k, its leading zeros dropped (FROM >= 1).
+  void in_text(size_t from, size_t to) {
+    while (from < to && text[from] == '0') ++from;
+    first = from;
+    end = to;
+    textual = true;
+  }
+
+  bool zero() const { return textual ? first == end : k.n == 0; }
+
+  // Decimal digits; 1 for zero, which prints as "0".
+  size_t digits() const {
+    if (!textual) return k.digits();
+    return first == end ? 1 : end - first;
+  }
 
   // k's digits from weight 10^CUT on, rounded; nothing changes for CUT <= 0.
   void round_at(long cut, bool negative, rounding mode) {
     if (cut <= 0) return;
     const size_t c = static_cast<size_t>(cut);
-    const bool up =
-        rounds_up(k.digit(c - 1), k.nonzero_below(c - 1), (k.digit(c) & 1) != 0, negative, mode);
-    k.shift_right(c);
-    if (up) k.add_one();
     t += cut;
+    if (!textual) {
+      const bool up =
+          rounds_up(k.digit(c - 1), k.nonzero_below(c - 1), (k.digit(c) & 1) != 0, negative, mode);
+      k.shift_right(c);
+      if (up) k.add_one();
+      return;
+    }
+    const size_t n = end - first;
+    // The digit of weight 10^J.
+    const auto digit = [&](size_t j) {
+      return j < n ? static_cast<unsigned>(text[end - 1 - j] - '0') : 0u;
+    };
+    bool rest = false;
+    for (size_t j = 0; j + 1 < c && j < n && !rest; ++j) rest = text[end - 1 - j] != '0';
+    const bool up = rounds_up(digit(c - 1), rest, (digit(c) & 1) != 0, negative, mode);
+    end = n > c ? end - c : first;
+    if (!up) return;
+    size_t i = end;
+    while (i > first && text[i - 1] == '9') text[--i] = '0';
+    if (i > first)
+      ++text[i - 1];
+    else
+      text[--first] = '1'; // all nines, or nothing kept: one digit more
   }
 
   // The decimal exponent of the first digit (0 for zero).
-  long exponent() const { return k.n == 0 ? 0 : static_cast<long>(k.digits()) - 1 + t; }
+  long exponent() const { return zero() ? 0 : static_cast<long>(digits()) - 1 + t; }
 
   // Drops one trailing zero after a carry made k one digit longer than
   // DIGITS.
-  void renormalize(size_t digits) {
-    if (k.n != 0 && k.digits() > digits) {
+  void renormalize(size_t digits_wanted) {
+    if (zero() || digits() <= digits_wanted) return;
+    ++t;
+    if (textual)
+      --end;
+    else
       k.shift_right(1);
-      ++t;
-    }
   }
 
   void strip_zeros() {
-    if (k.n == 0) {
+    if (zero()) {
       t = 0;
+      return;
+    }
+    if (textual) {
+      while (text[end - 1] == '0') {
+        --end;
+        ++t;
+      }
       return;
     }
     const size_t z = k.trailing_zeros();
     k.shift_right(z);
     t += static_cast<long>(z);
+  }
+
+  // Writes digits() bytes at Q; returns their end.
+  char *write(char *q) const {
+    if (!textual) return k.write(q);
+    if (first == end) {
+      *q = '0';
+      return q + 1;
+    }
+    memcpy(q, text + first, end - first);
+    return q + (end - first);
   }
 };
 

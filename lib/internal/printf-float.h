@@ -103,7 +103,6 @@ public:
     const size_t p = op.has_precision ? op.precision : 6;
     negative_ = b.negative;
     if (b.what == float_bits::kind::zero) {
-      v_.k.n = 0;
       s_ = 0;
     } else {
       b.strip_trailing_zeros();
@@ -120,11 +119,11 @@ public:
         load(b);
     }
     v_.t = -s_;
-    const long digits = static_cast<long>(v_.k.digits());
+    const long digits = static_cast<long>(v_.digits());
     switch (lower) {
     case 'f':
       v_.round_at(s_ - static_cast<long>(p), negative_, mode);
-      if (v_.k.n == 0) v_.t = 0;
+      if (v_.zero()) v_.t = 0;
       return layout_fixed(op, p, alt, f);
     case 'e':
       v_.round_at(digits - static_cast<long>(p) - 1, negative_, mode);
@@ -137,7 +136,7 @@ public:
     // rounds up to it stays in the exponent style with no fraction digit,
     // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
     const size_t sig = p == 0 ? 1 : p;
-    const long before = rounded_ ? before_ : v_.k.n == 0 ? 0 : digits - 1 - s_;
+    const long before = rounded_ ? before_ : v_.zero() ? 0 : digits - 1 - s_;
     v_.round_at(digits - static_cast<long>(sig), negative_, mode);
     v_.renormalize(sig);
     const long x = v_.exponent();
@@ -158,7 +157,7 @@ public:
     }
     if (!alt) {
       v_.strip_zeros();
-      const size_t shown = v_.k.digits() - 1;
+      const size_t shown = v_.digits() - 1;
       if (shown < fd) fd = shown;
     }
     return layout_exponent(op, fd, alt, f);
@@ -189,14 +188,14 @@ private:
   template <size_t Words>
   bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep,
                       rounding mode) {
-    static constexpr size_t kMaxDigits = 80;
+    static constexpr size_t kMaxDigits = decltype(v_)::kTextDigits;
     const size_t sig = keep + 1; // and one to round by
     // The fraction has -e bits (below 2^16500 for every format).
     static constexpr size_t kFractionWords = Limbs < 200 ? 40 : 520;
     const unsigned shift = static_cast<unsigned>(-b.e);
     const int top = b.top();
     if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
-    char digits[kMaxDigits + 9]; // and a step's nine past the last
+    char *const digits = v_.text + 1; // and a step's nine past the last
     size_t nd = 0;
     uint32_t a[kFractionWords];
     size_t n = 0;
@@ -285,11 +284,40 @@ private:
     if (want > kMaxDigits) return false;
     bool significant = top > 0 || fixed;
     bool rest = false;
+    // The next nine digits, CHUNK, of the expansion: those past WANT only
+    // tell whether the rest is zero.
+    const auto take = [&](uint32_t chunk) {
+      char *t = digits + nd; // room for nine
+      const uint32_t low = chunk % 100000000u, high = low / 10000u, tail = low % 10000u;
+      t[0] = static_cast<char>('0' + chunk / 100000000u);
+      decimal::put_pair(t + 3, high / 100u);
+      decimal::put_pair(t + 5, high % 100u);
+      decimal::put_pair(t + 7, tail / 100u);
+      decimal::put_pair(t + 9, tail % 100u);
+      size_t got = 9;
+      if (!significant) { // the leading zeros of the scaled value
+        got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
+        last -= static_cast<long>(9 - got);
+        memmove(t, t + 9 - got, got);
+        significant = got != 0;
+      }
+      const size_t use = got < want - nd ? got : want - nd;
+      rest = rest || chunk % float_decimal::kPow10[got - use] != 0;
+      last -= static_cast<long>(use);
+      nd += use;
+    };
 #if defined(__SIZEOF_INT128__)
     if (sh <= 124) { // the fraction (below 2^sh) in one 128-bit integer
       unsigned __int128 f = 0;
       for (size_t i = n < 4 ? n : 4; i-- > 0;) f = (f << 32) | a[i];
       const unsigned __int128 mask = (static_cast<unsigned __int128>(1) << sh) - 1;
+      if (sh <= 98) { // nine digits a step: f * 10^9 stays below 2^128
+        while (nd < want) {
+          f *= float_decimal::kBase;
+          take(static_cast<uint32_t>(f >> sh));
+          f &= mask;
+        }
+      }
       while (nd < want) {
         f *= 10;
         const unsigned d = static_cast<unsigned>(f >> sh);
@@ -299,12 +327,11 @@ private:
         significant = true;
         digits[nd++] = static_cast<char>('0' + d);
       }
-      rest = f != 0;
+      rest = rest || f != 0;
       n = 0;
     }
 #endif
-    // Nine digits a step, each step a pass over the words; those past
-    // WANT only tell whether the rest is zero.
+    // Nine digits a step, each step a pass over the words.
     while (nd < want) {
       uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
@@ -322,25 +349,7 @@ private:
         a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
         n = q + 1;
       }
-      char *t = digits + nd; // room for nine
-      const uint32_t chunk = d;
-      for (int i = 8; i >= 0; --i) {
-        t[i] = static_cast<char>('0' + d % 10);
-        d /= 10;
-      }
-      size_t got = 9;
-      if (!significant) { // the leading zeros of the scaled value
-        got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
-        last -= static_cast<long>(9 - got);
-        memmove(t, t + 9 - got, got);
-        significant = got != 0;
-      }
-      const size_t use = got < want - nd ? got : want - nd;
-      // The digits past WANT, the last of the step, only tell whether the
-      // rest is zero.
-      rest = rest || chunk % float_decimal::kPow10[got - use] != 0;
-      last -= static_cast<long>(use);
-      nd += use;
+      take(d);
     }
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
     // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
@@ -372,7 +381,7 @@ private:
       --last;
       rounded_ = false;
     }
-    v_.k.set_digits(digits, nd);
+    v_.in_text(1, 1 + nd);
     s_ = -last;
     return true;
   }
@@ -451,9 +460,9 @@ private:
 
   // The digits of k and then zeros, LEN in all, at Q.
   char *put_digits(char *q, size_t len) const {
-    const size_t kd = v_.k.digits();
+    const size_t kd = v_.digits();
     if (len == 0) return q;
-    q = v_.k.write(q);
+    q = v_.write(q);
     if (kd >= len) return q; // exactly LEN
     memset(q, '0', len - kd);
     return q + (len - kd);
