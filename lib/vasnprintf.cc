@@ -568,10 +568,15 @@ __attribute__((noinline)) int converter::hexadecimal(const native::options &op, 
 
 // A double, or a finite long double that is not zero (the special text
 // has those): one converter, in the long double's sizes, for both types.
+__attribute__((noinline)) bool float_options(const printf_directive &dp,
+                                             const printf_arg_slot *slots, native::options &op) {
+  return native::read_options(dp, slots, op); // one copy for both types
+}
+
 template <typename Float>
 int converter::any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x) {
   native::options op;
-  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  if (!float_options(dp, slots, op)) return EOVERFLOW;
   if ((dp.conversion_char | 0x20) == 'a') {
     portkit::float_bits::hex h;
     portkit::float_bits::decompose(x, h);
