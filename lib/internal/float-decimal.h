@@ -26,6 +26,46 @@ inline constexpr uint32_t kBase = 1000000000u;
 inline constexpr uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
+// The nine digits of V (below 10^9), leading zeros included, at Q.
+inline void put_nine(char *q, uint32_t v) {
+  const uint32_t low = v % 100000000u, high = low / 10000u, tail = low % 10000u;
+  q[0] = static_cast<char>('0' + v / 100000000u);
+  decimal::put_pair(q + 3, high / 100u);
+  decimal::put_pair(q + 5, high % 100u);
+  decimal::put_pair(q + 7, tail / 100u);
+  decimal::put_pair(q + 9, tail % 100u);
+}
+
+// The limbs of every size of big below share these.
+
+// The base-10^9 limbs L of the binary integer of NW 32-bit words W, least
+// significant first (W is consumed); returns their count.
+__attribute__((noinline)) inline size_t limbs_of_binary(uint32_t *l, uint32_t *w, size_t nw) {
+  size_t n = 0;
+  while (nw > 0 && w[nw - 1] == 0) --nw;
+  while (nw > 0) {
+    uint64_t rem = 0;
+    for (size_t i = nw; i-- > 0;) {
+      const uint64_t cur = (rem << 32) | w[i];
+      w[i] = static_cast<uint32_t>(cur / kBase);
+      rem = cur % kBase;
+    }
+    l[n++] = static_cast<uint32_t>(rem);
+    while (nw > 0 && w[nw - 1] == 0) --nw;
+  }
+  return n;
+}
+
+// Writes the digits of the N limbs L (N > 0, the top one not zero) at Q;
+// returns their end.
+__attribute__((noinline)) inline char *write_limbs(const uint32_t *l, size_t n, char *q) {
+  const unsigned top = decimal::decimal_digits(l[n - 1]);
+  decimal::put_decimal(q + top, l[n - 1]);
+  q += top;
+  for (size_t i = n - 1; i-- > 0; q += 9) put_nine(q, l[i]);
+  return q;
+}
+
 // A non-negative integer of at most LIMBS base-10^9 limbs, least
 // significant first; n == 0 is zero. Sized by the caller for the largest
 // value of its type, so no operation here checks for room.
@@ -35,20 +75,7 @@ template <size_t Limbs> struct big {
 
   // The binary integer of NW 32-bit words W, least significant first (W is
   // consumed).
-  __attribute__((noinline)) void set_binary(uint32_t *w, size_t nw) {
-    n = 0;
-    while (nw > 0 && w[nw - 1] == 0) --nw;
-    while (nw > 0) {
-      uint64_t rem = 0;
-      for (size_t i = nw; i-- > 0;) {
-        const uint64_t cur = (rem << 32) | w[i];
-        w[i] = static_cast<uint32_t>(cur / kBase);
-        rem = cur % kBase;
-      }
-      l[n++] = static_cast<uint32_t>(rem);
-      while (nw > 0 && w[nw - 1] == 0) --nw;
-    }
-  }
+  void set_binary(uint32_t *w, size_t nw) { n = limbs_of_binary(l, w, nw); }
 
   void set(uint64_t v) {
     n = 0;
@@ -149,23 +176,12 @@ template <size_t Limbs> struct big {
   }
 
   // Writes digits() bytes at Q; returns their end.
-  __attribute__((noinline)) char *write(char *q) const {
+  char *write(char *q) const {
     if (n == 0) {
       *q = '0';
       return q + 1;
     }
-    const unsigned top = decimal::decimal_digits(l[n - 1]);
-    decimal::put_decimal(q + top, l[n - 1]);
-    q += top;
-    for (size_t i = n - 1; i-- > 0;) {
-      uint32_t v = l[i];
-      for (int k = 8; k >= 0; --k) {
-        q[k] = static_cast<char>('0' + v % 10);
-        v /= 10;
-      }
-      q += 9;
-    }
-    return q;
+    return write_limbs(l, n, q);
   }
 };
 
@@ -215,7 +231,7 @@ template <size_t Limbs> struct decimal_value {
   }
 
   // k's digits from weight 10^CUT on, rounded; nothing changes for CUT <= 0.
-  void round_at(long cut, bool negative, rounding mode) {
+  __attribute__((noinline)) void round_at(long cut, bool negative, rounding mode) {
     if (cut <= 0) return;
     const size_t c = static_cast<size_t>(cut);
     t += cut;
@@ -258,7 +274,7 @@ template <size_t Limbs> struct decimal_value {
       k.shift_right(1);
   }
 
-  void strip_zeros() {
+  __attribute__((noinline)) void strip_zeros() {
     if (zero()) {
       t = 0;
       return;

@@ -164,7 +164,7 @@ public:
   }
 
   // Writes the f.body_len bytes of the body at Q.
-  void write(char *q) const {
+  __attribute__((noinline)) void write(char *q) const {
     if (exponent_style_)
       write_exponent(q);
     else
@@ -241,16 +241,19 @@ private:
       const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
       unsigned e = k;
 #if defined(__SIZEOF_INT128__)
-      if (e >= 27) { // by 5^27 a step, in 64-bit words
+      if (e != 0) { // by up to 5^27 a step, in 64-bit words
         uint64_t w[kFractionWords / 2 + 1];
         size_t n64 = (n + 1) / 2;
         for (size_t i = 0; i < n64; ++i)
           w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
-        for (; e >= 27; e -= 27) {
-          static constexpr uint64_t kPow5_27 = 7450580596923828125u;
+        for (; e != 0;) {
+          const unsigned step = e < 27 ? e : 27;
+          uint64_t m = 1;
+          for (unsigned i = 0; i < step; ++i) m *= 5;
+          e -= step;
           uint64_t c = 0;
           for (size_t i = 0; i < n64; ++i) {
-            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * kPow5_27 + c;
+            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * m + c;
             w[i] = static_cast<uint64_t>(v);
             c = static_cast<uint64_t>(v >> 64);
           }
@@ -263,8 +266,8 @@ private:
         }
         while (n > 0 && a[n - 1] == 0) --n;
       }
-#endif
-      while (e != 0) {
+#else
+      while (e != 0) { // by up to 5^13 a step
         const unsigned step = e < 13 ? e : 13;
         uint32_t m = 1;
         for (unsigned i = 0; i < step; ++i) m *= 5;
@@ -277,6 +280,7 @@ private:
         }
         if (c != 0) a[n++] = static_cast<uint32_t>(c);
       }
+#endif
       sh -= k;
       want = sig;
       last = -static_cast<long>(k);
@@ -288,12 +292,7 @@ private:
     // tell whether the rest is zero.
     const auto take = [&](uint32_t chunk) {
       char *t = digits + nd; // room for nine
-      const uint32_t low = chunk % 100000000u, high = low / 10000u, tail = low % 10000u;
-      t[0] = static_cast<char>('0' + chunk / 100000000u);
-      decimal::put_pair(t + 3, high / 100u);
-      decimal::put_pair(t + 5, high % 100u);
-      decimal::put_pair(t + 7, tail / 100u);
-      decimal::put_pair(t + 9, tail % 100u);
+      float_decimal::put_nine(t, chunk);
       size_t got = 9;
       if (!significant) { // the leading zeros of the scaled value
         got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
@@ -307,25 +306,14 @@ private:
       nd += use;
     };
 #if defined(__SIZEOF_INT128__)
-    if (sh <= 124) { // the fraction (below 2^sh) in one 128-bit integer
+    if (sh <= 98) { // the fraction (below 2^sh) in one 128-bit integer, times 10^9
       unsigned __int128 f = 0;
       for (size_t i = n < 4 ? n : 4; i-- > 0;) f = (f << 32) | a[i];
       const unsigned __int128 mask = (static_cast<unsigned __int128>(1) << sh) - 1;
-      if (sh <= 98) { // nine digits a step: f * 10^9 stays below 2^128
-        while (nd < want) {
-          f *= float_decimal::kBase;
-          take(static_cast<uint32_t>(f >> sh));
-          f &= mask;
-        }
-      }
       while (nd < want) {
-        f *= 10;
-        const unsigned d = static_cast<unsigned>(f >> sh);
+        f *= float_decimal::kBase;
+        take(static_cast<uint32_t>(f >> sh));
         f &= mask;
-        --last;
-        if (d == 0 && !significant) continue;
-        significant = true;
-        digits[nd++] = static_cast<char>('0' + d);
       }
       rest = rest || f != 0;
       n = 0;
@@ -386,7 +374,7 @@ private:
     return true;
   }
 
-  template <size_t Words> void load(float_bits::binary<Words> &b) {
+  template <size_t Words> __attribute__((noinline)) void load(float_bits::binary<Words> &b) {
     if (b.e >= 0 && b.top() <= 64) { // an integer below 2^64: m in the low two words
       const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
       v_.k.set(m << b.e);
@@ -429,7 +417,7 @@ private:
 
   // The fixed style with FD fraction digits; the value's last digit has
   // weight 10^t >= 10^-FD.
-  bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt, printf_write::field &f) {
+  __attribute__((noinline)) bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt, printf_write::field &f) {
     exponent_style_ = false;
     fd_ = fd;
     radix_ = fd > 0 || alt;
@@ -443,7 +431,7 @@ private:
     return finish(op, body + fd, f);
   }
 
-  bool layout_exponent(const printf_width::resolved &op, size_t fd, bool alt,
+  __attribute__((noinline)) bool layout_exponent(const printf_width::resolved &op, size_t fd, bool alt,
                        printf_write::field &f) {
     exponent_style_ = true;
     separators_ = 0;
@@ -530,7 +518,8 @@ private:
 // last that is not zero.
 class hex_text {
 public:
-  bool describe(const printf_width::resolved &op, char conversion, const float_bits::hex &h,
+  __attribute__((noinline)) bool describe(const printf_width::resolved &op, char conversion,
+                                          const float_bits::hex &h,
                 rounding mode, const numeric &nm, printf_write::field &f) {
     nm_ = &nm;
     upper_ = conversion == 'A';
@@ -572,7 +561,7 @@ public:
     return true;
   }
 
-  void write(char *q) const {
+  __attribute__((noinline)) void write(char *q) const {
     const char *digits = upper_ ? printf_write::kUpperHex : printf_write::kLowerHex;
     *q++ = digits[h_.lead];
     if (radix_) {
