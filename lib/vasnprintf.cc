@@ -395,6 +395,7 @@ private:
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
   template <typename Float>
   int any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x);
+  int nonfinite(const native::options &op, char conversion, bool negative, bool nan);
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   template <size_t Limbs, size_t Words>
@@ -497,16 +498,21 @@ int converter::wide_string(const native::options &op, const wchar_t *ws) {
   return out_.put(f, fit::spare);
 }
 
+// A NaN or an infinity, for both types and both converters.
+__attribute__((noinline)) int converter::nonfinite(const native::options &op, char conversion,
+                                                   bool negative, bool nan) {
+  field f;
+  native::nonfinite_field(op, conversion, negative, nan, f);
+  return out_.put(f, fit::spare);
+}
+
 template <size_t Limbs, size_t Words>
 int converter::decimal(const native::options &op, char conversion,
                        portkit::float_bits::binary<Words> &b) {
-  using portkit::float_bits::kind;
-  field f;
-  if (b.what == kind::infinity || b.what == kind::nan) {
-    native::nonfinite_field(op, conversion, b.negative, b.what == kind::nan, f);
-    return out_.put(f, fit::spare);
-  }
+  if (b.what == portkit::float_bits::kind::infinity || b.what == portkit::float_bits::kind::nan)
+    return nonfinite(op, conversion, b.negative, b.what == portkit::float_bits::kind::nan);
   if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  field f;
   portkit::printf_float::decimal_text<Limbs> text;
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
@@ -554,13 +560,10 @@ int converter::grouped(const native::options &op, char conversion, const printf_
 // One body for both types: the digits are read first.
 __attribute__((noinline)) int converter::hexadecimal(const native::options &op, char conversion,
                                                      const portkit::float_bits::hex &h) {
-  using portkit::float_bits::kind;
-  field f;
-  if (h.what == kind::infinity || h.what == kind::nan) {
-    native::nonfinite_field(op, conversion, h.negative, h.what == kind::nan, f);
-    return out_.put(f, fit::spare);
-  }
+  if (h.what == portkit::float_bits::kind::infinity || h.what == portkit::float_bits::kind::nan)
+    return nonfinite(op, conversion, h.negative, h.what == portkit::float_bits::kind::nan);
   if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  field f;
   portkit::printf_float::hex_text text;
   if (!text.describe(op, conversion, h, env.mode(), env.numeric(false), f)) return EOVERFLOW;
   return out_.put_body(f, text);
