@@ -230,10 +230,14 @@ template <size_t Limbs> struct decimal_value {
     return first == end ? 1 : end - first;
   }
 
-  // k's digits from weight 10^CUT on, rounded; nothing changes for CUT <= 0.
-  __attribute__((noinline)) void round_at(long cut, bool negative, rounding mode) {
-    if (cut <= 0) return;
-    const size_t c = static_cast<size_t>(cut);
+  // k's digits from weight 10^CUT on, rounded; nothing changes for CUT <= 0
+  // (as for the digits made as characters, mostly rounded already).
+  void round_at(long cut, bool negative, rounding mode) {
+    if (cut > 0) cut_at(static_cast<size_t>(cut), negative, mode);
+  }
+
+  __attribute__((noinline)) void cut_at(size_t c, bool negative, rounding mode) {
+    const long cut = static_cast<long>(c);
     t += cut;
     if (!textual) {
       const bool up =

@@ -115,7 +115,7 @@ public:
         return layout_fixed(op, p, alt, f);
       }
       const size_t sig = p == 0 ? 1 : p;
-      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig, mode))
+      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig))
         load(b);
     }
     v_.t = -s_;
@@ -136,7 +136,7 @@ public:
     // rounds up to it stays in the exponent style with no fraction digit,
     // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
     const size_t sig = p == 0 ? 1 : p;
-    const long before = rounded_ ? before_ : v_.zero() ? 0 : digits - 1 - s_;
+    const long before = v_.zero() ? 0 : digits - 1 - s_;
     v_.round_at(digits - static_cast<long>(sig), negative_, mode);
     v_.renormalize(sig);
     const long x = v_.exponent();
@@ -164,7 +164,7 @@ public:
   }
 
   // Writes the f.body_len bytes of the body at Q.
-  __attribute__((noinline)) void write(char *q) const {
+  void write(char *q) const {
     if (exponent_style_)
       write_exponent(q);
     else
@@ -183,11 +183,11 @@ private:
   // digit, exactly, so the digits are the expansion's own; one more digit,
   // a 1, stands for the rest when any of it is not zero. Every rounding
   // above that last digit sees what it would see in the whole expansion.
-  // For FIXED, the digits down to 10^-(P+1); otherwise SIG significant
-  // ones. False (nothing done) when that is more than this way takes.
+  // For FIXED, the digits down to 10^-(P+1); otherwise KEEP significant
+  // ones and one more; the conversion rounds them as the whole expansion.
+  // False (nothing done) when that is more than this way takes.
   template <size_t Words>
-  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep,
-                      rounding mode) {
+  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep) {
     static constexpr size_t kMaxDigits = decltype(v_)::kTextDigits;
     const size_t sig = keep + 1; // and one to round by
     // The fraction has -e bits (below 2^16500 for every format).
@@ -221,7 +221,9 @@ private:
     size_t want;
     if (top > 0) {
       float_decimal::big<8> w;
-      if (top <= 64) { // in 64-bit arithmetic
+      // A significand of 64 bits or fewer with a fraction has an integer
+      // part below 2^64.
+      if (Words <= 2 || top <= 64) { // in 64-bit arithmetic
         w.set(whole[0]);
       } else {
         uint32_t words[4] = {static_cast<uint32_t>(whole[0]), static_cast<uint32_t>(whole[0] >> 32),
@@ -241,19 +243,16 @@ private:
       const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
       unsigned e = k;
 #if defined(__SIZEOF_INT128__)
-      if (e != 0) { // by up to 5^27 a step, in 64-bit words
+      if (e >= 27) { // by 5^27 a step, in 64-bit words
         uint64_t w[kFractionWords / 2 + 1];
         size_t n64 = (n + 1) / 2;
         for (size_t i = 0; i < n64; ++i)
           w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
-        for (; e != 0;) {
-          const unsigned step = e < 27 ? e : 27;
-          uint64_t m = 1;
-          for (unsigned i = 0; i < step; ++i) m *= 5;
-          e -= step;
+        for (; e >= 27; e -= 27) {
+          static constexpr uint64_t kPow5_27 = 7450580596923828125u;
           uint64_t c = 0;
           for (size_t i = 0; i < n64; ++i) {
-            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * m + c;
+            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * kPow5_27 + c;
             w[i] = static_cast<uint64_t>(v);
             c = static_cast<uint64_t>(v >> 64);
           }
@@ -266,7 +265,7 @@ private:
         }
         while (n > 0 && a[n - 1] == 0) --n;
       }
-#else
+#endif
       while (e != 0) { // by up to 5^13 a step
         const unsigned step = e < 13 ? e : 13;
         uint32_t m = 1;
@@ -280,7 +279,6 @@ private:
         }
         if (c != 0) a[n++] = static_cast<uint32_t>(c);
       }
-#endif
       sh -= k;
       want = sig;
       last = -static_cast<long>(k);
@@ -340,34 +338,11 @@ private:
       take(d);
     }
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
-    // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
-    // but the last, which has weight 10^-(P+1).
-    size_t lead = 0;
-    while (lead < nd && digits[lead] == '0') ++lead;
-    before_ = lead < nd ? last + static_cast<long>(nd - 1 - lead) : 0;
-    rounded_ = true;
-    const size_t kept = fixed ? nd - 1 : lead + keep < nd ? lead + keep : nd;
-    if (kept < nd) {
-      const unsigned dropped = static_cast<unsigned>(digits[kept] - '0');
-      for (size_t i = kept + 1; i < nd && !rest; ++i) rest = digits[i] != '0';
-      const bool odd = kept > 0 && ((digits[kept - 1] - '0') & 1) != 0;
-      last += static_cast<long>(nd - kept);
-      nd = kept;
-      if (float_decimal::rounds_up(dropped, rest, odd, b.negative, mode)) {
-        size_t i = nd;
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i > 0) {
-          ++digits[i - 1];
-        } else { // all nines: one digit more
-          memmove(digits + 1, digits, nd);
-          digits[0] = '1';
-          ++nd;
-        }
-      }
-    } else if (rest) { // too few digits to round here; the rest stands as a 1
+    // A rest that is not zero stands as a last digit 1, below every place
+    // the conversion rounds at.
+    if (rest) {
       digits[nd++] = '1';
       --last;
-      rounded_ = false;
     }
     v_.in_text(1, 1 + nd);
     s_ = -last;
@@ -447,7 +422,7 @@ private:
   }
 
   // The digits of k and then zeros, LEN in all, at Q.
-  char *put_digits(char *q, size_t len) const {
+  __attribute__((noinline)) char *put_digits(char *q, size_t len) const {
     const size_t kd = v_.digits();
     if (len == 0) return q;
     q = v_.write(q);
@@ -498,9 +473,6 @@ private:
   float_decimal::decimal_value<Limbs> v_;
   const numeric *nm_ = nullptr;
   long s_ = 0;
-  // The exponent of the first digit before leading_digits rounded it.
-  long before_ = 0;
-  bool rounded_ = false;
   long x_ = 0;
   size_t fd_ = 0;
   size_t int_digits_ = 0;
@@ -518,8 +490,7 @@ private:
 // last that is not zero.
 class hex_text {
 public:
-  __attribute__((noinline)) bool describe(const printf_width::resolved &op, char conversion,
-                                          const float_bits::hex &h,
+  bool describe(const printf_width::resolved &op, char conversion, const float_bits::hex &h,
                 rounding mode, const numeric &nm, printf_write::field &f) {
     nm_ = &nm;
     upper_ = conversion == 'A';
@@ -561,7 +532,7 @@ public:
     return true;
   }
 
-  __attribute__((noinline)) void write(char *q) const {
+  void write(char *q) const {
     const char *digits = upper_ ? printf_write::kUpperHex : printf_write::kLowerHex;
     *q++ = digits[h_.lead];
     if (radix_) {
