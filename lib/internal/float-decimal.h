@@ -85,7 +85,7 @@ template <size_t Limbs> struct big {
     }
   }
 
-  // Multiplies by M, at most 2^32 / ... any M with M * 10^9 + M < 2^64.
+  // Multiplies by M, any M with M * (10^9 + 1) < 2^64.
   __attribute__((noinline)) void mul_small(uint64_t m) {
     uint64_t carry = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -99,14 +99,15 @@ template <size_t Limbs> struct big {
     }
   }
 
+  // In the largest steps mul_small takes: 2^34 and 5^14.
   void mul_pow2(unsigned e) {
-    for (; e >= 29; e -= 29) mul_small(uint64_t{1} << 29);
+    for (; e >= 34; e -= 34) mul_small(uint64_t{1} << 34);
     if (e != 0) mul_small(uint64_t{1} << e);
   }
 
   void mul_pow5(unsigned e) {
-    static constexpr uint64_t kPow5_13 = 1220703125u;
-    for (; e >= 13; e -= 13) mul_small(kPow5_13);
+    static constexpr uint64_t kPow5_14 = 6103515625u;
+    for (; e >= 14; e -= 14) mul_small(kPow5_14);
     uint64_t m = 1;
     for (; e != 0; --e) m *= 5;
     if (m != 1) mul_small(m);
