@@ -263,6 +263,43 @@ TEST(PrintfFloat, HexDigitsCarryAtEveryPosition) {
   EXPECT_EQ(compare_in_every_mode(long_values, precisions("#", "La", 0, 30)), 0u);
 }
 
+#if PORTKIT_LONG_DOUBLE_FORMAT == 3
+// Pairs of doubles of every kind: the first subnormal, the smallest
+// normal or any, a power of two (a second double of the other sign
+// borrows from it), the second at every distance from the first (above
+// it too, and beyond the shift range), of either sign.
+TEST(PrintfFloat, IbmPairsOfEveryKind) {
+  rng r{0x94D049BB133111EBu};
+  std::vector<long double> values;
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t sign = r.next() & (uint64_t{1} << 63);
+    uint64_t high = r.next() & ~(uint64_t{1} << 63);
+    switch (r.below(4)) {
+    case 0: high &= (uint64_t{1} << 52) - 1; break; // subnormal
+    case 1: high = (high & ((uint64_t{1} << 52) - 1)) | (uint64_t{1 + r.below(2)} << 52); break;
+    case 2: high &= ~((uint64_t{1} << 52) - 1); break; // a power of two
+    default: break;
+    }
+    if ((high >> 52) >= 0x7FF || high == 0) continue;
+    const int exponent = static_cast<int>(high >> 52) - static_cast<int>(r.below(260)) + 130;
+    uint64_t low = r.next() & ((uint64_t{1} << 52) - 1);
+    if (exponent > 0 && exponent < 0x7FF && r.below(8) != 0)
+      low |= static_cast<uint64_t>(exponent) << 52;
+    else if (r.below(2) == 0)
+      low = r.next() & ~(uint64_t{1} << 63);
+    if ((low >> 52) >= 0x7FF) continue;
+    low |= r.next() & (uint64_t{1} << 63);
+    const double d[2] = {double_of(high | sign), double_of(low)};
+    long double x;
+    memcpy(&x, d, sizeof x);
+    values.push_back(x);
+  }
+  EXPECT_EQ(compare_in_every_mode(values, {"%La", "%.0La", "%.13LA", "%#.20La", "%.40Le", "%.35Lg",
+                                           "%.20Lf", "%Lg", "%.1100Lf"}),
+            0u);
+}
+#endif
+
 TEST(PrintfFloat, ExtremesAtFullPrecision) {
   const std::vector<double> doubles = {DBL_MAX,
                                        -DBL_MAX,

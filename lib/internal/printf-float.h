@@ -115,8 +115,7 @@ public:
         return layout_fixed(op, p, alt, f);
       }
       const size_t sig = p == 0 ? 1 : p;
-      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig))
-        load(b);
+      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig)) load(b);
     }
     v_.t = -s_;
     const long digits = static_cast<long>(v_.digits());
@@ -392,7 +391,8 @@ private:
 
   // The fixed style with FD fraction digits; the value's last digit has
   // weight 10^t >= 10^-FD.
-  __attribute__((noinline)) bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt, printf_write::field &f) {
+  __attribute__((noinline)) bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt,
+                                              printf_write::field &f) {
     exponent_style_ = false;
     fd_ = fd;
     radix_ = fd > 0 || alt;
@@ -406,8 +406,8 @@ private:
     return finish(op, body + fd, f);
   }
 
-  __attribute__((noinline)) bool layout_exponent(const printf_width::resolved &op, size_t fd, bool alt,
-                       printf_write::field &f) {
+  __attribute__((noinline)) bool layout_exponent(const printf_width::resolved &op, size_t fd,
+                                                 bool alt, printf_write::field &f) {
     exponent_style_ = true;
     separators_ = 0;
     fd_ = fd;
