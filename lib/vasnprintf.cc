@@ -856,12 +856,8 @@ bool one_pass::rest_stays(const char *rest) {
     const route r = portkit::printf_route::choose(dp, kind, conv_.env);
     if (r == route::delegate) return false;
     // A long double decides by its value, though only a finite one with
-    // the 'I' flag (or in "aA" where that is not read here, or a value not
-    // read here) is handed on.
-    if (r == route::long_double &&
-        (!portkit::float_bits::kLongDoubleAllRead || (dp.flag_bits & DF_LOCALE_DIGITS) != 0 ||
-         ((dp.conversion_char | 0x20) == 'a' && !portkit::float_bits::kLongDoubleHex)))
-      return false;
+    // the 'I' flag is handed on.
+    if (r == route::long_double && (dp.flag_bits & DF_LOCALE_DIGITS) != 0) return false;
   }
   return true;
 }

@@ -152,7 +152,6 @@ inline void decompose(double x, hex &h) {
 
 #if PORTKIT_LONG_DOUBLE_FORMAT == 1
 inline constexpr size_t kLongDoubleWords = 2;
-inline constexpr bool kLongDoubleHex = true;
 
 inline kind class_of(long double x) {
   const x87::fields f = x87::decompose(x);
@@ -181,7 +180,6 @@ inline void decompose(long double x, hex &h) {
 
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 inline constexpr size_t kLongDoubleWords = 4;
-inline constexpr bool kLongDoubleHex = true;
 
 inline kind class_of(long double x) {
   const binary128::fields f = binary128::decompose(x);
@@ -223,7 +221,6 @@ inline void decompose(long double x, hex &h) {
 // For any value arithmetic makes that is the exact sum; for other pairs it
 // is the C library's reading, reproduced.
 inline constexpr size_t kLongDoubleWords = 4;
-inline constexpr bool kLongDoubleHex = true;
 
 inline void halves(long double x, double &high, double &low) {
   double d[2];
@@ -301,7 +298,6 @@ inline void decompose(long double x, hex &h) {
 
 #else
 inline constexpr size_t kLongDoubleWords = kDoubleWords;
-inline constexpr bool kLongDoubleHex = true;
 
 inline kind class_of(long double x) { return fields_of(static_cast<double>(x)).what; }
 inline void decompose(long double x, binary<kLongDoubleWords> &b) {
@@ -309,10 +305,6 @@ inline void decompose(long double x, binary<kLongDoubleWords> &b) {
 }
 inline void decompose(long double x, hex &h) { decompose(static_cast<double>(x), h); }
 #endif
-
-// Every finite value is converted here.
-inline constexpr bool kLongDoubleAllRead = true;
-inline constexpr bool read_here(long double) { return true; }
 
 } // namespace portkit::float_bits
 
