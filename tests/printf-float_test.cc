@@ -294,6 +294,14 @@ TEST(PrintfFloat, IbmPairsOfEveryKind) {
     memcpy(&x, d, sizeof x);
     values.push_back(x);
   }
+  // A borrow that takes the smallest normal first double below it.
+  for (const double low : {-0x1p-1074, -0x1p-1060, -0x1p-1023, -0x3p-1074})
+    for (const double high : {0x1p-1022, -0x1p-1022, 0x1p-1021}) {
+      const double d[2] = {high, high < 0 ? -low : low};
+      long double x;
+      memcpy(&x, d, sizeof x);
+      values.push_back(x);
+    }
   EXPECT_EQ(compare_in_every_mode(values, {"%La", "%.0La", "%.13LA", "%#.20La", "%.40Le", "%.35Lg",
                                            "%.20Lf", "%Lg", "%.1100Lf"}),
             0u);
