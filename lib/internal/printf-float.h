@@ -454,10 +454,12 @@ private:
   }
 
   void write_exponent(char *q) const {
+    // The digits R bytes in, then the first moved before the radix
+    // character that takes their place.
     const size_t r = radix_ ? nm_->radix_len : 0;
-    put_digits(q, 1 + fd_);
+    put_digits(q + r, 1 + fd_);
     if (r > 0) {
-      memmove(q + 1 + r, q + 1, fd_);
+      q[0] = q[r];
       memcpy(q + 1, nm_->radix, r);
     }
     q += 1 + r + fd_;
