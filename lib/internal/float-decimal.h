@@ -206,12 +206,12 @@ inline bool rounds_up(unsigned dropped, bool rest, bool odd, bool negative, roun
 // as such, never turned into limbs.
 template <size_t Limbs> struct decimal_value {
   // Room for the most digits made as characters, a step's nine past them,
-  // and one in front for a carry.
+  // one in front for a carry and eight more for leading zeros skipped.
   static constexpr size_t kTextDigits = 80;
 
   big<Limbs> k;
   long t = 0;
-  char text[kTextDigits + 11];
+  char text[kTextDigits + 19];
   size_t first = 1, end = 1;
   bool textual = false;
 

@@ -194,7 +194,9 @@ private:
     const unsigned shift = static_cast<unsigned>(-b.e);
     const int top = b.top();
     if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
-    char *const digits = v_.text + 1; // and a step's nine past the last
+    // From one byte in (room for a carry), and a step's nine past the last;
+    // a first step's leading zeros are skipped by moving the start past them.
+    char *digits = v_.text + 1;
     size_t nd = 0;
     uint32_t a[kFractionWords];
     size_t n = 0;
@@ -294,7 +296,7 @@ private:
       if (!significant) { // the leading zeros of the scaled value
         got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
         last -= static_cast<long>(9 - got);
-        memmove(t, t + 9 - got, got);
+        if (got != 0) digits += 9 - got; // nd is 0
         significant = got != 0;
       }
       const size_t use = got < want - nd ? got : want - nd;
@@ -343,7 +345,8 @@ private:
       digits[nd++] = '1';
       --last;
     }
-    v_.in_text(1, 1 + nd);
+    const size_t from = static_cast<size_t>(digits - v_.text);
+    v_.in_text(from, from + nd);
     s_ = -last;
     return true;
   }
