@@ -395,6 +395,7 @@ private:
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
   template <typename Float>
   int any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x);
+  int nonfinite(const native::options &op, char conversion, bool negative, bool nan);
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   template <size_t Limbs, size_t Words>
@@ -497,16 +498,21 @@ int converter::wide_string(const native::options &op, const wchar_t *ws) {
   return out_.put(f, fit::spare);
 }
 
+// A NaN or an infinity, for both types and both converters.
+__attribute__((noinline)) int converter::nonfinite(const native::options &op, char conversion,
+                                                   bool negative, bool nan) {
+  field f;
+  native::nonfinite_field(op, conversion, negative, nan, f);
+  return out_.put(f, fit::spare);
+}
+
 template <size_t Limbs, size_t Words>
 int converter::decimal(const native::options &op, char conversion,
                        portkit::float_bits::binary<Words> &b) {
-  using portkit::float_bits::kind;
-  field f;
-  if (b.what == kind::infinity || b.what == kind::nan) {
-    native::nonfinite_field(op, conversion, b.negative, b.what == kind::nan, f);
-    return out_.put(f, fit::spare);
-  }
+  if (b.what == portkit::float_bits::kind::infinity || b.what == portkit::float_bits::kind::nan)
+    return nonfinite(op, conversion, b.negative, b.what == portkit::float_bits::kind::nan);
   if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  field f;
   portkit::printf_float::decimal_text<Limbs> text;
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
@@ -554,13 +560,10 @@ int converter::grouped(const native::options &op, char conversion, const printf_
 // One body for both types: the digits are read first.
 __attribute__((noinline)) int converter::hexadecimal(const native::options &op, char conversion,
                                                      const portkit::float_bits::hex &h) {
-  using portkit::float_bits::kind;
-  field f;
-  if (h.what == kind::infinity || h.what == kind::nan) {
-    native::nonfinite_field(op, conversion, h.negative, h.what == kind::nan, f);
-    return out_.put(f, fit::spare);
-  }
+  if (h.what == portkit::float_bits::kind::infinity || h.what == portkit::float_bits::kind::nan)
+    return nonfinite(op, conversion, h.negative, h.what == portkit::float_bits::kind::nan);
   if (native::floating_overflows(op, conversion)) return EOVERFLOW;
+  field f;
   portkit::printf_float::hex_text text;
   if (!text.describe(op, conversion, h, env.mode(), env.numeric(false), f)) return EOVERFLOW;
   return out_.put_body(f, text);
@@ -568,10 +571,15 @@ __attribute__((noinline)) int converter::hexadecimal(const native::options &op, 
 
 // A double, or a finite long double that is not zero (the special text
 // has those): one converter, in the long double's sizes, for both types.
+__attribute__((noinline)) bool float_options(const printf_directive &dp,
+                                             const printf_arg_slot *slots, native::options &op) {
+  return native::read_options(dp, slots, op); // one copy for both types
+}
+
 template <typename Float>
 int converter::any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x) {
   native::options op;
-  if (!native::read_options(dp, slots, op)) return EOVERFLOW;
+  if (!float_options(dp, slots, op)) return EOVERFLOW;
   if ((dp.conversion_char | 0x20) == 'a') {
     portkit::float_bits::hex h;
     portkit::float_bits::decompose(x, h);
@@ -848,12 +856,8 @@ bool one_pass::rest_stays(const char *rest) {
     const route r = portkit::printf_route::choose(dp, kind, conv_.env);
     if (r == route::delegate) return false;
     // A long double decides by its value, though only a finite one with
-    // the 'I' flag (or in "aA" where that is not read here, or a value not
-    // read here) is handed on.
-    if (r == route::long_double &&
-        (!portkit::float_bits::kLongDoubleAllRead || (dp.flag_bits & DF_LOCALE_DIGITS) != 0 ||
-         ((dp.conversion_char | 0x20) == 'a' && !portkit::float_bits::kLongDoubleHex)))
-      return false;
+    // the 'I' flag is handed on.
+    if (r == route::long_double && (dp.flag_bits & DF_LOCALE_DIGITS) != 0) return false;
   }
   return true;
 }

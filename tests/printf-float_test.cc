@@ -247,6 +247,67 @@ TEST(PrintfFloat, ExactTiesAtEveryPosition) {
   EXPECT_EQ(compare_in_every_mode(long_ties, long_formats), 0u);
 }
 
+// "%a" rounded at every digit of fractions that carry through all of them
+// (2 - 2^-k, a run of ones) or stop at a tie (1 + 2^-k), either sign.
+TEST(PrintfFloat, HexDigitsCarryAtEveryPosition) {
+  std::vector<double> values;
+  std::vector<long double> long_values;
+  for (int k = 1; k <= LDBL_MANT_DIG; ++k) {
+    if (k <= DBL_MANT_DIG)
+      for (const double v : {2 - ldexp(1, -k), 1 + ldexp(1, -k), 0x1.8p-1030 - ldexp(1, -1030 - k)})
+        values.insert(values.end(), {v, -v});
+    for (const long double v : {2 - ldexpl(1, -k), 1 + ldexpl(1, -k)})
+      long_values.insert(long_values.end(), {v, -v});
+  }
+  EXPECT_EQ(compare_in_every_mode(values, precisions("", "a", 0, 15)), 0u);
+  EXPECT_EQ(compare_in_every_mode(long_values, precisions("#", "La", 0, 30)), 0u);
+}
+
+#if PORTKIT_LONG_DOUBLE_FORMAT == 3
+// Pairs of doubles of every kind: the first subnormal, the smallest
+// normal or any, a power of two (a second double of the other sign
+// borrows from it), the second at every distance from the first (above
+// it too, and beyond the shift range), of either sign.
+TEST(PrintfFloat, IbmPairsOfEveryKind) {
+  rng r{0x94D049BB133111EBu};
+  std::vector<long double> values;
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t sign = r.next() & (uint64_t{1} << 63);
+    uint64_t high = r.next() & ~(uint64_t{1} << 63);
+    switch (r.below(4)) {
+    case 0: high &= (uint64_t{1} << 52) - 1; break; // subnormal
+    case 1: high = (high & ((uint64_t{1} << 52) - 1)) | (uint64_t{1 + r.below(2)} << 52); break;
+    case 2: high &= ~((uint64_t{1} << 52) - 1); break; // a power of two
+    default: break;
+    }
+    if ((high >> 52) >= 0x7FF || high == 0) continue;
+    const int exponent = static_cast<int>(high >> 52) - static_cast<int>(r.below(260)) + 130;
+    uint64_t low = r.next() & ((uint64_t{1} << 52) - 1);
+    if (exponent > 0 && exponent < 0x7FF && r.below(8) != 0)
+      low |= static_cast<uint64_t>(exponent) << 52;
+    else if (r.below(2) == 0)
+      low = r.next() & ~(uint64_t{1} << 63);
+    if ((low >> 52) >= 0x7FF) continue;
+    low |= r.next() & (uint64_t{1} << 63);
+    const double d[2] = {double_of(high | sign), double_of(low)};
+    long double x;
+    memcpy(&x, d, sizeof x);
+    values.push_back(x);
+  }
+  // A borrow that takes the smallest normal first double below it.
+  for (const double low : {-0x1p-1074, -0x1p-1060, -0x1p-1023, -0x3p-1074})
+    for (const double high : {0x1p-1022, -0x1p-1022, 0x1p-1021}) {
+      const double d[2] = {high, high < 0 ? -low : low};
+      long double x;
+      memcpy(&x, d, sizeof x);
+      values.push_back(x);
+    }
+  EXPECT_EQ(compare_in_every_mode(values, {"%La", "%.0La", "%.13LA", "%#.20La", "%.40Le", "%.35Lg",
+                                           "%.20Lf", "%Lg", "%.1100Lf"}),
+            0u);
+}
+#endif
+
 TEST(PrintfFloat, ExtremesAtFullPrecision) {
   const std::vector<double> doubles = {DBL_MAX,
                                        -DBL_MAX,

@@ -65,16 +65,25 @@ template <size_t Words> struct binary {
   }
 };
 
-// Hexadecimal digits for "%a": LEAD, then DIGITS fraction digits FRAC
-// (most significant first), times 2^E.
+// Hexadecimal digits for "%a": LEAD, then DIGITS fraction digits, packed
+// four bits a digit from the top of HIGH:LOW (the first digit is bits
+// 124-127 of HIGH, every bit past the last digit zero), times 2^E.
 struct hex {
-  unsigned char frac[28];
+  uint64_t high = 0;
+  uint64_t low = 0;
   unsigned digits = 0;
   unsigned used = 0; // DIGITS without the trailing zeros
   unsigned lead = 0;
   int e = 0;
   bool negative = false;
   kind what = kind::zero;
+
+  // Fraction digit I (0 past the last).
+  unsigned digit(unsigned i) const {
+    if (i >= 32) return 0;
+    const uint64_t w = i < 16 ? high : low;
+    return static_cast<unsigned>(w >> (60 - 4 * (i % 16))) & 15;
+  }
 };
 
 inline uint64_t bits_of(double x) {
@@ -84,16 +93,19 @@ inline uint64_t bits_of(double x) {
 }
 
 inline void set_fraction(hex &h, uint64_t high, uint64_t low, unsigned digits) {
-  // HIGH:LOW holds DIGITS hex digits, right aligned.
+  // HIGH:LOW holds DIGITS hex digits, right aligned: moved to the top.
   h.digits = digits;
   const unsigned zeros = low != 0    ? static_cast<unsigned>(__builtin_ctzll(low)) / 4
                          : high != 0 ? (64 + static_cast<unsigned>(__builtin_ctzll(high))) / 4
                                      : digits;
   h.used = digits - zeros;
-  for (unsigned i = digits; i-- > 0;) {
-    h.frac[i] = static_cast<unsigned char>(low & 15);
-    low = (low >> 4) | (high << 60);
-    high >>= 4;
+  const unsigned shift = 128 - 4 * digits; // 16 to 76
+  if (shift >= 64) {
+    h.high = low << (shift - 64);
+    h.low = 0;
+  } else {
+    h.high = (high << shift) | (low >> (64 - shift));
+    h.low = low << shift;
   }
 }
 
@@ -140,7 +152,6 @@ inline void decompose(double x, hex &h) {
 
 #if PORTKIT_LONG_DOUBLE_FORMAT == 1
 inline constexpr size_t kLongDoubleWords = 2;
-inline constexpr bool kLongDoubleHex = true;
 
 inline kind class_of(long double x) {
   const x87::fields f = x87::decompose(x);
@@ -169,7 +180,6 @@ inline void decompose(long double x, hex &h) {
 
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 2
 inline constexpr size_t kLongDoubleWords = 4;
-inline constexpr bool kLongDoubleHex = true;
 
 inline kind class_of(long double x) {
   const binary128::fields f = binary128::decompose(x);
@@ -199,13 +209,18 @@ inline void decompose(long double x, hex &h) {
 }
 
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 3
-// The value is the sum of two doubles. The C library prints it from a
-// 106-bit significand: the second double's bits aligned 53 places below
-// the first's last one, those further down dropped. The digits here are
-// those of that number.
+// The value is the sum of two doubles. The C library prints it from one
+// significand made of both, and so does this: the first double's 52
+// fraction bits HI, then a 64-bit word LO whose bit 59 weighs as the bit
+// 53 places below HI's last, the second double's significand shifted there
+// (the shift amount taken modulo 128, and a shift of 64 to 127 leaving
+// nothing, as the target's shift instructions do), the top four bits of LO
+// falling on HI's last four and OR-ed into them. A second double of the
+// other sign is subtracted from LO and borrows from HI. "%La" shows all
+// 112 bits; the decimal digits are those of the 106 down to LO's bit 7.
+// For any value arithmetic makes that is the exact sum; for other pairs it
+// is the C library's reading, reproduced.
 inline constexpr size_t kLongDoubleWords = 4;
-// "%La" of the pair is not read here yet.
-inline constexpr bool kLongDoubleHex = false;
 
 inline void halves(long double x, double &high, double &low) {
   double d[2];
@@ -220,76 +235,75 @@ inline kind class_of(long double x) {
   return fields_of(high).what;
 }
 
-// A pair whose first double is subnormal and whose second is not zero (no
-// arithmetic makes one) is read by the C library in a way not reproduced
-// below: such a value goes to it.
-inline constexpr bool kLongDoubleAllRead = false;
-inline bool read_here(long double x) {
-  double high, low;
-  halves(x, high, low);
-  const double_fields l = fields_of(low);
-  return fields_of(high).exponent != 0 || (l.exponent == 0 && l.fraction == 0);
-}
+struct ibm_significand {
+  uint64_t hi, lo;
+  unsigned exponent; // biased, the first double's (one less after a borrow)
+  bool subnormal;    // the first double
+  bool negative;
+  kind what;
+};
 
-inline void decompose(long double x, binary<kLongDoubleWords> &b) {
+inline ibm_significand read_ibm(long double x) {
   double high, low;
   halves(x, high, low);
   const double_fields h = fields_of(high), l = fields_of(low);
-  if (h.exponent == 0) { // a subnormal (or zero) first double has no second
-    binary<kDoubleWords> d;
-    decompose(high, d);
-    b.negative = d.negative;
-    b.what = d.what;
-    b.set(0, (uint64_t{d.w[1]} << 32) | d.w[0], d.e);
-    return;
-  }
-  b.negative = h.negative;
-  b.what = h.what;
-  // Seven bits below the 106, then dropped: the amount subtracted for a
-  // second double of the other sign is rounded up on that grid.
-  uint64_t hi = h.fraction, lo = l.fraction << 7;
-  int e = static_cast<int>(h.exponent) - 1023;
+  ibm_significand r{h.fraction, l.fraction << 7, h.exponent, h.exponent == 0, h.negative, h.what};
   if (l.exponent != 0)
-    lo |= uint64_t{1} << 59;
+    r.lo |= uint64_t{1} << 59;
   else
-    lo <<= 1;
+    r.lo <<= 1;
   const int ediff = static_cast<int>(h.exponent) - static_cast<int>(l.exponent) - 53;
-  if (ediff > 0)
-    lo = ediff < 64 ? lo >> ediff : 0;
-  else if (ediff < 0)
-    lo <<= -ediff;
-  if (h.negative != l.negative && lo != 0) {
-    lo = (uint64_t{1} << 60) - lo;
-    if (hi == 0) { // a borrow from the implicit bit
-      hi = 0x000FFFFFFFFFFFFEu | (lo >> 59);
-      lo = 0x0FFFFFFFFFFFFFFFu & (lo << 1);
-      --e;
+  if (ediff > 0) {
+    r.lo = ediff < 64 ? r.lo >> ediff : 0;
+  } else if (ediff < 0) {
+    const unsigned shift = static_cast<unsigned>(-ediff) % 128;
+    r.lo = shift < 64 ? r.lo << shift : 0;
+  }
+  if (h.negative != l.negative && r.lo != 0) {
+    r.lo = (uint64_t{1} << 60) - r.lo;
+    if (r.hi == 0) { // a borrow from the implicit bit
+      r.hi = 0x000FFFFFFFFFFFFEu | (r.lo >> 59);
+      r.lo = 0x0FFFFFFFFFFFFFFFu & (r.lo << 1);
+      --r.exponent;
     } else {
-      --hi;
+      --r.hi;
     }
   }
-  const uint64_t low_word = (hi << 53) | (lo >> 7);
-  const uint64_t high_word = (hi >> 11) | (uint64_t{1} << 41); // the implicit bit, 2^105
-  b.set(high_word, low_word, e - 105);
+  return r;
 }
 
-inline void decompose(long double, hex &h) { h.what = kind::nan; }
+inline void decompose(long double x, binary<kLongDoubleWords> &b) {
+  const ibm_significand r = read_ibm(x);
+  b.negative = r.negative;
+  b.what = r.what;
+  const uint64_t low_word = (r.hi << 53) | (r.lo >> 7);
+  uint64_t high_word = r.hi >> 11;
+  int e = static_cast<int>(r.exponent) - 1023 - 105;
+  if (r.subnormal) // no implicit bit, the exponent of the smallest normal double
+    e = 1 - 1023 - 105;
+  else
+    high_word |= uint64_t{1} << 41; // the implicit bit, 2^105
+  b.set(high_word, low_word, e);
+}
+
+inline void decompose(long double x, hex &h) {
+  const ibm_significand r = read_ibm(x);
+  h.negative = r.negative;
+  h.what = r.what;
+  h.lead = r.exponent != 0;
+  h.e = r.what == kind::zero ? 0 : r.exponent == 0 ? -1022 : static_cast<int>(r.exponent) - 1023;
+  // HI:LO as 112 bits, right aligned: HI above bit 60, LO's top four OR-ed.
+  set_fraction(h, r.hi >> 4, (r.hi << 60) | r.lo, 28);
+}
 
 #else
 inline constexpr size_t kLongDoubleWords = kDoubleWords;
-inline constexpr bool kLongDoubleHex = true;
 
 inline kind class_of(long double x) { return fields_of(static_cast<double>(x)).what; }
 inline void decompose(long double x, binary<kLongDoubleWords> &b) {
   decompose(static_cast<double>(x), b);
 }
 inline void decompose(long double x, hex &h) { decompose(static_cast<double>(x), h); }
-#endif
-
-#if PORTKIT_LONG_DOUBLE_FORMAT != 3
-// Every finite value of the other formats is converted here.
-inline constexpr bool kLongDoubleAllRead = true;
-inline constexpr bool read_here(long double) { return true; }
 #endif
 
 } // namespace portkit::float_bits

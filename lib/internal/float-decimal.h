@@ -26,6 +26,46 @@ inline constexpr uint32_t kBase = 1000000000u;
 inline constexpr uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
+// The nine digits of V (below 10^9), leading zeros included, at Q.
+inline void put_nine(char *q, uint32_t v) {
+  const uint32_t low = v % 100000000u, high = low / 10000u, tail = low % 10000u;
+  q[0] = static_cast<char>('0' + v / 100000000u);
+  decimal::put_pair(q + 3, high / 100u);
+  decimal::put_pair(q + 5, high % 100u);
+  decimal::put_pair(q + 7, tail / 100u);
+  decimal::put_pair(q + 9, tail % 100u);
+}
+
+// The limbs of every size of big below share these.
+
+// The base-10^9 limbs L of the binary integer of NW 32-bit words W, least
+// significant first (W is consumed); returns their count.
+__attribute__((noinline)) inline size_t limbs_of_binary(uint32_t *l, uint32_t *w, size_t nw) {
+  size_t n = 0;
+  while (nw > 0 && w[nw - 1] == 0) --nw;
+  while (nw > 0) {
+    uint64_t rem = 0;
+    for (size_t i = nw; i-- > 0;) {
+      const uint64_t cur = (rem << 32) | w[i];
+      w[i] = static_cast<uint32_t>(cur / kBase);
+      rem = cur % kBase;
+    }
+    l[n++] = static_cast<uint32_t>(rem);
+    while (nw > 0 && w[nw - 1] == 0) --nw;
+  }
+  return n;
+}
+
+// Writes the digits of the N limbs L (N > 0, the top one not zero) at Q;
+// returns their end.
+__attribute__((noinline)) inline char *write_limbs(const uint32_t *l, size_t n, char *q) {
+  const unsigned top = decimal::decimal_digits(l[n - 1]);
+  decimal::put_decimal(q + top, l[n - 1]);
+  q += top;
+  for (size_t i = n - 1; i-- > 0; q += 9) put_nine(q, l[i]);
+  return q;
+}
+
 // A non-negative integer of at most LIMBS base-10^9 limbs, least
 // significant first; n == 0 is zero. Sized by the caller for the largest
 // value of its type, so no operation here checks for room.
@@ -35,20 +75,7 @@ template <size_t Limbs> struct big {
 
   // The binary integer of NW 32-bit words W, least significant first (W is
   // consumed).
-  __attribute__((noinline)) void set_binary(uint32_t *w, size_t nw) {
-    n = 0;
-    while (nw > 0 && w[nw - 1] == 0) --nw;
-    while (nw > 0) {
-      uint64_t rem = 0;
-      for (size_t i = nw; i-- > 0;) {
-        const uint64_t cur = (rem << 32) | w[i];
-        w[i] = static_cast<uint32_t>(cur / kBase);
-        rem = cur % kBase;
-      }
-      l[n++] = static_cast<uint32_t>(rem);
-      while (nw > 0 && w[nw - 1] == 0) --nw;
-    }
-  }
+  void set_binary(uint32_t *w, size_t nw) { n = limbs_of_binary(l, w, nw); }
 
   void set(uint64_t v) {
     n = 0;
@@ -58,20 +85,7 @@ template <size_t Limbs> struct big {
     }
   }
 
-  // The decimal digits D[0..N) ('0' to '9', most significant first).
-  void set_digits(const char *d, size_t count) {
-    n = 0;
-    while (count > 0) {
-      const size_t take = count < 9 ? count : 9;
-      uint32_t v = 0;
-      for (size_t i = count - take; i < count; ++i) v = v * 10 + static_cast<uint32_t>(d[i] - '0');
-      l[n++] = v;
-      count -= take;
-    }
-    while (n > 0 && l[n - 1] == 0) --n;
-  }
-
-  // Multiplies by M, at most 2^32 / ... any M with M * 10^9 + M < 2^64.
+  // Multiplies by M, any M with M * (10^9 + 1) < 2^64.
   __attribute__((noinline)) void mul_small(uint64_t m) {
     uint64_t carry = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -85,14 +99,15 @@ template <size_t Limbs> struct big {
     }
   }
 
+  // In the largest steps mul_small takes: 2^34 and 5^14.
   void mul_pow2(unsigned e) {
-    for (; e >= 29; e -= 29) mul_small(uint64_t{1} << 29);
+    for (; e >= 34; e -= 34) mul_small(uint64_t{1} << 34);
     if (e != 0) mul_small(uint64_t{1} << e);
   }
 
   void mul_pow5(unsigned e) {
-    static constexpr uint64_t kPow5_13 = 1220703125u;
-    for (; e >= 13; e -= 13) mul_small(kPow5_13);
+    static constexpr uint64_t kPow5_14 = 6103515625u;
+    for (; e >= 14; e -= 14) mul_small(kPow5_14);
     uint64_t m = 1;
     for (; e != 0; --e) m *= 5;
     if (m != 1) mul_small(m);
@@ -162,23 +177,12 @@ template <size_t Limbs> struct big {
   }
 
   // Writes digits() bytes at Q; returns their end.
-  __attribute__((noinline)) char *write(char *q) const {
+  char *write(char *q) const {
     if (n == 0) {
       *q = '0';
       return q + 1;
     }
-    const unsigned top = decimal::decimal_digits(l[n - 1]);
-    decimal::put_decimal(q + top, l[n - 1]);
-    q += top;
-    for (size_t i = n - 1; i-- > 0;) {
-      uint32_t v = l[i];
-      for (int k = 8; k >= 0; --k) {
-        q[k] = static_cast<char>('0' + v % 10);
-        v /= 10;
-      }
-      q += 9;
-    }
-    return q;
+    return write_limbs(l, n, q);
   }
 };
 
@@ -195,42 +199,112 @@ inline bool rounds_up(unsigned dropped, bool rest, bool odd, bool negative, roun
   return false;
 }
 
-// A decimal value k * 10^t, rounded as a conversion asks.
+// A decimal value k * 10^t, rounded as a conversion asks. k is either the
+// big integer K or, after in_text(), the digit characters
+// text[first, end) (no leading zero; first == end for zero): the leading
+// digits of an expansion are made as characters, and rounded and written
+// as such, never turned into limbs.
 template <size_t Limbs> struct decimal_value {
+  // Room for the most digits made as characters, a step's nine past them,
+  // one in front for a carry and eight more for leading zeros skipped.
+  static constexpr size_t kTextDigits = 80;
+
   big<Limbs> k;
   long t = 0;
+  char text[kTextDigits + 19];
+  size_t first = 1, end = 1;
+  bool textual = false;
 
-  // k's digits from weight 10^CUT on, rounded; nothing changes for CUT <= 0.
+  // Takes text[FROM, TO) as k, its leading zeros dropped (FROM >= 1).
+  void in_text(size_t from, size_t to) {
+    while (from < to && text[from] == '0') ++from;
+    first = from;
+    end = to;
+    textual = true;
+  }
+
+  bool zero() const { return textual ? first == end : k.n == 0; }
+
+  // Decimal digits; 1 for zero, which prints as "0".
+  size_t digits() const {
+    if (!textual) return k.digits();
+    return first == end ? 1 : end - first;
+  }
+
+  // k's digits from weight 10^CUT on, rounded; nothing changes for CUT <= 0
+  // (as for the digits made as characters, mostly rounded already).
   void round_at(long cut, bool negative, rounding mode) {
-    if (cut <= 0) return;
-    const size_t c = static_cast<size_t>(cut);
-    const bool up =
-        rounds_up(k.digit(c - 1), k.nonzero_below(c - 1), (k.digit(c) & 1) != 0, negative, mode);
-    k.shift_right(c);
-    if (up) k.add_one();
+    if (cut > 0) cut_at(static_cast<size_t>(cut), negative, mode);
+  }
+
+  __attribute__((noinline)) void cut_at(size_t c, bool negative, rounding mode) {
+    const long cut = static_cast<long>(c);
     t += cut;
+    if (!textual) {
+      const bool up =
+          rounds_up(k.digit(c - 1), k.nonzero_below(c - 1), (k.digit(c) & 1) != 0, negative, mode);
+      k.shift_right(c);
+      if (up) k.add_one();
+      return;
+    }
+    const size_t n = end - first;
+    // The digit of weight 10^J.
+    const auto digit = [&](size_t j) {
+      return j < n ? static_cast<unsigned>(text[end - 1 - j] - '0') : 0u;
+    };
+    bool rest = false;
+    for (size_t j = 0; j + 1 < c && j < n && !rest; ++j) rest = text[end - 1 - j] != '0';
+    const bool up = rounds_up(digit(c - 1), rest, (digit(c) & 1) != 0, negative, mode);
+    end = n > c ? end - c : first;
+    if (!up) return;
+    size_t i = end;
+    while (i > first && text[i - 1] == '9') text[--i] = '0';
+    if (i > first)
+      ++text[i - 1];
+    else
+      text[--first] = '1'; // all nines, or nothing kept: one digit more
   }
 
   // The decimal exponent of the first digit (0 for zero).
-  long exponent() const { return k.n == 0 ? 0 : static_cast<long>(k.digits()) - 1 + t; }
+  long exponent() const { return zero() ? 0 : static_cast<long>(digits()) - 1 + t; }
 
   // Drops one trailing zero after a carry made k one digit longer than
   // DIGITS.
-  void renormalize(size_t digits) {
-    if (k.n != 0 && k.digits() > digits) {
+  void renormalize(size_t digits_wanted) {
+    if (zero() || digits() <= digits_wanted) return;
+    ++t;
+    if (textual)
+      --end;
+    else
       k.shift_right(1);
-      ++t;
-    }
   }
 
-  void strip_zeros() {
-    if (k.n == 0) {
+  __attribute__((noinline)) void strip_zeros() {
+    if (zero()) {
       t = 0;
+      return;
+    }
+    if (textual) {
+      while (text[end - 1] == '0') {
+        --end;
+        ++t;
+      }
       return;
     }
     const size_t z = k.trailing_zeros();
     k.shift_right(z);
     t += static_cast<long>(z);
+  }
+
+  // Writes digits() bytes at Q; returns their end.
+  char *write(char *q) const {
+    if (!textual) return k.write(q);
+    if (first == end) {
+      *q = '0';
+      return q + 1;
+    }
+    memcpy(q, text + first, end - first);
+    return q + (end - first);
   }
 };
 

@@ -103,7 +103,6 @@ public:
     const size_t p = op.has_precision ? op.precision : 6;
     negative_ = b.negative;
     if (b.what == float_bits::kind::zero) {
-      v_.k.n = 0;
       s_ = 0;
     } else {
       b.strip_trailing_zeros();
@@ -116,15 +115,14 @@ public:
         return layout_fixed(op, p, alt, f);
       }
       const size_t sig = p == 0 ? 1 : p;
-      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig, mode))
-        load(b);
+      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig)) load(b);
     }
     v_.t = -s_;
-    const long digits = static_cast<long>(v_.k.digits());
+    const long digits = static_cast<long>(v_.digits());
     switch (lower) {
     case 'f':
       v_.round_at(s_ - static_cast<long>(p), negative_, mode);
-      if (v_.k.n == 0) v_.t = 0;
+      if (v_.zero()) v_.t = 0;
       return layout_fixed(op, p, alt, f);
     case 'e':
       v_.round_at(digits - static_cast<long>(p) - 1, negative_, mode);
@@ -137,7 +135,7 @@ public:
     // rounds up to it stays in the exponent style with no fraction digit,
     // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
     const size_t sig = p == 0 ? 1 : p;
-    const long before = rounded_ ? before_ : v_.k.n == 0 ? 0 : digits - 1 - s_;
+    const long before = v_.zero() ? 0 : digits - 1 - s_;
     v_.round_at(digits - static_cast<long>(sig), negative_, mode);
     v_.renormalize(sig);
     const long x = v_.exponent();
@@ -158,7 +156,7 @@ public:
     }
     if (!alt) {
       v_.strip_zeros();
-      const size_t shown = v_.k.digits() - 1;
+      const size_t shown = v_.digits() - 1;
       if (shown < fd) fd = shown;
     }
     return layout_exponent(op, fd, alt, f);
@@ -184,19 +182,21 @@ private:
   // digit, exactly, so the digits are the expansion's own; one more digit,
   // a 1, stands for the rest when any of it is not zero. Every rounding
   // above that last digit sees what it would see in the whole expansion.
-  // For FIXED, the digits down to 10^-(P+1); otherwise SIG significant
-  // ones. False (nothing done) when that is more than this way takes.
+  // For FIXED, the digits down to 10^-(P+1); otherwise KEEP significant
+  // ones and one more; the conversion rounds them as the whole expansion.
+  // False (nothing done) when that is more than this way takes.
   template <size_t Words>
-  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep,
-                      rounding mode) {
-    static constexpr size_t kMaxDigits = 80;
+  bool leading_digits(const float_bits::binary<Words> &b, bool fixed, size_t p, size_t keep) {
+    static constexpr size_t kMaxDigits = decltype(v_)::kTextDigits;
     const size_t sig = keep + 1; // and one to round by
     // The fraction has -e bits (below 2^16500 for every format).
     static constexpr size_t kFractionWords = Limbs < 200 ? 40 : 520;
     const unsigned shift = static_cast<unsigned>(-b.e);
     const int top = b.top();
     if (top > 128 || shift / 32 + 3 > kFractionWords) return false;
-    char digits[kMaxDigits + 9]; // and a step's nine past the last
+    // From one byte in (room for a carry), and a step's nine past the last;
+    // a first step's leading zeros are skipped by moving the start past them.
+    char *digits = v_.text + 1;
     size_t nd = 0;
     uint32_t a[kFractionWords];
     size_t n = 0;
@@ -222,7 +222,9 @@ private:
     size_t want;
     if (top > 0) {
       float_decimal::big<8> w;
-      if (top <= 64) { // in 64-bit arithmetic
+      // A significand of 64 bits or fewer with a fraction has an integer
+      // part below 2^64.
+      if (Words <= 2 || top <= 64) { // in 64-bit arithmetic
         w.set(whole[0]);
       } else {
         uint32_t words[4] = {static_cast<uint32_t>(whole[0]), static_cast<uint32_t>(whole[0] >> 32),
@@ -265,7 +267,7 @@ private:
         while (n > 0 && a[n - 1] == 0) --n;
       }
 #endif
-      while (e != 0) {
+      while (e != 0) { // by up to 5^13 a step
         const unsigned step = e < 13 ? e : 13;
         uint32_t m = 1;
         for (unsigned i = 0; i < step; ++i) m *= 5;
@@ -285,26 +287,38 @@ private:
     if (want > kMaxDigits) return false;
     bool significant = top > 0 || fixed;
     bool rest = false;
+    // The next nine digits, CHUNK, of the expansion: those past WANT only
+    // tell whether the rest is zero.
+    const auto take = [&](uint32_t chunk) {
+      char *t = digits + nd; // room for nine
+      float_decimal::put_nine(t, chunk);
+      size_t got = 9;
+      if (!significant) { // the leading zeros of the scaled value
+        got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
+        last -= static_cast<long>(9 - got);
+        if (got != 0) digits += 9 - got; // nd is 0
+        significant = got != 0;
+      }
+      const size_t use = got < want - nd ? got : want - nd;
+      rest = rest || chunk % float_decimal::kPow10[got - use] != 0;
+      last -= static_cast<long>(use);
+      nd += use;
+    };
 #if defined(__SIZEOF_INT128__)
-    if (sh <= 124) { // the fraction (below 2^sh) in one 128-bit integer
+    if (sh <= 98) { // the fraction (below 2^sh) in one 128-bit integer, times 10^9
       unsigned __int128 f = 0;
       for (size_t i = n < 4 ? n : 4; i-- > 0;) f = (f << 32) | a[i];
       const unsigned __int128 mask = (static_cast<unsigned __int128>(1) << sh) - 1;
       while (nd < want) {
-        f *= 10;
-        const unsigned d = static_cast<unsigned>(f >> sh);
+        f *= float_decimal::kBase;
+        take(static_cast<uint32_t>(f >> sh));
         f &= mask;
-        --last;
-        if (d == 0 && !significant) continue;
-        significant = true;
-        digits[nd++] = static_cast<char>('0' + d);
       }
-      rest = f != 0;
+      rest = rest || f != 0;
       n = 0;
     }
 #endif
-    // Nine digits a step, each step a pass over the words; those past
-    // WANT only tell whether the rest is zero.
+    // Nine digits a step, each step a pass over the words.
     while (nd < want) {
       uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
@@ -322,62 +336,22 @@ private:
         a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
         n = q + 1;
       }
-      char *t = digits + nd; // room for nine
-      const uint32_t chunk = d;
-      for (int i = 8; i >= 0; --i) {
-        t[i] = static_cast<char>('0' + d % 10);
-        d /= 10;
-      }
-      size_t got = 9;
-      if (!significant) { // the leading zeros of the scaled value
-        got = chunk == 0 ? 0 : decimal::decimal_digits(chunk);
-        last -= static_cast<long>(9 - got);
-        memmove(t, t + 9 - got, got);
-        significant = got != 0;
-      }
-      const size_t use = got < want - nd ? got : want - nd;
-      // The digits past WANT, the last of the step, only tell whether the
-      // rest is zero.
-      rest = rest || chunk % float_decimal::kPow10[got - use] != 0;
-      last -= static_cast<long>(use);
-      nd += use;
+      take(d);
     }
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
-    // Rounded here, on the digits: KEEP significant ones, or (FIXED) all
-    // but the last, which has weight 10^-(P+1).
-    size_t lead = 0;
-    while (lead < nd && digits[lead] == '0') ++lead;
-    before_ = lead < nd ? last + static_cast<long>(nd - 1 - lead) : 0;
-    rounded_ = true;
-    const size_t kept = fixed ? nd - 1 : lead + keep < nd ? lead + keep : nd;
-    if (kept < nd) {
-      const unsigned dropped = static_cast<unsigned>(digits[kept] - '0');
-      for (size_t i = kept + 1; i < nd && !rest; ++i) rest = digits[i] != '0';
-      const bool odd = kept > 0 && ((digits[kept - 1] - '0') & 1) != 0;
-      last += static_cast<long>(nd - kept);
-      nd = kept;
-      if (float_decimal::rounds_up(dropped, rest, odd, b.negative, mode)) {
-        size_t i = nd;
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i > 0) {
-          ++digits[i - 1];
-        } else { // all nines: one digit more
-          memmove(digits + 1, digits, nd);
-          digits[0] = '1';
-          ++nd;
-        }
-      }
-    } else if (rest) { // too few digits to round here; the rest stands as a 1
+    // A rest that is not zero stands as a last digit 1, below every place
+    // the conversion rounds at.
+    if (rest) {
       digits[nd++] = '1';
       --last;
-      rounded_ = false;
     }
-    v_.k.set_digits(digits, nd);
+    const size_t from = static_cast<size_t>(digits - v_.text);
+    v_.in_text(from, from + nd);
     s_ = -last;
     return true;
   }
 
-  template <size_t Words> void load(float_bits::binary<Words> &b) {
+  template <size_t Words> __attribute__((noinline)) void load(float_bits::binary<Words> &b) {
     if (b.e >= 0 && b.top() <= 64) { // an integer below 2^64: m in the low two words
       const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
       v_.k.set(m << b.e);
@@ -420,7 +394,8 @@ private:
 
   // The fixed style with FD fraction digits; the value's last digit has
   // weight 10^t >= 10^-FD.
-  bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt, printf_write::field &f) {
+  __attribute__((noinline)) bool layout_fixed(const printf_width::resolved &op, size_t fd, bool alt,
+                                              printf_write::field &f) {
     exponent_style_ = false;
     fd_ = fd;
     radix_ = fd > 0 || alt;
@@ -434,8 +409,8 @@ private:
     return finish(op, body + fd, f);
   }
 
-  bool layout_exponent(const printf_width::resolved &op, size_t fd, bool alt,
-                       printf_write::field &f) {
+  __attribute__((noinline)) bool layout_exponent(const printf_width::resolved &op, size_t fd,
+                                                 bool alt, printf_write::field &f) {
     exponent_style_ = true;
     separators_ = 0;
     fd_ = fd;
@@ -450,10 +425,10 @@ private:
   }
 
   // The digits of k and then zeros, LEN in all, at Q.
-  char *put_digits(char *q, size_t len) const {
-    const size_t kd = v_.k.digits();
+  __attribute__((noinline)) char *put_digits(char *q, size_t len) const {
+    const size_t kd = v_.digits();
     if (len == 0) return q;
-    q = v_.k.write(q);
+    q = v_.write(q);
     if (kd >= len) return q; // exactly LEN
     memset(q, '0', len - kd);
     return q + (len - kd);
@@ -482,10 +457,12 @@ private:
   }
 
   void write_exponent(char *q) const {
+    // The digits R bytes in, then the first moved before the radix
+    // character that takes their place.
     const size_t r = radix_ ? nm_->radix_len : 0;
-    put_digits(q, 1 + fd_);
+    put_digits(q + r, 1 + fd_);
     if (r > 0) {
-      memmove(q + 1 + r, q + 1, fd_);
+      q[0] = q[r];
       memcpy(q + 1, nm_->radix, r);
     }
     q += 1 + r + fd_;
@@ -501,9 +478,6 @@ private:
   float_decimal::decimal_value<Limbs> v_;
   const numeric *nm_ = nullptr;
   long s_ = 0;
-  // The exponent of the first digit before leading_digits rounded it.
-  long before_ = 0;
-  bool rounded_ = false;
   long x_ = 0;
   size_t fd_ = 0;
   size_t int_digits_ = 0;
@@ -531,12 +505,13 @@ public:
     if (op.has_precision) {
       p = op.precision;
       if (p < digits) {
-        const unsigned last = p > 0 ? h_.frac[p - 1] : h_.lead;
-        const unsigned next = h_.frac[p];
-        const bool more = (next & 7) != 0 || p + 1 < digits;
+        const unsigned kept = static_cast<unsigned>(p);
+        const unsigned last = kept > 0 ? h_.digit(kept - 1) : h_.lead;
+        const unsigned next = h_.digit(kept);
+        const bool more = (next & 7) != 0 || kept + 1 < digits;
         if (float_decimal::rounds_up(next >= 8 ? 5 : 0, more, (last & 1) != 0, h.negative, mode))
-          carry(static_cast<unsigned>(p));
-        digits = static_cast<unsigned>(p);
+          carry(kept);
+        digits = kept;
       }
     }
     shown_ = digits;
@@ -569,7 +544,12 @@ public:
       memcpy(q, nm_->radix, nm_->radix_len);
       q += nm_->radix_len;
     }
-    for (unsigned i = 0; i < shown_; ++i) *q++ = digits[h_.frac[i]];
+    uint64_t w = h_.high;
+    for (unsigned i = 0; i < shown_; ++i) {
+      if (i == 16) w = h_.low;
+      *q++ = digits[w >> 60];
+      w <<= 4;
+    }
     memset(q, '0', fd_ - shown_);
     q += fd_ - shown_;
     *q++ = upper_ ? 'P' : 'p';
@@ -584,11 +564,27 @@ public:
 private:
   // Adds one unit in the place of the digit before fraction digit P. A
   // first digit of 15 that overflows becomes 1, four bits further up.
+  // The digits from P on are dropped with it.
   void carry(unsigned p) {
-    for (unsigned i = p; i-- > 0;) {
-      if (++h_.frac[i] < 16) return;
-      h_.frac[i] = 0;
+    bool out; // a carry out of the fraction into LEAD
+    if (p == 0) {
+      out = true;
+      h_.high = h_.low = 0;
+    } else if (p <= 16) {
+      const unsigned shift = 64 - 4 * p; // 0 to 60
+      const uint64_t unit = uint64_t{1} << shift;
+      const uint64_t kept = shift == 0 ? h_.high : h_.high & ~(unit - 1);
+      h_.high = kept + unit;
+      out = h_.high < kept;
+      h_.low = 0;
+    } else {
+      const unsigned shift = 128 - 4 * p; // 16 to 60
+      const uint64_t unit = uint64_t{1} << shift;
+      const uint64_t kept = h_.low & ~(unit - 1);
+      h_.low = kept + unit;
+      out = h_.low < kept && ++h_.high == 0;
     }
+    if (!out) return;
     if (++h_.lead == 16) {
       h_.lead = 1;
       h_.e += 4;
@@ -597,7 +593,7 @@ private:
 
   float_bits::hex h_;
   const numeric *nm_ = nullptr;
-  unsigned shown_ = 0; // digits of h_.frac written; the rest of fd_ are zeros
+  unsigned shown_ = 0; // fraction digits of h_ written; the rest of fd_ are zeros
   size_t fd_ = 0;
   unsigned exp_digits_ = 1;
   bool upper_ = false;

@@ -124,11 +124,7 @@ inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_e
   const route r = choose(dp, s.kind, env);
   if (r != route::long_double) return r;
   if (special_value(s.a.a_longdouble)) return route::special;
-  if ((dp.flag_bits & DF_LOCALE_DIGITS) != 0) return route::delegate;
-  if (!float_bits::read_here(s.a.a_longdouble)) return route::delegate;
-  // "%La" of the IBM pair is not read yet.
-  const bool hex = (dp.conversion_char | 0x20) == 'a';
-  return hex && !float_bits::kLongDoubleHex ? route::delegate : route::long_floating;
+  return (dp.flag_bits & DF_LOCALE_DIGITS) != 0 ? route::delegate : route::long_floating;
 }
 
 } // namespace portkit::printf_route
