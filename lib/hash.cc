@@ -25,6 +25,8 @@
 //   alike, so no two of the table are).
 // - n_buckets_used counts the buckets in use, n_entries all entries.
 // - Every cell of free_cells holds null, and is in no chain.
+// - Every overflow cell and every free cell lies in a block of the table's
+//   pool, before the newest block's unused cells.
 // - The index reciprocal is current: the table block's reciprocal is
 //   reciprocal(n_buckets), made for reciprocal_of == n_buckets. Set where
 //   n_buckets changes (hash_initialize, hash_rehash); a caller who writes
@@ -243,10 +245,31 @@ using portkit::hash_impl::compute_bucket_size;
 // table knows (its default and value_hasher) comes from two multiplications
 // instead of a division. RECIPROCAL_OF is the bucket count it was made for;
 // a record whose count differs (changed from outside) divides.
+//
+// And the blocks its overflow cells come from. A cell is never allocated on
+// its own: the free list comes first, then the cells of the newest block
+// not yet handed out (from UNUSED to UNUSED_END), then a new block. Blocks
+// are released only with the table (hash_free) or all at once when no
+// overflow cell is in use (a failed shrink), so the free list may point
+// into any of them. Cells handed out together lie together, a cell costs
+// its 16 bytes and no allocator header, and an insertion allocates once in
+// many.
+struct cell_block {
+  cell_block *next; // the block made before this one
+  size_t capacity;  // cells after this header
+};
+static_assert(sizeof(cell_block) % alignof(hash_entry) == 0, "cells follow the header");
+
+struct cell_pool {
+  cell_block *blocks; // newest first
+  hash_entry *unused, *unused_end;
+};
+
 struct table_block {
   hash_table table;
   uint64_t reciprocal;
   size_t reciprocal_of;
+  cell_pool pool;
 };
 
 table_block *block_of(hash_table *table) { return reinterpret_cast<table_block *>(table); }
@@ -318,14 +341,47 @@ hash_entry *bucket_for(const hash_table *table, const void *entry) {
   return table->bucket + n;
 }
 
+// A table of N buckets needs about N / 2 overflow cells (from 0.46 N just
+// after growing to 0.81 N just before, with the default tuning and a fair
+// hasher): a new block holds an eighth of the bucket count, so a table
+// fills a few blocks between two growths and leaves at most an eighth of N
+// cells unused. The bounds keep a small table's first block small and a
+// block of a large one in the heap proper (below the size malloc maps on
+// its own).
+constexpr size_t kFewestCells = 8, kMostCells = 4096;
+
+size_t block_capacity(const hash_table *table) {
+  const size_t wanted = table->n_buckets / 8;
+  return wanted < kFewestCells ? kFewestCells : wanted > kMostCells ? kMostCells : wanted;
+}
+
+// Null when memory is exhausted, the pool then as it was.
+[[gnu::noinline]] hash_entry *cell_from_new_block(hash_table *table) {
+  cell_pool &pool = block_of(table)->pool;
+  const size_t capacity = block_capacity(table);
+  auto *block =
+      static_cast<cell_block *>(malloc(sizeof(cell_block) + capacity * sizeof(hash_entry)));
+  if (block == nullptr) return nullptr;
+  block->next = pool.blocks;
+  block->capacity = capacity;
+  pool.blocks = block;
+  auto *cells = reinterpret_cast<hash_entry *>(block + 1);
+  pool.unused = cells + 1;
+  pool.unused_end = cells + capacity;
+  return cells;
+}
+
 // A cell from the free list, or a fresh one; null when memory is exhausted.
+// Its fields are the caller's to set.
 hash_entry *take_cell(hash_table *table) {
   hash_entry *cell = table->free_cells;
   if (cell != nullptr) {
     table->free_cells = cell->next;
     return cell;
   }
-  return static_cast<hash_entry *>(malloc(sizeof *cell));
+  cell_pool &pool = block_of(table)->pool;
+  if (pool.unused != pool.unused_end) return pool.unused++;
+  return cell_from_new_block(table);
 }
 
 void release_cell(hash_table *table, hash_entry *cell) {
@@ -334,12 +390,13 @@ void release_cell(hash_table *table, hash_entry *cell) {
   table->free_cells = cell;
 }
 
-void free_chain(hash_entry *cell) {
-  while (cell != nullptr) {
-    hash_entry *next = cell->next;
-    free(cell);
-    cell = next;
+void free_blocks(cell_pool &pool) {
+  for (cell_block *block = pool.blocks; block != nullptr;) {
+    cell_block *next = block->next;
+    free(block);
+    block = next;
   }
+  pool = {nullptr, nullptr, nullptr};
 }
 
 // The default comparator is only pointer equality, tested first anyway.
@@ -612,10 +669,12 @@ hash_entry *new_bucket_array(size_t n_buckets) {
   return static_cast<hash_entry *>(calloc(n_buckets, sizeof(hash_entry)));
 }
 
-// Frees every cell of TABLE's free list; used after a failed shrink to give
-// back at least the memory that is not in use.
+// After a failed shrink: gives back the memory of the cells when none is
+// in use. Cells share blocks, so while one is in a chain the others stay
+// with it, on the free list, for the insertions to come.
 void drop_free_cells(hash_table *table) {
-  free_chain(table->free_cells);
+  if (table->n_entries != table->n_buckets_used) return;
+  free_blocks(block_of(table)->pool);
   table->free_cells = nullptr;
 }
 
@@ -672,6 +731,29 @@ const char *portkit::hash_impl::broken_invariant(const hash_table *table) {
     if (cell->data != nullptr) return "a free cell holds null";
     if (cell >= table->bucket && cell < table->bucket_end) return "a free cell is in no chain";
   }
+
+  const cell_pool &pool = block->pool;
+  const auto handed_out = [&pool](const hash_entry *cell) {
+    for (const cell_block *b = pool.blocks; b != nullptr; b = b->next) {
+      const auto *first = reinterpret_cast<const hash_entry *>(b + 1);
+      const hash_entry *end = b == pool.blocks ? pool.unused : first + b->capacity;
+      if (cell >= first && cell < end) return true;
+    }
+    return false;
+  };
+  if (pool.blocks != nullptr) {
+    const auto *newest = reinterpret_cast<const hash_entry *>(pool.blocks + 1);
+    if (pool.unused < newest || pool.unused > pool.unused_end ||
+        pool.unused_end != newest + pool.blocks->capacity)
+      return "every cell lies in a block of the pool";
+  } else if (pool.unused != nullptr || pool.unused_end != nullptr) {
+    return "every cell lies in a block of the pool";
+  }
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
+    for (const hash_entry *cell = bucket->next; cell != nullptr; cell = cell->next)
+      if (!handed_out(cell)) return "every cell lies in a block of the pool";
+  for (const hash_entry *cell = table->free_cells; cell != nullptr; cell = cell->next)
+    if (!handed_out(cell)) return "every cell lies in a block of the pool";
   return nullptr;
 }
 
@@ -714,6 +796,7 @@ hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_ha
   table->comparator = comparator != nullptr ? comparator : raw_comparator;
   table->entry_release = entry_release;
   table->free_cells = nullptr;
+  block->pool = {nullptr, nullptr, nullptr};
   return table;
 }
 
@@ -741,9 +824,7 @@ void hash_free(hash_table *table) {
       return true;
     });
   }
-  for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
-    free_chain(bucket->next);
-  free_chain(table->free_cells);
+  free_blocks(block_of(table)->pool);
   free(table->bucket);
   free(block_of(table));
 }
@@ -848,8 +929,14 @@ bool hash_rehash(hash_table *table, size_t candidate) {
   staging.n_buckets_used = 0;
   staging.n_entries = 0;
   set_reciprocal(&staging);
+  // The staging record borrows the pool, and gives it back whatever
+  // happens: blocks made during the move are the table's.
+  cell_pool &pool = block_of(table)->pool;
+  staging_block.pool = pool;
+  const bool moved = transfer_entries(&staging, table, moving::all_entries);
+  pool = staging_block.pool;
 
-  if (transfer_entries(&staging, table, moving::all_entries)) {
+  if (moved) {
     free(table->bucket);
     table->bucket = staging.bucket;
     table->bucket_end = staging.bucket_end;

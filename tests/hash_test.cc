@@ -694,8 +694,9 @@ TEST(HashAllocFail, InsertionWithGrowth) {
     uintptr_t fresh;
     long points; // at least
   } cases[] = {
-      // The bucket array, 10 cells for the move, 1 for the fresh entry.
-      {crowding_values(), 10, 17 * 20, 12},
+      // The bucket array, and a block of cells for the move, which has more
+      // than the first block could give.
+      {crowding_values(), 10, 17 * 20, 2},
       {random_values(11, 10), 10, kFresh, 1},
       {random_values(1022, 1021), 1021, kFresh, 1},
   };
@@ -761,7 +762,7 @@ TEST(HashAllocFail, Rehash) {
   }
 }
 
-TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
+TEST(HashAllocFail, FailedShrinkKeepsTheDeletion) {
   const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, true};
   table_ptr t = value_table(101, &shrinking);
   // 31 buckets in use of 101, some with overflow cells; then free a cell.
@@ -778,7 +779,8 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
     EXPECT_TRUE(alloc_fail::injected());
   }
   EXPECT_EQ(hash_get_n_buckets(t.get()), 101u);
-  EXPECT_EQ(t->free_cells, nullptr);
+  // Overflow cells are in use, so their block stays, and the free one with it.
+  EXPECT_EQ(free_list_length(t.get()), 1u);
   EXPECT_EQ(hash_get_n_entries(t.get()), 34u);
   EXPECT_EQ(hash_lookup(t.get(), V(31)), nullptr);
   EXPECT_TRUE(hash_table_ok(t.get()));
@@ -787,6 +789,46 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
   EXPECT_EQ(checked::hash_delete(t.get(), V(30)), V(30));
   EXPECT_EQ(hash_get_n_buckets(t.get()), 53u);
   EXPECT_TRUE(hash_table_ok(t.get()));
+}
+
+// Cells come from blocks: one chain of 200 entries takes a handful of
+// allocations, an insertion that needs a new block and cannot have it fails
+// cleanly, and cells freed by deletions or a clear serve before any new
+// block. (Leaks of blocks show under the asan preset.)
+TEST(HashAllocFail, CellBlocks) {
+  auto setup = [] {
+    table_ptr t = value_table(10, nullptr, bucket_zero);
+    alloc_fail::reset();
+    for (uintptr_t v = 1; v <= 200; ++v)
+      EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+    EXPECT_LE(alloc_fail::count(), 200 / 8);
+    return take(std::move(t));
+  };
+  // Insert until a block is needed: the sweep's single failing allocation.
+  auto op = [](snapshot &s) {
+    int result = 1;
+    for (uintptr_t v = 1000; result == 1 && !alloc_fail::injected() && v < 1100; ++v)
+      result = checked::hash_insert_if_absent(s.table.get(), V(v), nullptr);
+    return result;
+  };
+  auto verify = [](snapshot &s, int result, bool hit) {
+    EXPECT_EQ(result, hit ? -1 : 1);
+    if (hit) {
+      EXPECT_EQ(errno, ENOMEM);
+      EXPECT_EQ(hash_get_n_entries(s.table.get()), hash_get_max_bucket_length(s.table.get()));
+    }
+  };
+  EXPECT_GE(alloc_fail::sweep(setup, op, verify), 1);
+
+  snapshot s = setup();
+  hash_table *t = s.table.get();
+  for (uintptr_t v = 1; v <= 200; v += 2) ASSERT_EQ(checked::hash_delete(t, V(v)), V(v));
+  alloc_fail::reset();
+  for (uintptr_t v = 301; v <= 400; ++v) ASSERT_EQ(checked::hash_insert(t, V(v)), V(v));
+  checked::hash_clear(t);
+  for (uintptr_t v = 1; v <= 200; ++v) ASSERT_EQ(checked::hash_insert(t, V(v)), V(v));
+  EXPECT_EQ(alloc_fail::count(), 0);
+  EXPECT_EQ(hash_get_max_bucket_length(t), 200u);
 }
 
 TEST(HashAllocFail, Initialize) {
