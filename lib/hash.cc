@@ -2,16 +2,19 @@
 // - Bucket arithmetic (namespace hash_impl, shared with di-set and the tests
 //   through internal/hash-buckets.h): bucket counts from size candidates and
 //   tuning, primality, and the division-free index of the hashers the table
-//   knows (its default and value_hasher).
+//   knows (its default, value_hasher and first_word_hasher).
 // - Cells: an entry's bucket (bucket_for, or default_keys for the default
-//   callbacks, which needs no call), taking and releasing overflow cells,
-//   find_entry (the one search of insertion and deletion, and the rule that
-//   pointers compare before the comparator), and transfer_entries (the move
-//   of a rehash, which fetches ahead).
+//   callbacks, which needs no call), taking overflow cells from the free
+//   list and the table's blocks and releasing them, find_entry (the one
+//   search of insertion and deletion, and the rule that pointers compare
+//   before the comparator), and transfer_entries (the move of a rehash,
+//   which fetches ahead).
 // - The public functions: growth and shrinking are decided in
-//   hash_insert_if_absent and hash_delete (needs_growth, needs_shrink,
-//   check_tuning), the counts are kept there and in transfer_entries, and
-//   hash_rehash alone allocates bucket arrays and undoes a failed move.
+//   insert_absent (the second half of hash_insert_if_absent, which the
+//   keyed tables of internal/hash-keyed.h call after their own search) and
+//   hash_delete (needs_growth, needs_shrink, check_tuning), the counts are
+//   kept there and in transfer_entries, and hash_rehash alone allocates
+//   bucket arrays and undoes a failed move.
 //
 // Invariants, true whenever no function of this file is running, and
 // checked, every one, by broken_invariant:
@@ -34,6 +37,7 @@
 #include "hash.h"
 #include "internal/errno-saver.h"
 #include "internal/hash-buckets.h"
+#include "internal/hash-keyed.h"
 
 #include <errno.h>
 #include <float.h>
@@ -88,7 +92,7 @@ size_t raw_hasher(const void *entry, size_t n_buckets) {
   return portkit::hash_impl::remainder(rotated(entry), n_buckets);
 }
 
-bool raw_comparator(const void *a, const void *b) { return a == b; }
+constexpr hash_comparator raw_comparator = portkit::hash_impl::pointer_equal;
 
 // ---- Bucket counts ----
 
@@ -197,6 +201,16 @@ size_t value_hasher(const void *entry, size_t n_buckets) {
   return static_cast<size_t>(reinterpret_cast<uintptr_t>(entry) % n_buckets);
 }
 
+bool pointer_equal(const void *a, const void *b) { return a == b; }
+
+size_t first_word_hasher(const void *entry, size_t n_buckets) {
+  return remainder(first_word_entries::key_of(entry), n_buckets);
+}
+
+bool first_word_equal(const void *a, const void *b) {
+  return first_word_entries::key_of(a) == first_word_entries::key_of(b);
+}
+
 size_t default_index(const void *entry, size_t n_buckets) {
   return reduce(rotated(entry), n_buckets, reciprocal(n_buckets));
 }
@@ -238,44 +252,12 @@ namespace {
 
 using portkit::hash_impl::compute_bucket_size;
 
-// ---- The table as allocated ----
+// ---- The table as allocated (internal/hash-keyed.h) ----
 
-// The public record, then what the table keeps for itself: the reciprocal
-// of the bucket count, with which the bucket index of the two hashers the
-// table knows (its default and value_hasher) comes from two multiplications
-// instead of a division. RECIPROCAL_OF is the bucket count it was made for;
-// a record whose count differs (changed from outside) divides.
-//
-// And the blocks its overflow cells come from. A cell is never allocated on
-// its own: the free list comes first, then the cells of the newest block
-// not yet handed out (from UNUSED to UNUSED_END), then a new block. Blocks
-// are released only with the table (hash_free) or all at once when no
-// overflow cell is in use (a failed shrink), so the free list may point
-// into any of them. Cells handed out together lie together, a cell costs
-// its 16 bytes and no allocator header, and an insertion allocates once in
-// many.
-struct cell_block {
-  cell_block *next; // the block made before this one
-  size_t capacity;  // cells after this header
-};
-static_assert(sizeof(cell_block) % alignof(hash_entry) == 0, "cells follow the header");
-
-struct cell_pool {
-  cell_block *blocks; // newest first
-  hash_entry *unused, *unused_end;
-};
-
-struct table_block {
-  hash_table table;
-  uint64_t reciprocal;
-  size_t reciprocal_of;
-  cell_pool pool;
-};
-
-table_block *block_of(hash_table *table) { return reinterpret_cast<table_block *>(table); }
-const table_block *block_of(const hash_table *table) {
-  return reinterpret_cast<const table_block *>(table);
-}
+using portkit::hash_impl::block_of;
+using portkit::hash_impl::cell_block;
+using portkit::hash_impl::cell_pool;
+using portkit::hash_impl::table_block;
 
 void set_reciprocal(hash_table *table) {
   table_block *b = block_of(table);
@@ -332,6 +314,8 @@ size_t bucket_index(const hash_table *table, const void *entry) {
     return impl::reduce(rotated(entry), n, b->reciprocal);
   if (table->hasher == impl::value_hasher && b->reciprocal_of == n)
     return impl::reduce(reinterpret_cast<uintptr_t>(entry), n, b->reciprocal);
+  if (table->hasher == impl::first_word_hasher && b->reciprocal_of == n)
+    return impl::reduce(impl::first_word_entries::key_of(entry), n, b->reciprocal);
   return table->hasher(entry, n);
 }
 
@@ -660,6 +644,11 @@ bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
       return dst->bucket + impl::reduce(reinterpret_cast<uintptr_t>(e), n, r);
     });
   }
+  if (b->reciprocal_of == n && dst->hasher == impl::first_word_hasher) {
+    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+      return dst->bucket + impl::reduce(impl::first_word_entries::key_of(e), n, r);
+    });
+  }
   return transfer_with(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
 }
 
@@ -845,7 +834,15 @@ int hash_insert_if_absent(hash_table *table, const void *entry, const void **mat
     if (matched_ent != nullptr) *matched_ent = found;
     return 0;
   }
+  return portkit::hash_impl::insert_absent(table, entry, bucket);
+}
 
+void *portkit::hash_impl::find_any(const hash_table *table, const void *entry,
+                                   hash_entry **bucket) {
+  return find_entry(const_cast<hash_table *>(table), entry, bucket, on_found::keep);
+}
+
+int portkit::hash_impl::insert_absent(hash_table *table, const void *entry, hash_entry *bucket) {
   // Decided on the counts before this entry is added.
   if (needs_growth(table)) {
     check_tuning(table);

@@ -1,4 +1,5 @@
 #include <portkit/internal/hash-buckets.h>
+#include <portkit/internal/hash-keyed.h>
 #include <portkit/hash.h>
 
 #include <errno.h>
@@ -987,6 +988,7 @@ TEST(HashInvariants, CheckNamesEachBrokenInvariant) {
   ASSERT_EQ(empty->data, nullptr);
 
   const hash_tuning *tuning = h->tuning;
+  hash_entry stray = {nullptr, nullptr}; // a free cell the table never made
   auto swap_data = [](hash_entry *a, hash_entry *b) { std::swap(a->data, b->data); };
   struct Case {
     const char *broken;
@@ -1011,6 +1013,8 @@ TEST(HashInvariants, CheckNamesEachBrokenInvariant) {
       {"a free cell holds null", [&] { h->free_cells->data = V(99); },
        [&] { h->free_cells->data = nullptr; }},
       {"a free cell is in no chain", [&] { h->free_cells->next = empty; },
+       [&] { h->free_cells->next = nullptr; }},
+      {"every cell lies in a block of the pool", [&] { h->free_cells->next = &stray; },
        [&] { h->free_cells->next = nullptr; }},
   };
   ASSERT_EQ(b1->next->data, V(27)); // the later insertion comes first
@@ -1110,6 +1114,120 @@ TEST(HashDefaults, OwnSearchAgreesWithTheGeneralOne) {
     if (tuning != nullptr) {
       EXPECT_LT(hash_get_n_buckets(tables[0].get()), largest);
     }
+  }
+}
+
+// ---- Keyed tables ----
+
+namespace impl = portkit::hash_impl;
+
+// Records keyed by their first word, and the callbacks a caller would write
+// for them: tables with these take the general search.
+struct record {
+  uint64_t key;
+  int payload;
+};
+size_t record_hasher(const void *e, size_t n) { return static_cast<const record *>(e)->key % n; }
+bool record_equal(const void *a, const void *b) {
+  return static_cast<const record *>(a)->key == static_cast<const record *>(b)->key;
+}
+
+// The seam against the general functions on equivalent tables, both kinds,
+// through growth and with deletions and clears between: every result, the
+// matched entry, the iteration order and the counters agree; a keyed table
+// whose callbacks were swapped is still answered right.
+TEST(HashKeyed, AgreesWithTheGeneralFunctions) {
+  std::mt19937_64 gen(35);
+  std::vector<record> records(1500);
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = {i < 1000 ? gen() % 2000 : (gen() | uint64_t{1} << 63), static_cast<int>(i)};
+  table_ptr seam(checked::hash_initialize(0, nullptr, impl::first_word_hasher,
+                                          impl::first_word_equal, nullptr));
+  table_ptr general(checked::hash_initialize(0, nullptr, record_hasher, record_equal, nullptr));
+  table_ptr numbers = value_table(0, nullptr, impl::value_hasher);
+  table_ptr plain = value_table(0);
+  for (int step = 0; step < 6000; ++step) {
+    const record *r = &records[gen() % records.size()];
+    const void *n = V(r->key | 1);
+    const unsigned roll = gen() % 100;
+    if (roll < 60) {
+      const void *m1 = nullptr, *m2 = nullptr;
+      const int a = impl::keyed_insert<impl::first_word_entries>(seam.get(), r, &m1);
+      ASSERT_EQ(a, checked::hash_insert_if_absent(general.get(), r, &m2)) << step;
+      ASSERT_EQ(m1, m2) << step;
+      checked::expect_sound(seam.get());
+      const int b = impl::keyed_insert<impl::number_entries>(numbers.get(), n, nullptr);
+      ASSERT_EQ(b, checked::hash_insert_if_absent(plain.get(), n, nullptr)) << step;
+      checked::expect_sound(numbers.get());
+    } else if (roll < 85) {
+      ASSERT_EQ(impl::keyed_lookup<impl::first_word_entries>(seam.get(), r),
+                hash_lookup(general.get(), r))
+          << step;
+      ASSERT_EQ(impl::keyed_lookup<impl::number_entries>(numbers.get(), n),
+                hash_lookup(plain.get(), n))
+          << step;
+    } else {
+      ASSERT_EQ(checked::hash_delete(seam.get(), r), checked::hash_delete(general.get(), r));
+      ASSERT_EQ(checked::hash_delete(numbers.get(), n), checked::hash_delete(plain.get(), n));
+    }
+    if (step == 1500 || step == 3000) {
+      for (hash_table *t : {seam.get(), general.get(), numbers.get(), plain.get()})
+        checked::hash_clear(t);
+    }
+  }
+  auto entries = [](const hash_table *t) {
+    std::vector<void *> v(hash_get_n_entries(t));
+    v.resize(hash_get_entries(t, v.data(), v.size()));
+    return v;
+  };
+  EXPECT_GT(hash_get_n_entries(seam.get()), 500u);
+  EXPECT_EQ(entries(seam.get()), entries(general.get()));
+  EXPECT_EQ(statistics(seam.get()), statistics(general.get()));
+  EXPECT_EQ(entries(numbers.get()), entries(plain.get()));
+  EXPECT_EQ(statistics(numbers.get()), statistics(plain.get()));
+
+  // Swapped callbacks: the general path, with the same answers.
+  seam->hasher = record_hasher;
+  numbers->comparator = [](const void *a, const void *b) { return a == b; };
+  for (const record &r : records) {
+    ASSERT_EQ(impl::keyed_lookup<impl::first_word_entries>(seam.get(), &r),
+              hash_lookup(general.get(), &r));
+    const void *n = V(r.key | 1);
+    ASSERT_EQ(impl::keyed_lookup<impl::number_entries>(numbers.get(), n),
+              hash_lookup(plain.get(), n));
+  }
+}
+
+// keyed_insert fails as hash_insert_if_absent does: -1 with ENOMEM and the
+// table as it was, whether the growth or a cell could not be had.
+TEST(HashKeyed, InsertionFailureLeavesTheTableAsItWas) {
+  for (const bool growing : {false, true}) {
+    auto setup = [growing] {
+      table_ptr t = value_table(10, nullptr, impl::value_hasher);
+      // 13 buckets, 10 in use, and 8 overflow cells, which fill the first
+      // block; or 11 in use, where the next absent entry grows the table.
+      for (uintptr_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15, 16, 17, 18, 19, 20, 21})
+        EXPECT_EQ(impl::keyed_insert<impl::number_entries>(t.get(), V(v), nullptr), 1);
+      if (growing) {
+        EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(11), nullptr), 1);
+      }
+      return take(std::move(t));
+    };
+    auto op = [](snapshot &s) {
+      return impl::keyed_insert<impl::number_entries>(s.table.get(), V(27), nullptr);
+    };
+    auto verify = [](snapshot &s, int result, bool hit) {
+      checked::expect_sound(s.table.get());
+      if (hit) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, ENOMEM);
+        expect_unchanged(s);
+      } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(hash_lookup(s.table.get(), V(27)), V(27));
+      }
+    };
+    EXPECT_GE(alloc_fail::sweep(setup, op, verify), 1) << growing;
   }
 }
 
