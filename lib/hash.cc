@@ -539,34 +539,65 @@ void *lookup_default(const hash_table *table, const void *entry) {
 // every entry.
 enum class moving { overflow_cells, all_entries };
 
+// Whether the destination bucket of a move is in use is as good as random,
+// and a rehash makes a move per entry: a branch on it would be mispredicted
+// every other move. So both moves below read everything either outcome
+// needs and then write both outcomes' values through selections, which the
+// compiler turns into conditional moves, not branches.
+
 // Moves an overflow cell into TARGET: it joins the chain when the bucket is
 // in use; otherwise its entry fills the bucket cell and the cell goes free.
-void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
-  if (target->data != nullptr) {
-    cell->next = target->next;
-    target->next = cell;
-  } else {
-    target->data = cell->data;
-    ++dst->n_buckets_used;
-    release_cell(dst, cell);
-  }
+inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
+  void *const entry = cell->data;
+  void *const target_data = target->data;
+  hash_entry *const target_next = target->next; // null when the bucket is empty
+  hash_entry *const free_head = dst->free_cells;
+  const bool used = target_data != nullptr;
+  target->data = used ? target_data : entry;
+  target->next = used ? cell : target_next;
+  cell->data = used ? entry : nullptr;
+  cell->next = used ? target_next : free_head;
+  dst->free_cells = used ? free_head : cell;
+  dst->n_buckets_used += !used;
 }
 
-// Moves the entry of the source bucket cell BUCKET into TARGET, which takes
-// a cell when it is in use; false when none can be had.
-bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, hash_entry *target) {
-  if (target->data != nullptr) {
-    hash_entry *cell = take_cell(dst);
-    if (cell == nullptr) return false;
-    cell->data = bucket->data;
-    cell->next = target->next;
-    target->next = cell;
+// Moves the entry of the source bucket cell BUCKET, if it holds one, into
+// TARGET, which takes a cell when it is in use; false when none can be had.
+// The cell is the head of the free list, taken only when it is needed; with
+// the list empty, the general way, which may allocate. An empty BUCKET
+// changes nothing, also without a branch on it.
+inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket,
+                              hash_entry *target) {
+  void *const entry = bucket->data;
+  hash_entry *const cell = dst->free_cells;
+  if (cell != nullptr) [[likely]] {
+    void *const target_data = target->data;
+    hash_entry *const target_next = target->next;
+    hash_entry *const cell_next = cell->next;
+    const bool has = entry != nullptr, used = target_data != nullptr, link = used & has;
+    target->data = used ? target_data : entry;
+    target->next = link ? cell : target_next;
+    cell->data = link ? entry : nullptr;
+    cell->next = link ? target_next : cell_next;
+    dst->free_cells = link ? cell_next : cell;
+    dst->n_buckets_used += !used & has;
+    src->n_buckets_used -= has;
+  } else if (entry == nullptr) {
+    return true;
   } else {
-    target->data = bucket->data;
-    ++dst->n_buckets_used;
+    if (target->data != nullptr) {
+      hash_entry *fresh = take_cell(dst);
+      if (fresh == nullptr) return false;
+      fresh->data = entry;
+      fresh->next = target->next;
+      target->next = fresh;
+    } else {
+      target->data = entry;
+      ++dst->n_buckets_used;
+    }
+    --src->n_buckets_used;
   }
   bucket->data = nullptr;
-  --src->n_buckets_used;
   return true;
 }
 
@@ -585,25 +616,29 @@ bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, has
 // kFetchAhead further on, and the destination of the bucket cell's entry
 // kTargetAhead further on, which it keeps until it gets there. Moving
 // changes only the cell moved and DST, so what was read ahead stays true.
-template <class TargetOf>
+//
+// Whether a source bucket is in use is as good as random too. A target
+// function that reads no entry (READS_ENTRIES false: the two hashers that
+// take the entry's value) is given empty buckets' null as well, and the
+// walk neither skips them nor tests them before fetching ahead; the moves
+// leave an empty bucket as it is. Prefetching null fetches nothing.
+template <bool kReadsEntries, class TargetOf>
 bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
   constexpr size_t kTargetAhead = 8, kFetchAhead = 24;
   hash_entry *const buckets = src->bucket;
   const size_t n = src->n_buckets;
   const bool all = what == moving::all_entries;
-  // Neither hasher the table knows reads the entry.
-  const bool reads_entries =
-      dst->hasher != raw_hasher && dst->hasher != portkit::hash_impl::value_hasher;
   // The destination of bucket i's entry is targets[i % kRing], room for
   // those aimed at and not yet reached.
   constexpr size_t kRing = 2 * kTargetAhead;
   hash_entry *targets[kRing];
   const auto aim = [&](size_t i) {
-    if (i < n && buckets[i].data != nullptr) {
-      hash_entry *target = target_of(buckets[i].data);
-      __builtin_prefetch(target, 1);
-      targets[i % kRing] = target;
-    }
+    if (i >= n) return;
+    void *const data = buckets[i].data;
+    if (kReadsEntries && data == nullptr) return;
+    hash_entry *target = target_of(data);
+    __builtin_prefetch(target, 1);
+    targets[i % kRing] = target;
   };
   if (all)
     for (size_t i = 0; i < kTargetAhead; ++i) aim(i);
@@ -611,12 +646,12 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
   for (size_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) {
       const hash_entry &ahead = buckets[i + kFetchAhead];
-      if (ahead.next != nullptr) __builtin_prefetch(ahead.next);
-      if (reads_entries && ahead.data != nullptr) __builtin_prefetch(ahead.data);
+      __builtin_prefetch(ahead.next);
+      if (kReadsEntries && ahead.data != nullptr) __builtin_prefetch(ahead.data);
     }
     if (all) aim(i + kTargetAhead);
     hash_entry *bucket = buckets + i;
-    if (bucket->data == nullptr) continue;
+    if (kReadsEntries && bucket->data == nullptr) continue;
     for (hash_entry *cell = bucket->next; cell != nullptr;) {
       hash_entry *next = cell->next;
       move_cell(dst, cell, target_of(cell->data));
@@ -635,21 +670,21 @@ bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
   const table_block *b = block_of(dst);
   const size_t n = dst->n_buckets;
   if (b->reciprocal_of == n && dst->hasher == raw_hasher) {
-    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_with<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(rotated(e), n, r);
     });
   }
   if (b->reciprocal_of == n && dst->hasher == impl::value_hasher) {
-    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_with<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(reinterpret_cast<uintptr_t>(e), n, r);
     });
   }
   if (b->reciprocal_of == n && dst->hasher == impl::first_word_hasher) {
-    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_with<true>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(impl::first_word_entries::key_of(e), n, r);
     });
   }
-  return transfer_with(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
+  return transfer_with<true>(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
 }
 
 // Zero-filled, overflow-checked: a count just below the bucket limit would
