@@ -542,8 +542,14 @@ enum class moving { overflow_cells, all_entries };
 // Whether the destination bucket of a move is in use is as good as random,
 // and a rehash makes a move per entry: a branch on it would be mispredicted
 // every other move. So both moves below read everything either outcome
-// needs and then write both outcomes' values through selections, which the
-// compiler turns into conditional moves, not branches.
+// needs and then write both outcomes' values through pick, a selection by
+// mask, which compilers keep as arithmetic (a plain ?: they may turn back
+// into the branch).
+template <class T> inline T *pick(bool c, T *a, T *b) {
+  const uintptr_t mask = 0 - static_cast<uintptr_t>(c);
+  return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(a) & mask) |
+                               (reinterpret_cast<uintptr_t>(b) & ~mask));
+}
 
 // Moves an overflow cell into TARGET: it joins the chain when the bucket is
 // in use; otherwise its entry fills the bucket cell and the cell goes free.
@@ -553,11 +559,11 @@ inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
   hash_entry *const target_next = target->next; // null when the bucket is empty
   hash_entry *const free_head = dst->free_cells;
   const bool used = target_data != nullptr;
-  target->data = used ? target_data : entry;
-  target->next = used ? cell : target_next;
-  cell->data = used ? entry : nullptr;
-  cell->next = used ? target_next : free_head;
-  dst->free_cells = used ? free_head : cell;
+  target->data = pick(used, target_data, entry);
+  target->next = pick(used, cell, target_next);
+  cell->data = pick<void>(used, entry, nullptr);
+  cell->next = pick(used, target_next, free_head);
+  dst->free_cells = pick(used, free_head, cell);
   dst->n_buckets_used += !used;
 }
 
@@ -575,11 +581,11 @@ inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *buck
     hash_entry *const target_next = target->next;
     hash_entry *const cell_next = cell->next;
     const bool has = entry != nullptr, used = target_data != nullptr, link = used & has;
-    target->data = used ? target_data : entry;
-    target->next = link ? cell : target_next;
-    cell->data = link ? entry : nullptr;
-    cell->next = link ? target_next : cell_next;
-    dst->free_cells = link ? cell_next : cell;
+    target->data = pick(used, target_data, entry);
+    target->next = pick(link, cell, target_next);
+    cell->data = pick<void>(link, entry, nullptr);
+    cell->next = pick(link, target_next, cell_next);
+    dst->free_cells = pick(link, cell_next, cell);
     dst->n_buckets_used += !used & has;
     src->n_buckets_used -= has;
   } else if (entry == nullptr) {
