@@ -28,7 +28,9 @@ using keyed = impl::first_word_entries;
 // Entries come from chunks that the map owns, handed out in order and given
 // back only all at once: an entry needs no allocation of its own (and none
 // of the allocator's bookkeeping), and entries made together lie together.
-// The first chunk is small; each next one is twice the last, up to a cap.
+// A new chunk holds a quarter as many entries as the map has numbered, from
+// a small first one up to a cap: the chunks' unused entries stay below a
+// fifth of the used ones (doubling left up to as many unused as used).
 constexpr size_t kFirstChunk = 32;
 constexpr size_t kLargestChunk = 4096;
 
@@ -58,9 +60,10 @@ ino_map_ent *take_entry(map_block *b) {
   }
   chunk *head = b->chunks;
   if (head == nullptr || b->used == head->capacity) {
-    size_t capacity = kFirstChunk;
-    if (head != nullptr)
-      capacity = head->capacity < kLargestChunk ? head->capacity * 2 : head->capacity;
+    const size_t quarter = hash_get_n_entries(b->map.table) / 4;
+    const size_t capacity = quarter < kFirstChunk     ? kFirstChunk
+                            : quarter > kLargestChunk ? kLargestChunk
+                                                      : quarter;
     auto *fresh =
         static_cast<chunk *>(malloc(offsetof(chunk, entries) + capacity * sizeof(ino_map_ent)));
     if (fresh == nullptr) return nullptr;
