@@ -10,10 +10,12 @@ namespace {
 namespace impl = portkit::hash_impl;
 
 // A map starts small and grows with what it numbers: most maps number few
-// inode numbers. Doubling from there moves each entry about twice on its
-// way up.
+// inode numbers. It grows by the default factor: doubling moved each entry
+// fewer times, but just after a growth its buckets alone cost 20 bytes an
+// entry (with the record and the cells, more than 40); by 1.414, at most
+// 14.
 constexpr size_t kInitialSize = 127;
-const hash_tuning kTuning = {0.0f, 1.0f, 0.8f, 2.0f, false};
+const hash_tuning kTuning = {0.0f, 1.0f, 0.8f, 1.414f, false};
 
 // An entry's inode number is its first word: the table is keyed by it
 // (internal/hash-keyed.h), its hasher the inode number modulo the bucket
