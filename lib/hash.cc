@@ -867,36 +867,30 @@ void *hash_lookup(const hash_table *table, const void *entry) {
   return lookup_general(table, entry);
 }
 
-int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent) {
-  if (entry == nullptr) abort();
+namespace {
 
-  hash_entry *bucket;
-  if (void *found = find_entry(table, entry, &bucket, on_found::keep)) {
-    if (matched_ent != nullptr) *matched_ent = found;
-    return 0;
+// Growth before ENTRY, absent, is stored, once the counts call for it:
+// rechecks the tuning, then rehashes and finds ENTRY's bucket in the new
+// array. False (errno ENOMEM) when the table could not grow, the table as
+// it was.
+[[gnu::noinline]] bool grow_for(hash_table *table, const void *entry, hash_entry **bucket) {
+  check_tuning(table);
+  if (!needs_growth(table)) return true;
+  const float candidate = scaled_candidate(table, table->tuning->growth_factor);
+  if (!(candidate < kSizeLimit)) {
+    errno = ENOMEM;
+    return false;
   }
-  return portkit::hash_impl::insert_absent(table, entry, bucket);
+  if (!hash_rehash(table, static_cast<size_t>(candidate))) return false;
+  if (find_entry(table, entry, bucket, on_found::keep) != nullptr) abort();
+  return true;
 }
 
-void *portkit::hash_impl::find_any(const hash_table *table, const void *entry,
-                                   hash_entry **bucket) {
-  return find_entry(const_cast<hash_table *>(table), entry, bucket, on_found::keep);
-}
-
-int portkit::hash_impl::insert_absent(hash_table *table, const void *entry, hash_entry *bucket) {
+// The second half of an insertion: ENTRY is absent and BUCKET is its
+// bucket. 1, or -1 with the table unchanged.
+inline int store_absent(hash_table *table, const void *entry, hash_entry *bucket) {
   // Decided on the counts before this entry is added.
-  if (needs_growth(table)) {
-    check_tuning(table);
-    if (needs_growth(table)) {
-      const float candidate = scaled_candidate(table, table->tuning->growth_factor);
-      if (!(candidate < kSizeLimit)) {
-        errno = ENOMEM;
-        return -1;
-      }
-      if (!hash_rehash(table, static_cast<size_t>(candidate))) return -1;
-      if (find_entry(table, entry, &bucket, on_found::keep) != nullptr) abort();
-    }
-  }
+  if (needs_growth(table) && !grow_for(table, entry, &bucket)) return -1;
 
   void *data = const_cast<void *>(entry);
   if (bucket->data == nullptr) {
@@ -913,6 +907,28 @@ int portkit::hash_impl::insert_absent(hash_table *table, const void *entry, hash
   bucket->next = cell;
   ++table->n_entries;
   return 1;
+}
+
+} // namespace
+
+int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent) {
+  if (entry == nullptr) abort();
+
+  hash_entry *bucket;
+  if (void *found = find_entry(table, entry, &bucket, on_found::keep)) {
+    if (matched_ent != nullptr) *matched_ent = found;
+    return 0;
+  }
+  return store_absent(table, entry, bucket);
+}
+
+void *portkit::hash_impl::find_any(const hash_table *table, const void *entry,
+                                   hash_entry **bucket) {
+  return find_entry(const_cast<hash_table *>(table), entry, bucket, on_found::keep);
+}
+
+int portkit::hash_impl::insert_absent(hash_table *table, const void *entry, hash_entry *bucket) {
+  return store_absent(table, entry, bucket);
 }
 
 int hash_insert0(hash_table *table, const void *entry, const void **matched_ent) {
