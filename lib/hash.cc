@@ -553,7 +553,19 @@ template <class T> inline T *pick(bool c, T *a, T *b) {
 
 // Moves an overflow cell into TARGET: it joins the chain when the bucket is
 // in use; otherwise its entry fills the bucket cell and the cell goes free.
+template <bool kSelect>
 inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
+  if (!kSelect) {
+    if (target->data != nullptr) {
+      cell->next = target->next;
+      target->next = cell;
+    } else {
+      target->data = cell->data;
+      ++dst->n_buckets_used;
+      release_cell(dst, cell);
+    }
+    return;
+  }
   void *const entry = cell->data;
   void *const target_data = target->data;
   hash_entry *const target_next = target->next; // null when the bucket is empty
@@ -572,11 +584,12 @@ inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
 // The cell is the head of the free list, taken only when it is needed; with
 // the list empty, the general way, which may allocate. An empty BUCKET
 // changes nothing, also without a branch on it.
+template <bool kSelect>
 inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket,
                               hash_entry *target) {
   void *const entry = bucket->data;
   hash_entry *const cell = dst->free_cells;
-  if (cell != nullptr) [[likely]] {
+  if (kSelect && cell != nullptr) [[likely]] {
     void *const target_data = target->data;
     hash_entry *const target_next = target->next;
     hash_entry *const cell_next = cell->next;
@@ -628,7 +641,7 @@ inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *buck
 // take the entry's value) is given empty buckets' null as well, and the
 // walk neither skips them nor tests them before fetching ahead; the moves
 // leave an empty bucket as it is. Prefetching null fetches nothing.
-template <bool kReadsEntries, class TargetOf>
+template <bool kReadsEntries, bool kSelect, class TargetOf>
 bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
   constexpr size_t kTargetAhead = 8, kFetchAhead = 24;
   hash_entry *const buckets = src->bucket;
@@ -657,16 +670,29 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
     }
     if (all) aim(i + kTargetAhead);
     hash_entry *bucket = buckets + i;
-    if (kReadsEntries && bucket->data == nullptr) continue;
+    if ((kReadsEntries || !kSelect) && bucket->data == nullptr) continue;
     for (hash_entry *cell = bucket->next; cell != nullptr;) {
       hash_entry *next = cell->next;
-      move_cell(dst, cell, target_of(cell->data));
+      move_cell<kSelect>(dst, cell, target_of(cell->data));
       cell = next;
     }
     bucket->next = nullptr; // its overflow cells are gone
-    if (all && !move_bucket_entry(dst, src, bucket, targets[i % kRing])) return false;
+    if (all && !move_bucket_entry<kSelect>(dst, src, bucket, targets[i % kRing])) return false;
   }
   return true;
+}
+
+// Which moves: while a table is small enough for the first-level cache a
+// mispredicted branch costs little, and the selections, whose every move
+// waits for the stores of the one before, cost more; from kSelectFrom
+// source buckets on, the selections.
+constexpr size_t kSelectFrom = 2048;
+
+template <bool kReadsEntries, class TargetOf>
+bool transfer_sized(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
+  if (src->n_buckets < kSelectFrom)
+    return transfer_with<kReadsEntries, false>(dst, src, what, target_of);
+  return transfer_with<kReadsEntries, true>(dst, src, what, target_of);
 }
 
 // The destination bucket comes from the hasher itself, or for the two the
@@ -676,21 +702,21 @@ bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
   const table_block *b = block_of(dst);
   const size_t n = dst->n_buckets;
   if (b->reciprocal_of == n && dst->hasher == raw_hasher) {
-    return transfer_with<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_sized<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(rotated(e), n, r);
     });
   }
   if (b->reciprocal_of == n && dst->hasher == impl::value_hasher) {
-    return transfer_with<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_sized<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(reinterpret_cast<uintptr_t>(e), n, r);
     });
   }
   if (b->reciprocal_of == n && dst->hasher == impl::first_word_hasher) {
-    return transfer_with<true>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_sized<true>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(impl::first_word_entries::key_of(e), n, r);
     });
   }
-  return transfer_with<true>(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
+  return transfer_sized<true>(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
 }
 
 // Zero-filled, overflow-checked: a count just below the bucket limit would

@@ -674,6 +674,22 @@ std::vector<uintptr_t> crowding_values() {
   return v;
 }
 
+// The same at a size where the rehash takes its branch-free moves: every
+// value in a bucket of its own, one short of growing, and all of them in
+// bucket 0 of the grown table, so that the move needs new blocks of cells.
+std::vector<uintptr_t> crowding_values_large() {
+  hash_tuning defaults;
+  hash_reset_tuning(&defaults);
+  const size_t from = compute_bucket_size(2048, &defaults);
+  const size_t to =
+      compute_bucket_size(static_cast<size_t>(static_cast<float>(from) * defaults.growth_factor *
+                                              defaults.growth_threshold),
+                          &defaults);
+  std::vector<uintptr_t> v;
+  for (uintptr_t k = 1; v.size() * 5 <= from * 4; ++k) v.push_back(k * to);
+  return v;
+}
+
 std::vector<uintptr_t> random_values(size_t buckets_in_use, size_t candidate) {
   std::mt19937_64 gen(buckets_in_use);
   table_ptr t = value_table(candidate);
@@ -700,6 +716,7 @@ TEST(HashAllocFail, InsertionWithGrowth) {
       {crowding_values(), 10, 17 * 20, 2},
       {random_values(11, 10), 10, kFresh, 1},
       {random_values(1022, 1021), 1021, kFresh, 1},
+      {crowding_values_large(), 2048, kFresh, 3},
   };
   hash_tuning defaults;
   hash_reset_tuning(&defaults);
