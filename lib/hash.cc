@@ -541,10 +541,11 @@ enum class moving { overflow_cells, all_entries };
 
 // Whether the destination bucket of a move is in use is as good as random,
 // and a rehash makes a move per entry: a branch on it would be mispredicted
-// every other move. So both moves below read everything either outcome
-// needs and then write both outcomes' values through pick, a selection by
-// mask, which compilers keep as arithmetic (a plain ?: they may turn back
-// into the branch).
+// every other move. So both moves below, with kSelect (the tables above
+// kSelectFrom buckets), read everything either outcome needs and then
+// write both outcomes' values through pick, a selection by mask, which
+// compilers keep as arithmetic (a plain ?: they may turn back into the
+// branch).
 template <class T> inline T *pick(bool c, T *a, T *b) {
   const uintptr_t mask = 0 - static_cast<uintptr_t>(c);
   return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(a) & mask) |
@@ -695,7 +696,7 @@ bool transfer_sized(hash_table *dst, hash_table *src, moving what, TargetOf targ
   return transfer_with<kReadsEntries, true>(dst, src, what, target_of);
 }
 
-// The destination bucket comes from the hasher itself, or for the two the
+// The destination bucket comes from the hasher itself, or for the three the
 // table knows, computed in place.
 bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
   namespace impl = portkit::hash_impl;
