@@ -1,8 +1,10 @@
 #include "di-set.h"
 #include "internal/errno-saver.h"
 #include "internal/hash-buckets.h"
+#include "internal/hash-keyed.h"
 
 #include <errno.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -49,13 +51,15 @@ static_assert(kCachedDevices == 8, "device_slot takes the top 3 bits");
 constexpr uintptr_t kLargestUnfolded = UINTPTR_MAX / 2 - 1;
 static_assert(sizeof(size_t) == sizeof(uintptr_t), "folded numbers are table values");
 
-size_t di_ent_hash(const void *entry, size_t n_buckets) {
-  return static_cast<size_t>(static_cast<const di_ent *>(entry)->dev % n_buckets);
-}
+namespace impl = portkit::hash_impl;
 
-bool di_ent_compare(const void *a, const void *b) {
-  return static_cast<const di_ent *>(a)->dev == static_cast<const di_ent *>(b)->dev;
-}
+// Both levels are keyed tables (internal/hash-keyed.h), searched in place:
+// a device entry's first word is its device number, which the device
+// table's hasher takes modulo the bucket count and its comparator compares.
+static_assert(offsetof(di_ent, dev) == 0 && sizeof(dev_t) == sizeof(uint64_t),
+              "a device entry's first word is its device number");
+constexpr hash_hasher di_ent_hash = impl::first_word_hasher;
+constexpr hash_comparator di_ent_compare = impl::first_word_equal;
 
 void di_ent_free(void *entry) {
   auto *ent = static_cast<di_ent *>(entry);
@@ -64,9 +68,10 @@ void di_ent_free(void *entry) {
 }
 
 // The entry value itself, as an unsigned number, modulo the bucket count:
-// the hash module's value hasher, whose index the table computes without a
-// division.
-constexpr hash_hasher di_ino_hash = portkit::hash_impl::value_hasher;
+// the hash module's value hasher, with the default comparator. The inode
+// tables hold numbers.
+constexpr hash_hasher di_ino_hash = impl::value_hasher;
+using numbers = impl::number_entries;
 
 // DEV's inode table from the device table, recorded there on first sight;
 // null with errno ENOMEM when memory is exhausted, the set then as it was.
@@ -81,7 +86,12 @@ hash_table *find_device(di_set *set, dev_t dev) {
   }
 
   probe->dev = dev;
-  auto *stored = static_cast<di_ent *>(hash_insert(set->device_table, probe));
+  const void *matched = nullptr;
+  const int added =
+      impl::keyed_insert<impl::first_word_entries>(set->device_table, probe, &matched);
+  auto *stored = static_cast<di_ent *>(const_cast<void *>(added == 1   ? probe
+                                                          : added == 0 ? matched
+                                                                       : nullptr));
   if (stored == nullptr) {
     // The probe carries DEV with another device's table; kept, it would
     // answer a retry for DEV through the cache above.
@@ -184,7 +194,7 @@ int di_set_insert(di_set *set, dev_t dev, ino_t ino) {
   if (inodes == nullptr) return -1;
   const uintptr_t value = map_inode_number(set, ino);
   if (value == 0) return -1;
-  return hash_insert_if_absent(inodes, reinterpret_cast<const void *>(value), nullptr);
+  return impl::keyed_insert<numbers>(inodes, reinterpret_cast<const void *>(value), nullptr);
 }
 
 int di_set_lookup(di_set *set, dev_t dev, ino_t ino) {
@@ -192,5 +202,5 @@ int di_set_lookup(di_set *set, dev_t dev, ino_t ino) {
   if (inodes == nullptr) return -1;
   const uintptr_t value = map_inode_number(set, ino);
   if (value == 0) return -1;
-  return hash_lookup(inodes, reinterpret_cast<const void *>(value)) != nullptr;
+  return impl::keyed_lookup<numbers>(inodes, reinterpret_cast<const void *>(value)) != nullptr;
 }

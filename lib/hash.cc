@@ -2,16 +2,19 @@
 // - Bucket arithmetic (namespace hash_impl, shared with di-set and the tests
 //   through internal/hash-buckets.h): bucket counts from size candidates and
 //   tuning, primality, and the division-free index of the hashers the table
-//   knows (its default and value_hasher).
+//   knows (its default, value_hasher and first_word_hasher).
 // - Cells: an entry's bucket (bucket_for, or default_keys for the default
-//   callbacks, which needs no call), taking and releasing overflow cells,
-//   find_entry (the one search of insertion and deletion, and the rule that
-//   pointers compare before the comparator), and transfer_entries (the move
-//   of a rehash, which fetches ahead).
+//   callbacks, which needs no call), taking overflow cells from the free
+//   list and the table's blocks and releasing them, find_entry (the one
+//   search of insertion and deletion, and the rule that pointers compare
+//   before the comparator), and transfer_entries (the move of a rehash,
+//   which fetches ahead).
 // - The public functions: growth and shrinking are decided in
-//   hash_insert_if_absent and hash_delete (needs_growth, needs_shrink,
-//   check_tuning), the counts are kept there and in transfer_entries, and
-//   hash_rehash alone allocates bucket arrays and undoes a failed move.
+//   insert_absent (the second half of hash_insert_if_absent, which the
+//   keyed tables of internal/hash-keyed.h call after their own search) and
+//   hash_delete (needs_growth, needs_shrink, check_tuning), the counts are
+//   kept there and in transfer_entries, and hash_rehash alone allocates
+//   bucket arrays and undoes a failed move.
 //
 // Invariants, true whenever no function of this file is running, and
 // checked, every one, by broken_invariant:
@@ -25,6 +28,8 @@
 //   alike, so no two of the table are).
 // - n_buckets_used counts the buckets in use, n_entries all entries.
 // - Every cell of free_cells holds null, and is in no chain.
+// - Every overflow cell and every free cell lies in a block of the table's
+//   pool, before the newest block's unused cells.
 // - The index reciprocal is current: the table block's reciprocal is
 //   reciprocal(n_buckets), made for reciprocal_of == n_buckets. Set where
 //   n_buckets changes (hash_initialize, hash_rehash); a caller who writes
@@ -32,6 +37,7 @@
 #include "hash.h"
 #include "internal/errno-saver.h"
 #include "internal/hash-buckets.h"
+#include "internal/hash-keyed.h"
 
 #include <errno.h>
 #include <float.h>
@@ -86,7 +92,7 @@ size_t raw_hasher(const void *entry, size_t n_buckets) {
   return portkit::hash_impl::remainder(rotated(entry), n_buckets);
 }
 
-bool raw_comparator(const void *a, const void *b) { return a == b; }
+constexpr hash_comparator raw_comparator = portkit::hash_impl::pointer_equal;
 
 // ---- Bucket counts ----
 
@@ -195,6 +201,16 @@ size_t value_hasher(const void *entry, size_t n_buckets) {
   return static_cast<size_t>(reinterpret_cast<uintptr_t>(entry) % n_buckets);
 }
 
+bool pointer_equal(const void *a, const void *b) { return a == b; }
+
+size_t first_word_hasher(const void *entry, size_t n_buckets) {
+  return remainder(first_word_entries::key_of(entry), n_buckets);
+}
+
+bool first_word_equal(const void *a, const void *b) {
+  return first_word_entries::key_of(a) == first_word_entries::key_of(b);
+}
+
 size_t default_index(const void *entry, size_t n_buckets) {
   return reduce(rotated(entry), n_buckets, reciprocal(n_buckets));
 }
@@ -236,23 +252,12 @@ namespace {
 
 using portkit::hash_impl::compute_bucket_size;
 
-// ---- The table as allocated ----
+// ---- The table as allocated (internal/hash-keyed.h) ----
 
-// The public record, then what the table keeps for itself: the reciprocal
-// of the bucket count, with which the bucket index of the two hashers the
-// table knows (its default and value_hasher) comes from two multiplications
-// instead of a division. RECIPROCAL_OF is the bucket count it was made for;
-// a record whose count differs (changed from outside) divides.
-struct table_block {
-  hash_table table;
-  uint64_t reciprocal;
-  size_t reciprocal_of;
-};
-
-table_block *block_of(hash_table *table) { return reinterpret_cast<table_block *>(table); }
-const table_block *block_of(const hash_table *table) {
-  return reinterpret_cast<const table_block *>(table);
-}
+using portkit::hash_impl::block_of;
+using portkit::hash_impl::cell_block;
+using portkit::hash_impl::cell_pool;
+using portkit::hash_impl::table_block;
 
 void set_reciprocal(hash_table *table) {
   table_block *b = block_of(table);
@@ -309,6 +314,8 @@ size_t bucket_index(const hash_table *table, const void *entry) {
     return impl::reduce(rotated(entry), n, b->reciprocal);
   if (table->hasher == impl::value_hasher && b->reciprocal_of == n)
     return impl::reduce(reinterpret_cast<uintptr_t>(entry), n, b->reciprocal);
+  if (table->hasher == impl::first_word_hasher && b->reciprocal_of == n)
+    return impl::reduce(impl::first_word_entries::key_of(entry), n, b->reciprocal);
   return table->hasher(entry, n);
 }
 
@@ -318,14 +325,47 @@ hash_entry *bucket_for(const hash_table *table, const void *entry) {
   return table->bucket + n;
 }
 
+// A table of N buckets needs about N / 2 overflow cells (from 0.46 N just
+// after growing to 0.81 N just before, with the default tuning and a fair
+// hasher): a new block holds an eighth of the bucket count, so a table
+// fills a few blocks between two growths and leaves at most an eighth of N
+// cells unused. The bounds keep a small table's first block small and a
+// block of a large one in the heap proper (below the size malloc maps on
+// its own).
+constexpr size_t kFewestCells = 8, kMostCells = 4096;
+
+size_t block_capacity(const hash_table *table) {
+  const size_t wanted = table->n_buckets / 8;
+  return wanted < kFewestCells ? kFewestCells : wanted > kMostCells ? kMostCells : wanted;
+}
+
+// Null when memory is exhausted, the pool then as it was.
+[[gnu::noinline]] hash_entry *cell_from_new_block(hash_table *table) {
+  cell_pool &pool = block_of(table)->pool;
+  const size_t capacity = block_capacity(table);
+  auto *block =
+      static_cast<cell_block *>(malloc(sizeof(cell_block) + capacity * sizeof(hash_entry)));
+  if (block == nullptr) return nullptr;
+  block->next = pool.blocks;
+  block->capacity = capacity;
+  pool.blocks = block;
+  auto *cells = reinterpret_cast<hash_entry *>(block + 1);
+  pool.unused = cells + 1;
+  pool.unused_end = cells + capacity;
+  return cells;
+}
+
 // A cell from the free list, or a fresh one; null when memory is exhausted.
+// Its fields are the caller's to set.
 hash_entry *take_cell(hash_table *table) {
   hash_entry *cell = table->free_cells;
   if (cell != nullptr) {
     table->free_cells = cell->next;
     return cell;
   }
-  return static_cast<hash_entry *>(malloc(sizeof *cell));
+  cell_pool &pool = block_of(table)->pool;
+  if (pool.unused != pool.unused_end) return pool.unused++;
+  return cell_from_new_block(table);
 }
 
 void release_cell(hash_table *table, hash_entry *cell) {
@@ -334,12 +374,13 @@ void release_cell(hash_table *table, hash_entry *cell) {
   table->free_cells = cell;
 }
 
-void free_chain(hash_entry *cell) {
-  while (cell != nullptr) {
-    hash_entry *next = cell->next;
-    free(cell);
-    cell = next;
+void free_blocks(cell_pool &pool) {
+  for (cell_block *block = pool.blocks; block != nullptr;) {
+    cell_block *next = block->next;
+    free(block);
+    block = next;
   }
+  pool = {nullptr, nullptr, nullptr};
 }
 
 // The default comparator is only pointer equality, tested first anyway.
@@ -498,34 +539,85 @@ void *lookup_default(const hash_table *table, const void *entry) {
 // every entry.
 enum class moving { overflow_cells, all_entries };
 
-// Moves an overflow cell into TARGET: it joins the chain when the bucket is
-// in use; otherwise its entry fills the bucket cell and the cell goes free.
-void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
-  if (target->data != nullptr) {
-    cell->next = target->next;
-    target->next = cell;
-  } else {
-    target->data = cell->data;
-    ++dst->n_buckets_used;
-    release_cell(dst, cell);
-  }
+// Whether the destination bucket of a move is in use is as good as random,
+// and a rehash makes a move per entry: a branch on it would be mispredicted
+// every other move. So both moves below, with kSelect (the tables above
+// kSelectFrom buckets), read everything either outcome needs and then
+// write both outcomes' values through pick, a selection by mask, which
+// compilers keep as arithmetic (a plain ?: they may turn back into the
+// branch).
+template <class T> inline T *pick(bool c, T *a, T *b) {
+  const uintptr_t mask = 0 - static_cast<uintptr_t>(c);
+  return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(a) & mask) |
+                               (reinterpret_cast<uintptr_t>(b) & ~mask));
 }
 
-// Moves the entry of the source bucket cell BUCKET into TARGET, which takes
-// a cell when it is in use; false when none can be had.
-bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, hash_entry *target) {
-  if (target->data != nullptr) {
-    hash_entry *cell = take_cell(dst);
-    if (cell == nullptr) return false;
-    cell->data = bucket->data;
-    cell->next = target->next;
-    target->next = cell;
+// Moves an overflow cell into TARGET: it joins the chain when the bucket is
+// in use; otherwise its entry fills the bucket cell and the cell goes free.
+template <bool kSelect>
+inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
+  if (!kSelect) {
+    if (target->data != nullptr) {
+      cell->next = target->next;
+      target->next = cell;
+    } else {
+      target->data = cell->data;
+      ++dst->n_buckets_used;
+      release_cell(dst, cell);
+    }
+    return;
+  }
+  void *const entry = cell->data;
+  void *const target_data = target->data;
+  hash_entry *const target_next = target->next; // null when the bucket is empty
+  hash_entry *const free_head = dst->free_cells;
+  const bool used = target_data != nullptr;
+  target->data = pick(used, target_data, entry);
+  target->next = pick(used, cell, target_next);
+  cell->data = pick<void>(used, entry, nullptr);
+  cell->next = pick(used, target_next, free_head);
+  dst->free_cells = pick(used, free_head, cell);
+  dst->n_buckets_used += !used;
+}
+
+// Moves the entry of the source bucket cell BUCKET, if it holds one, into
+// TARGET, which takes a cell when it is in use; false when none can be had.
+// The cell is the head of the free list, taken only when it is needed; with
+// the list empty, the general way, which may allocate. An empty BUCKET
+// changes nothing, also without a branch on it.
+template <bool kSelect>
+inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket,
+                              hash_entry *target) {
+  void *const entry = bucket->data;
+  hash_entry *const cell = dst->free_cells;
+  if (kSelect && cell != nullptr) [[likely]] {
+    void *const target_data = target->data;
+    hash_entry *const target_next = target->next;
+    hash_entry *const cell_next = cell->next;
+    const bool has = entry != nullptr, used = target_data != nullptr, link = used & has;
+    target->data = pick(used, target_data, entry);
+    target->next = pick(link, cell, target_next);
+    cell->data = pick<void>(link, entry, nullptr);
+    cell->next = pick(link, target_next, cell_next);
+    dst->free_cells = pick(link, cell_next, cell);
+    dst->n_buckets_used += !used & has;
+    src->n_buckets_used -= has;
+  } else if (entry == nullptr) {
+    return true;
   } else {
-    target->data = bucket->data;
-    ++dst->n_buckets_used;
+    if (target->data != nullptr) {
+      hash_entry *fresh = take_cell(dst);
+      if (fresh == nullptr) return false;
+      fresh->data = entry;
+      fresh->next = target->next;
+      target->next = fresh;
+    } else {
+      target->data = entry;
+      ++dst->n_buckets_used;
+    }
+    --src->n_buckets_used;
   }
   bucket->data = nullptr;
-  --src->n_buckets_used;
   return true;
 }
 
@@ -544,25 +636,29 @@ bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket, has
 // kFetchAhead further on, and the destination of the bucket cell's entry
 // kTargetAhead further on, which it keeps until it gets there. Moving
 // changes only the cell moved and DST, so what was read ahead stays true.
-template <class TargetOf>
+//
+// Whether a source bucket is in use is as good as random too. A target
+// function that reads no entry (READS_ENTRIES false: the two hashers that
+// take the entry's value) is given empty buckets' null as well, and the
+// walk neither skips them nor tests them before fetching ahead; the moves
+// leave an empty bucket as it is. Prefetching null fetches nothing.
+template <bool kReadsEntries, bool kSelect, class TargetOf>
 bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
   constexpr size_t kTargetAhead = 8, kFetchAhead = 24;
   hash_entry *const buckets = src->bucket;
   const size_t n = src->n_buckets;
   const bool all = what == moving::all_entries;
-  // Neither hasher the table knows reads the entry.
-  const bool reads_entries =
-      dst->hasher != raw_hasher && dst->hasher != portkit::hash_impl::value_hasher;
   // The destination of bucket i's entry is targets[i % kRing], room for
   // those aimed at and not yet reached.
   constexpr size_t kRing = 2 * kTargetAhead;
   hash_entry *targets[kRing];
   const auto aim = [&](size_t i) {
-    if (i < n && buckets[i].data != nullptr) {
-      hash_entry *target = target_of(buckets[i].data);
-      __builtin_prefetch(target, 1);
-      targets[i % kRing] = target;
-    }
+    if (i >= n) return;
+    void *const data = buckets[i].data;
+    if (kReadsEntries && data == nullptr) return;
+    hash_entry *target = target_of(data);
+    __builtin_prefetch(target, 1);
+    targets[i % kRing] = target;
   };
   if (all)
     for (size_t i = 0; i < kTargetAhead; ++i) aim(i);
@@ -570,40 +666,58 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
   for (size_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) {
       const hash_entry &ahead = buckets[i + kFetchAhead];
-      if (ahead.next != nullptr) __builtin_prefetch(ahead.next);
-      if (reads_entries && ahead.data != nullptr) __builtin_prefetch(ahead.data);
+      __builtin_prefetch(ahead.next);
+      if (kReadsEntries && ahead.data != nullptr) __builtin_prefetch(ahead.data);
     }
     if (all) aim(i + kTargetAhead);
     hash_entry *bucket = buckets + i;
-    if (bucket->data == nullptr) continue;
+    if ((kReadsEntries || !kSelect) && bucket->data == nullptr) continue;
     for (hash_entry *cell = bucket->next; cell != nullptr;) {
       hash_entry *next = cell->next;
-      move_cell(dst, cell, target_of(cell->data));
+      move_cell<kSelect>(dst, cell, target_of(cell->data));
       cell = next;
     }
     bucket->next = nullptr; // its overflow cells are gone
-    if (all && !move_bucket_entry(dst, src, bucket, targets[i % kRing])) return false;
+    if (all && !move_bucket_entry<kSelect>(dst, src, bucket, targets[i % kRing])) return false;
   }
   return true;
 }
 
-// The destination bucket comes from the hasher itself, or for the two the
+// Which moves: while a table is small enough for the first-level cache a
+// mispredicted branch costs little, and the selections, whose every move
+// waits for the stores of the one before, cost more; from kSelectFrom
+// source buckets on, the selections.
+constexpr size_t kSelectFrom = 2048;
+
+template <bool kReadsEntries, class TargetOf>
+bool transfer_sized(hash_table *dst, hash_table *src, moving what, TargetOf target_of) {
+  if (src->n_buckets < kSelectFrom)
+    return transfer_with<kReadsEntries, false>(dst, src, what, target_of);
+  return transfer_with<kReadsEntries, true>(dst, src, what, target_of);
+}
+
+// The destination bucket comes from the hasher itself, or for the three the
 // table knows, computed in place.
 bool transfer_entries(hash_table *dst, hash_table *src, moving what) {
   namespace impl = portkit::hash_impl;
   const table_block *b = block_of(dst);
   const size_t n = dst->n_buckets;
   if (b->reciprocal_of == n && dst->hasher == raw_hasher) {
-    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_sized<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(rotated(e), n, r);
     });
   }
   if (b->reciprocal_of == n && dst->hasher == impl::value_hasher) {
-    return transfer_with(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+    return transfer_sized<false>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
       return dst->bucket + impl::reduce(reinterpret_cast<uintptr_t>(e), n, r);
     });
   }
-  return transfer_with(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
+  if (b->reciprocal_of == n && dst->hasher == impl::first_word_hasher) {
+    return transfer_sized<true>(dst, src, what, [dst, n, r = b->reciprocal](const void *e) {
+      return dst->bucket + impl::reduce(impl::first_word_entries::key_of(e), n, r);
+    });
+  }
+  return transfer_sized<true>(dst, src, what, [dst](const void *e) { return bucket_for(dst, e); });
 }
 
 // Zero-filled, overflow-checked: a count just below the bucket limit would
@@ -612,10 +726,12 @@ hash_entry *new_bucket_array(size_t n_buckets) {
   return static_cast<hash_entry *>(calloc(n_buckets, sizeof(hash_entry)));
 }
 
-// Frees every cell of TABLE's free list; used after a failed shrink to give
-// back at least the memory that is not in use.
+// After a failed shrink: gives back the memory of the cells when none is
+// in use. Cells share blocks, so while one is in a chain the others stay
+// with it, on the free list, for the insertions to come.
 void drop_free_cells(hash_table *table) {
-  free_chain(table->free_cells);
+  if (table->n_entries != table->n_buckets_used) return;
+  free_blocks(block_of(table)->pool);
   table->free_cells = nullptr;
 }
 
@@ -672,6 +788,29 @@ const char *portkit::hash_impl::broken_invariant(const hash_table *table) {
     if (cell->data != nullptr) return "a free cell holds null";
     if (cell >= table->bucket && cell < table->bucket_end) return "a free cell is in no chain";
   }
+
+  const cell_pool &pool = block->pool;
+  const auto handed_out = [&pool](const hash_entry *cell) {
+    for (const cell_block *b = pool.blocks; b != nullptr; b = b->next) {
+      const auto *first = reinterpret_cast<const hash_entry *>(b + 1);
+      const hash_entry *end = b == pool.blocks ? pool.unused : first + b->capacity;
+      if (cell >= first && cell < end) return true;
+    }
+    return false;
+  };
+  if (pool.blocks != nullptr) {
+    const auto *newest = reinterpret_cast<const hash_entry *>(pool.blocks + 1);
+    if (pool.unused < newest || pool.unused > pool.unused_end ||
+        pool.unused_end != newest + pool.blocks->capacity)
+      return "every cell lies in a block of the pool";
+  } else if (pool.unused != nullptr || pool.unused_end != nullptr) {
+    return "every cell lies in a block of the pool";
+  }
+  for (const hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
+    for (const hash_entry *cell = bucket->next; cell != nullptr; cell = cell->next)
+      if (!handed_out(cell)) return "every cell lies in a block of the pool";
+  for (const hash_entry *cell = table->free_cells; cell != nullptr; cell = cell->next)
+    if (!handed_out(cell)) return "every cell lies in a block of the pool";
   return nullptr;
 }
 
@@ -714,6 +853,7 @@ hash_table *hash_initialize(size_t candidate, const hash_tuning *tuning, hash_ha
   table->comparator = comparator != nullptr ? comparator : raw_comparator;
   table->entry_release = entry_release;
   table->free_cells = nullptr;
+  block->pool = {nullptr, nullptr, nullptr};
   return table;
 }
 
@@ -741,9 +881,7 @@ void hash_free(hash_table *table) {
       return true;
     });
   }
-  for (hash_entry *bucket = table->bucket; bucket < table->bucket_end; ++bucket)
-    free_chain(bucket->next);
-  free_chain(table->free_cells);
+  free_blocks(block_of(table)->pool);
   free(table->bucket);
   free(block_of(table));
 }
@@ -756,28 +894,30 @@ void *hash_lookup(const hash_table *table, const void *entry) {
   return lookup_general(table, entry);
 }
 
-int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent) {
-  if (entry == nullptr) abort();
+namespace {
 
-  hash_entry *bucket;
-  if (void *found = find_entry(table, entry, &bucket, on_found::keep)) {
-    if (matched_ent != nullptr) *matched_ent = found;
-    return 0;
+// Growth before ENTRY, absent, is stored, once the counts call for it:
+// rechecks the tuning, then rehashes and finds ENTRY's bucket in the new
+// array. False (errno ENOMEM) when the table could not grow, the table as
+// it was.
+[[gnu::noinline]] bool grow_for(hash_table *table, const void *entry, hash_entry **bucket) {
+  check_tuning(table);
+  if (!needs_growth(table)) return true;
+  const float candidate = scaled_candidate(table, table->tuning->growth_factor);
+  if (!(candidate < kSizeLimit)) {
+    errno = ENOMEM;
+    return false;
   }
+  if (!hash_rehash(table, static_cast<size_t>(candidate))) return false;
+  if (find_entry(table, entry, bucket, on_found::keep) != nullptr) abort();
+  return true;
+}
 
+// The second half of an insertion: ENTRY is absent and BUCKET is its
+// bucket. 1, or -1 with the table unchanged.
+inline int store_absent(hash_table *table, const void *entry, hash_entry *bucket) {
   // Decided on the counts before this entry is added.
-  if (needs_growth(table)) {
-    check_tuning(table);
-    if (needs_growth(table)) {
-      const float candidate = scaled_candidate(table, table->tuning->growth_factor);
-      if (!(candidate < kSizeLimit)) {
-        errno = ENOMEM;
-        return -1;
-      }
-      if (!hash_rehash(table, static_cast<size_t>(candidate))) return -1;
-      if (find_entry(table, entry, &bucket, on_found::keep) != nullptr) abort();
-    }
-  }
+  if (needs_growth(table) && !grow_for(table, entry, &bucket)) return -1;
 
   void *data = const_cast<void *>(entry);
   if (bucket->data == nullptr) {
@@ -794,6 +934,28 @@ int hash_insert_if_absent(hash_table *table, const void *entry, const void **mat
   bucket->next = cell;
   ++table->n_entries;
   return 1;
+}
+
+} // namespace
+
+int hash_insert_if_absent(hash_table *table, const void *entry, const void **matched_ent) {
+  if (entry == nullptr) abort();
+
+  hash_entry *bucket;
+  if (void *found = find_entry(table, entry, &bucket, on_found::keep)) {
+    if (matched_ent != nullptr) *matched_ent = found;
+    return 0;
+  }
+  return store_absent(table, entry, bucket);
+}
+
+void *portkit::hash_impl::find_any(const hash_table *table, const void *entry,
+                                   hash_entry **bucket) {
+  return find_entry(const_cast<hash_table *>(table), entry, bucket, on_found::keep);
+}
+
+int portkit::hash_impl::insert_absent(hash_table *table, const void *entry, hash_entry *bucket) {
+  return store_absent(table, entry, bucket);
 }
 
 int hash_insert0(hash_table *table, const void *entry, const void **matched_ent) {
@@ -848,8 +1010,14 @@ bool hash_rehash(hash_table *table, size_t candidate) {
   staging.n_buckets_used = 0;
   staging.n_entries = 0;
   set_reciprocal(&staging);
+  // The staging record borrows the pool, and gives it back whatever
+  // happens: blocks made during the move are the table's.
+  cell_pool &pool = block_of(table)->pool;
+  staging_block.pool = pool;
+  const bool moved = transfer_entries(&staging, table, moving::all_entries);
+  pool = staging_block.pool;
 
-  if (transfer_entries(&staging, table, moving::all_entries)) {
+  if (moved) {
     free(table->bucket);
     table->bucket = staging.bucket;
     table->bucket_end = staging.bucket_end;

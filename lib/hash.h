@@ -2,7 +2,10 @@
    hash: a generic chained hash table of caller-owned, non-null pointers.
 
    The first entry of each chain lives in the bucket array; further entries
-   live in overflow cells, which are recycled through a free list. The table
+   live in overflow cells, which are recycled through a free list. Cells
+   come from blocks of many that the table allocates as it needs them and
+   releases with itself (hash_free), so an insertion allocates only now and
+   then and a cell costs no allocator overhead. The table
    grows (and, with a tuning that asks for it, shrinks) by rehashing into a
    new prime-sized bucket array; growth is driven by the number of buckets in
    use, not by the number of entries.

@@ -1,28 +1,38 @@
 #include "ino-map.h"
+#include "internal/hash-keyed.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 namespace {
 
+namespace impl = portkit::hash_impl;
+
 // A map starts small and grows with what it numbers: most maps number few
-// inode numbers. Doubling from there moves each entry about twice on its
-// way up.
+// inode numbers. It grows by the default factor: doubling moved each entry
+// fewer times, but just after a growth its buckets alone cost 20 bytes an
+// entry (with the record and the cells, more than 40); by 1.414, at most
+// 14.
 constexpr size_t kInitialSize = 127;
-const hash_tuning kTuning = {0.0f, 1.0f, 0.8f, 2.0f, false};
+const hash_tuning kTuning = {0.0f, 1.0f, 0.8f, 1.414f, false};
 
-size_t ino_hash(const void *entry, size_t n_buckets) {
-  return static_cast<size_t>(static_cast<const ino_map_ent *>(entry)->ino % n_buckets);
-}
-
-bool ino_compare(const void *a, const void *b) {
-  return static_cast<const ino_map_ent *>(a)->ino == static_cast<const ino_map_ent *>(b)->ino;
-}
+// An entry's inode number is its first word: the table is keyed by it
+// (internal/hash-keyed.h), its hasher the inode number modulo the bucket
+// count and its comparator the equality of inode numbers, which the map's
+// own searches compute in place.
+static_assert(offsetof(ino_map_ent, ino) == 0 && sizeof(ino_t) == sizeof(uint64_t),
+              "an entry's first word is its inode number");
+constexpr hash_hasher ino_hash = impl::first_word_hasher;
+constexpr hash_comparator ino_compare = impl::first_word_equal;
+using keyed = impl::first_word_entries;
 
 // Entries come from chunks that the map owns, handed out in order and given
 // back only all at once: an entry needs no allocation of its own (and none
 // of the allocator's bookkeeping), and entries made together lie together.
-// The first chunk is small; each next one is twice the last, up to a cap.
+// A new chunk holds a quarter as many entries as the map has numbered, from
+// a small first one up to a cap: the chunks' unused entries stay below a
+// fifth of the used ones (doubling left up to as many unused as used).
 constexpr size_t kFirstChunk = 32;
 constexpr size_t kLargestChunk = 4096;
 
@@ -52,9 +62,10 @@ ino_map_ent *take_entry(map_block *b) {
   }
   chunk *head = b->chunks;
   if (head == nullptr || b->used == head->capacity) {
-    size_t capacity = kFirstChunk;
-    if (head != nullptr)
-      capacity = head->capacity < kLargestChunk ? head->capacity * 2 : head->capacity;
+    const size_t quarter = hash_get_n_entries(b->map.table) / 4;
+    const size_t capacity = quarter < kFirstChunk     ? kFirstChunk
+                            : quarter > kLargestChunk ? kLargestChunk
+                                                      : quarter;
     auto *fresh =
         static_cast<chunk *>(malloc(offsetof(chunk, entries) + capacity * sizeof(ino_map_ent)));
     if (fresh == nullptr) return nullptr;
@@ -112,8 +123,15 @@ size_t ino_map_insert(ino_map *map, ino_t ino) {
   }
 
   probe->ino = ino;
-  auto *stored = static_cast<ino_map_ent *>(hash_insert(map->table, probe));
-  if (stored == nullptr) {
+  hash_entry *bucket;
+  if (auto *stored =
+          static_cast<ino_map_ent *>(impl::keyed_find<keyed>(map->table, probe, &bucket))) {
+    // Known: the probe stays spare and caches this answer.
+    probe->number = stored->number;
+    return probe->number;
+  }
+
+  if (impl::insert_absent(map->table, probe, bucket) < 0) {
     // The probe now carries INO without a valid number; kept, it would
     // answer a retry for INO through the cache above.
     block_of(map)->spare = probe;
@@ -121,14 +139,8 @@ size_t ino_map_insert(ino_map *map, ino_t ino) {
     return INO_MAP_INSERT_FAILURE;
   }
 
-  if (stored == probe) {
-    // New: the table holds the probe now.
-    map->probe = nullptr;
-    probe->number = map->next_number++;
-    return probe->number;
-  }
-
-  // Known: the probe stays spare and caches this answer.
-  probe->number = stored->number;
+  // New: the table holds the probe now.
+  map->probe = nullptr;
+  probe->number = map->next_number++;
   return probe->number;
 }

@@ -1,4 +1,5 @@
 #include <portkit/internal/hash-buckets.h>
+#include <portkit/internal/hash-keyed.h>
 #include <portkit/hash.h>
 
 #include <errno.h>
@@ -673,6 +674,22 @@ std::vector<uintptr_t> crowding_values() {
   return v;
 }
 
+// The same at a size where the rehash takes its branch-free moves: every
+// value in a bucket of its own, one short of growing, and all of them in
+// bucket 0 of the grown table, so that the move needs new blocks of cells.
+std::vector<uintptr_t> crowding_values_large() {
+  hash_tuning defaults;
+  hash_reset_tuning(&defaults);
+  const size_t from = compute_bucket_size(2048, &defaults);
+  const size_t to =
+      compute_bucket_size(static_cast<size_t>(static_cast<float>(from) * defaults.growth_factor *
+                                              defaults.growth_threshold),
+                          &defaults);
+  std::vector<uintptr_t> v;
+  for (uintptr_t k = 1; v.size() * 5 <= from * 4; ++k) v.push_back(k * to);
+  return v;
+}
+
 std::vector<uintptr_t> random_values(size_t buckets_in_use, size_t candidate) {
   std::mt19937_64 gen(buckets_in_use);
   table_ptr t = value_table(candidate);
@@ -694,10 +711,12 @@ TEST(HashAllocFail, InsertionWithGrowth) {
     uintptr_t fresh;
     long points; // at least
   } cases[] = {
-      // The bucket array, 10 cells for the move, 1 for the fresh entry.
-      {crowding_values(), 10, 17 * 20, 12},
+      // The bucket array, and a block of cells for the move, which has more
+      // than the first block could give.
+      {crowding_values(), 10, 17 * 20, 2},
       {random_values(11, 10), 10, kFresh, 1},
       {random_values(1022, 1021), 1021, kFresh, 1},
+      {crowding_values_large(), 2048, kFresh, 3},
   };
   hash_tuning defaults;
   hash_reset_tuning(&defaults);
@@ -761,7 +780,7 @@ TEST(HashAllocFail, Rehash) {
   }
 }
 
-TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
+TEST(HashAllocFail, FailedShrinkKeepsTheDeletion) {
   const hash_tuning shrinking = {0.3f, 0.5f, 0.8f, 2.0f, true};
   table_ptr t = value_table(101, &shrinking);
   // 31 buckets in use of 101, some with overflow cells; then free a cell.
@@ -778,7 +797,8 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
     EXPECT_TRUE(alloc_fail::injected());
   }
   EXPECT_EQ(hash_get_n_buckets(t.get()), 101u);
-  EXPECT_EQ(t->free_cells, nullptr);
+  // Overflow cells are in use, so their block stays, and the free one with it.
+  EXPECT_EQ(free_list_length(t.get()), 1u);
   EXPECT_EQ(hash_get_n_entries(t.get()), 34u);
   EXPECT_EQ(hash_lookup(t.get(), V(31)), nullptr);
   EXPECT_TRUE(hash_table_ok(t.get()));
@@ -787,6 +807,46 @@ TEST(HashAllocFail, FailedShrinkKeepsTheDeletionAndDropsFreeCells) {
   EXPECT_EQ(checked::hash_delete(t.get(), V(30)), V(30));
   EXPECT_EQ(hash_get_n_buckets(t.get()), 53u);
   EXPECT_TRUE(hash_table_ok(t.get()));
+}
+
+// Cells come from blocks: one chain of 200 entries takes a handful of
+// allocations, an insertion that needs a new block and cannot have it fails
+// cleanly, and cells freed by deletions or a clear serve before any new
+// block. (Leaks of blocks show under the asan preset.)
+TEST(HashAllocFail, CellBlocks) {
+  auto setup = [] {
+    table_ptr t = value_table(10, nullptr, bucket_zero);
+    alloc_fail::reset();
+    for (uintptr_t v = 1; v <= 200; ++v)
+      EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(v), nullptr), 1);
+    EXPECT_LE(alloc_fail::count(), 200 / 8);
+    return take(std::move(t));
+  };
+  // Insert until a block is needed: the sweep's single failing allocation.
+  auto op = [](snapshot &s) {
+    int result = 1;
+    for (uintptr_t v = 1000; result == 1 && !alloc_fail::injected() && v < 1100; ++v)
+      result = checked::hash_insert_if_absent(s.table.get(), V(v), nullptr);
+    return result;
+  };
+  auto verify = [](snapshot &s, int result, bool hit) {
+    EXPECT_EQ(result, hit ? -1 : 1);
+    if (hit) {
+      EXPECT_EQ(errno, ENOMEM);
+      EXPECT_EQ(hash_get_n_entries(s.table.get()), hash_get_max_bucket_length(s.table.get()));
+    }
+  };
+  EXPECT_GE(alloc_fail::sweep(setup, op, verify), 1);
+
+  snapshot s = setup();
+  hash_table *t = s.table.get();
+  for (uintptr_t v = 1; v <= 200; v += 2) ASSERT_EQ(checked::hash_delete(t, V(v)), V(v));
+  alloc_fail::reset();
+  for (uintptr_t v = 301; v <= 400; ++v) ASSERT_EQ(checked::hash_insert(t, V(v)), V(v));
+  checked::hash_clear(t);
+  for (uintptr_t v = 1; v <= 200; ++v) ASSERT_EQ(checked::hash_insert(t, V(v)), V(v));
+  EXPECT_EQ(alloc_fail::count(), 0);
+  EXPECT_EQ(hash_get_max_bucket_length(t), 200u);
 }
 
 TEST(HashAllocFail, Initialize) {
@@ -945,6 +1005,7 @@ TEST(HashInvariants, CheckNamesEachBrokenInvariant) {
   ASSERT_EQ(empty->data, nullptr);
 
   const hash_tuning *tuning = h->tuning;
+  hash_entry stray = {nullptr, nullptr}; // a free cell the table never made
   auto swap_data = [](hash_entry *a, hash_entry *b) { std::swap(a->data, b->data); };
   struct Case {
     const char *broken;
@@ -969,6 +1030,8 @@ TEST(HashInvariants, CheckNamesEachBrokenInvariant) {
       {"a free cell holds null", [&] { h->free_cells->data = V(99); },
        [&] { h->free_cells->data = nullptr; }},
       {"a free cell is in no chain", [&] { h->free_cells->next = empty; },
+       [&] { h->free_cells->next = nullptr; }},
+      {"every cell lies in a block of the pool", [&] { h->free_cells->next = &stray; },
        [&] { h->free_cells->next = nullptr; }},
   };
   ASSERT_EQ(b1->next->data, V(27)); // the later insertion comes first
@@ -1068,6 +1131,120 @@ TEST(HashDefaults, OwnSearchAgreesWithTheGeneralOne) {
     if (tuning != nullptr) {
       EXPECT_LT(hash_get_n_buckets(tables[0].get()), largest);
     }
+  }
+}
+
+// ---- Keyed tables ----
+
+namespace impl = portkit::hash_impl;
+
+// Records keyed by their first word, and the callbacks a caller would write
+// for them: tables with these take the general search.
+struct record {
+  uint64_t key;
+  int payload;
+};
+size_t record_hasher(const void *e, size_t n) { return static_cast<const record *>(e)->key % n; }
+bool record_equal(const void *a, const void *b) {
+  return static_cast<const record *>(a)->key == static_cast<const record *>(b)->key;
+}
+
+// The seam against the general functions on equivalent tables, both kinds,
+// through growth and with deletions and clears between: every result, the
+// matched entry, the iteration order and the counters agree; a keyed table
+// whose callbacks were swapped is still answered right.
+TEST(HashKeyed, AgreesWithTheGeneralFunctions) {
+  std::mt19937_64 gen(35);
+  std::vector<record> records(1500);
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = {i < 1000 ? gen() % 2000 : (gen() | uint64_t{1} << 63), static_cast<int>(i)};
+  table_ptr seam(checked::hash_initialize(0, nullptr, impl::first_word_hasher,
+                                          impl::first_word_equal, nullptr));
+  table_ptr general(checked::hash_initialize(0, nullptr, record_hasher, record_equal, nullptr));
+  table_ptr numbers = value_table(0, nullptr, impl::value_hasher);
+  table_ptr plain = value_table(0);
+  for (int step = 0; step < 6000; ++step) {
+    const record *r = &records[gen() % records.size()];
+    const void *n = V(r->key | 1);
+    const unsigned roll = gen() % 100;
+    if (roll < 60) {
+      const void *m1 = nullptr, *m2 = nullptr;
+      const int a = impl::keyed_insert<impl::first_word_entries>(seam.get(), r, &m1);
+      ASSERT_EQ(a, checked::hash_insert_if_absent(general.get(), r, &m2)) << step;
+      ASSERT_EQ(m1, m2) << step;
+      checked::expect_sound(seam.get());
+      const int b = impl::keyed_insert<impl::number_entries>(numbers.get(), n, nullptr);
+      ASSERT_EQ(b, checked::hash_insert_if_absent(plain.get(), n, nullptr)) << step;
+      checked::expect_sound(numbers.get());
+    } else if (roll < 85) {
+      ASSERT_EQ(impl::keyed_lookup<impl::first_word_entries>(seam.get(), r),
+                hash_lookup(general.get(), r))
+          << step;
+      ASSERT_EQ(impl::keyed_lookup<impl::number_entries>(numbers.get(), n),
+                hash_lookup(plain.get(), n))
+          << step;
+    } else {
+      ASSERT_EQ(checked::hash_delete(seam.get(), r), checked::hash_delete(general.get(), r));
+      ASSERT_EQ(checked::hash_delete(numbers.get(), n), checked::hash_delete(plain.get(), n));
+    }
+    if (step == 1500 || step == 3000) {
+      for (hash_table *t : {seam.get(), general.get(), numbers.get(), plain.get()})
+        checked::hash_clear(t);
+    }
+  }
+  auto entries = [](const hash_table *t) {
+    std::vector<void *> v(hash_get_n_entries(t));
+    v.resize(hash_get_entries(t, v.data(), v.size()));
+    return v;
+  };
+  EXPECT_GT(hash_get_n_entries(seam.get()), 500u);
+  EXPECT_EQ(entries(seam.get()), entries(general.get()));
+  EXPECT_EQ(statistics(seam.get()), statistics(general.get()));
+  EXPECT_EQ(entries(numbers.get()), entries(plain.get()));
+  EXPECT_EQ(statistics(numbers.get()), statistics(plain.get()));
+
+  // Swapped callbacks: the general path, with the same answers.
+  seam->hasher = record_hasher;
+  numbers->comparator = [](const void *a, const void *b) { return a == b; };
+  for (const record &r : records) {
+    ASSERT_EQ(impl::keyed_lookup<impl::first_word_entries>(seam.get(), &r),
+              hash_lookup(general.get(), &r));
+    const void *n = V(r.key | 1);
+    ASSERT_EQ(impl::keyed_lookup<impl::number_entries>(numbers.get(), n),
+              hash_lookup(plain.get(), n));
+  }
+}
+
+// keyed_insert fails as hash_insert_if_absent does: -1 with ENOMEM and the
+// table as it was, whether the growth or a cell could not be had.
+TEST(HashKeyed, InsertionFailureLeavesTheTableAsItWas) {
+  for (const bool growing : {false, true}) {
+    auto setup = [growing] {
+      table_ptr t = value_table(10, nullptr, impl::value_hasher);
+      // 13 buckets, 10 in use, and 8 overflow cells, which fill the first
+      // block; or 11 in use, where the next absent entry grows the table.
+      for (uintptr_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15, 16, 17, 18, 19, 20, 21})
+        EXPECT_EQ(impl::keyed_insert<impl::number_entries>(t.get(), V(v), nullptr), 1);
+      if (growing) {
+        EXPECT_EQ(checked::hash_insert_if_absent(t.get(), V(11), nullptr), 1);
+      }
+      return take(std::move(t));
+    };
+    auto op = [](snapshot &s) {
+      return impl::keyed_insert<impl::number_entries>(s.table.get(), V(27), nullptr);
+    };
+    auto verify = [](snapshot &s, int result, bool hit) {
+      checked::expect_sound(s.table.get());
+      if (hit) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, ENOMEM);
+        expect_unchanged(s);
+      } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(hash_lookup(s.table.get(), V(27)), V(27));
+      }
+    };
+    EXPECT_GE(alloc_fail::sweep(setup, op, verify), 1) << growing;
   }
 }
 

@@ -107,7 +107,7 @@ TEST(InoMapAllocFail, Insert) {
         [&](map_ptr &map, std::pair<size_t, int> got, bool hit) {
           if (!hit) {
             EXPECT_EQ(got.first, 100 + known);
-            EXPECT_EQ(hash_get_n_buckets(map->table), 331u); // doubled, to a prime
+            EXPECT_EQ(hash_get_n_buckets(map->table), 233u); // by 1.414, to a prime
             return;
           }
           EXPECT_EQ(got.first, INO_MAP_INSERT_FAILURE);

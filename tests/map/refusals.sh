@@ -36,7 +36,7 @@ run() { name=$1; case_ "$@" >"$scratch/$name.out" 2>&1 & pids="$pids $name:$!"; 
 run subsystem "lib/modules.cmake: module hash: unknown subsystem 'hsah'" \
   "sed -i 's/^portkit_module(hash hash /portkit_module(hash hsah /' lib/modules.cmake"
 run depends "includes hash.h but ino-map does not declare DEPENDS hash" \
-  "sed -i 's/^portkit_module(ino-map hash DEPENDS hash)/portkit_module(ino-map hash)/' lib/modules.cmake"
+  "sed -i 's/^portkit_module(ino-map hash DEPENDS hash /portkit_module(ino-map hash DEPENDS /' lib/modules.cmake"
 run unused "i-ring declares DEPENDS hash but includes nothing of it" \
   "sed -i 's/^portkit_module(i-ring hash)/portkit_module(i-ring hash DEPENDS hash)/' lib/modules.cmake"
 run unmapped "lib/stray.cc belongs to no module" "touch lib/stray.cc"
