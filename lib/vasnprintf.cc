@@ -367,6 +367,20 @@ public:
     native::put_digits(conversion, mag, q + n);
     return true;
   }
+  // A decimal integer with the grouping flag, in the groups of the locale.
+  bool bare_grouped(uint64_t mag, bool negative, size_t width, bool left) {
+    const portkit::printf_float::numeric &nm = env.separators();
+    const size_t digits = portkit::printf_write::decimal_digits(mag);
+    const size_t grouped =
+        digits + portkit::printf_float::separator_count(digits, nm) * nm.separator_len;
+    char *q = padded(grouped + negative, width, left);
+    if (q == nullptr) return false;
+    if (negative) *q++ = '-';
+    portkit::printf_write::put_decimal(q + digits, mag);
+    if (grouped != digits)
+      portkit::printf_float::spread_groups(q + grouped, q + digits, digits, nm);
+    return true;
+  }
   bool bare_string(const char *str, size_t width = 0, bool left = false) {
     const size_t n = strlen(str);
     char *q = padded(n, width, left);
@@ -536,7 +550,7 @@ int converter::grouped(const native::options &op, char conversion, const printf_
   if (conversion == 'd' || conversion == 'i') native::sign(op, negative, f);
   b.digits = native::digit_count(conversion, b.mag);
   if (op.has_precision && op.precision == 0 && b.mag == 0) b.digits = 0; // "%.0d" of 0 is empty
-  b.nm = &env.numeric(true);
+  b.nm = &env.separators();
   b.len = b.digits + portkit::printf_float::separator_count(b.digits, *b.nm) * b.nm->separator_len;
   f.body_len = b.len;
   if (op.has_precision && op.precision > b.len) f.zeros = op.precision - b.len;
@@ -878,20 +892,29 @@ native::options bare_options(bool left, size_t width) {
 // Most directives are a conversion character alone, or after the '-'
 // flag, a width and one 'l'-like modifier: an integer, a narrow string or
 // character, or (with a precision too) a double, taken here without the
-// directive reader. P at the '%'; false, with nothing consumed,
-// for any other directive. Otherwise P is left past it and O says how the pass goes on
+// directive reader; the grouping flag too, for decimal integers and
+// doubles. P at the '%'; false, with nothing consumed, for any other
+// directive. Otherwise P is left past it and O says how the pass goes on
 // (outcome::done: with the next piece).
 bool one_pass::bare(const char *&p, outcome &o) {
   const char *q = p + 1;
-  const bool left = *q == '-';
-  q += left;
+  // The '-' and grouping flags, in any order and repeated.
+  bool left = false, grouped = false;
+  for (;; ++q) {
+    if (*q == '-')
+      left = true;
+    else if (*q == '\'')
+      grouped = true;
+    else
+      break;
+  }
   const char *width_start = nullptr, *width_end = nullptr;
   size_t width = 0;
   if (*q >= '1' && *q <= '9') {
     width_start = q;
     width = portkit::printf_number::read(q);
     width_end = q;
-    if (*q == '$' && !left) { // a position: the full pass takes the format
+    if (*q == '$' && width_start == p + 1) { // a position: the full pass takes the format
       o = outcome::restart;
       return true;
     }
@@ -914,7 +937,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
   printf_arg_slot &s = slots_[kValueSlot];
   const char conversion = *q;
   const auto directive = [&](printf_directive &dp) {
-    dp.flag_bits = left ? DF_LEFT : 0;
+    dp.flag_bits = (left ? DF_LEFT : 0) | (grouped ? DF_GROUPING : 0);
     dp.width_text_start = width_start;
     dp.width_text_end = width_end;
     dp.width_slot = NO_SLOT;
@@ -962,14 +985,15 @@ bool one_pass::bare(const char *&p, outcome &o) {
       v = s.a.a_int = va_arg(ap_, int);
     }
     const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    done = conv_.bare_integer<'d'>(mag, v < 0, width, left);
+    done = grouped ? conv_.bare_grouped(mag, v < 0, width, left)
+                   : conv_.bare_integer<'d'>(mag, v < 0, width, left);
     break;
   }
   case 'o':
   case 'u':
   case 'x':
   case 'X': {
-    if (precision_start != nullptr) return false;
+    if (precision_start != nullptr || (grouped && conversion != 'u')) return false;
     uint64_t mag;
     if (wider) {
       s.kind = SLOT_UNSIGNED_LONG_LONG;
@@ -981,14 +1005,15 @@ bool one_pass::bare(const char *&p, outcome &o) {
       s.kind = SLOT_UNSIGNED_INT;
       mag = s.a.a_uint = va_arg(ap_, unsigned int);
     }
-    done = conversion == 'x'   ? conv_.bare_integer<'x'>(mag, false, width, left)
+    done = grouped             ? conv_.bare_grouped(mag, false, width, left)
+           : conversion == 'x' ? conv_.bare_integer<'x'>(mag, false, width, left)
            : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, width, left)
            : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, width, left)
                                : conv_.bare_integer<'o'>(mag, false, width, left);
     break;
   }
   case 's': {
-    if (precision_start != nullptr) return false;
+    if (precision_start != nullptr || grouped) return false;
     if (wide) {
       const wchar_t *ws = va_arg(ap_, const wchar_t *);
       p = q + 1;
@@ -1004,7 +1029,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
     break;
   }
   case 'c':
-    if (precision_start != nullptr) return false;
+    if (precision_start != nullptr || grouped) return false;
     if (wide) {
       const wint_t c = va_arg(ap_, wint_t);
       p = q + 1;

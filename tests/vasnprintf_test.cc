@@ -806,6 +806,23 @@ TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
   same_in_both_passes("%s%d%ls", "%1$s%2$d%3$ls", (big + "5w").c_str(), big.c_str(), 5, L"w");
 }
 
+// Grouped decimal integers, which the one pass writes itself, at every
+// buffer size around their length: a one-byte and a three-byte separator.
+TEST(VasnprintfOnePass, GroupedIntegersAgreeWithTheFullPass) {
+  if (set_locale("de_DE.utf8"))
+    same_in_both_passes("%'d|%-'12ld|%'-9u|%''7d|%'lld", "%1$'d|%2$-'12ld|%3$'-9u|%4$''7d|%5$'lld",
+                        "-2.147.483.648|1.234.567   |999      |  1.000|0", INT_MIN, 1234567L, 999u,
+                        1000, 0LL);
+  else
+    missing_locale("de_DE.utf8");
+  if (set_locale("fr_FR.utf8"))
+    same_in_both_passes("%'d|%'14lu", "%1$'d|%2$'14lu", "-65\u202f536|18\u202f446\u202f744", -65536,
+                        18446744UL);
+  else
+    missing_locale("fr_FR.utf8");
+  setlocale(LC_ALL, "C");
+}
+
 TEST(VasnprintfOnePass, ManySequentialDirectivesNeedNoTables) {
   // The full pass would move both parser tables to the heap.
   char buf[64];

@@ -60,7 +60,13 @@ public:
       }
       have_radix_ = true;
     }
-    if (grouping && !have_grouping_) {
+    if (grouping) return separators();
+    return numeric_;
+  }
+  // The separator and grouping alone, which grouped integers need: their
+  // radix is not read.
+  const printf_float::numeric &separators() {
+    if (!have_grouping_) {
       numeric_.separator = nl_langinfo(THOUSEP);
       numeric_.separator_len = strlen(numeric_.separator);
       numeric_.grouping = nl_langinfo(GROUPING);
