@@ -16,7 +16,7 @@
 portkit_subsystem(interface "0 library interface" TESTS stress)
 portkit_subsystem(harness "1 check harness and stream support" TESTS stream alloc-fail rounding-mode)
 portkit_subsystem(hash "2 hashed containers")
-portkit_subsystem(printf "3 formatted output" TESTS printf-float printf-text printf-width printf-write)
+portkit_subsystem(printf "3 formatted output" TESTS printf-float printf-outdigits printf-text printf-width printf-write)
 portkit_subsystem(time "4 time formatting and parsing")
 portkit_subsystem(numeric "5 numeric parsing")
 portkit_subsystem(text "6 text comparison and alignment")
@@ -46,8 +46,9 @@ portkit_internal(float-decimal DEPENDS decimal-digits)
 portkit_internal(float-bits DEPENDS isnanl x87)
 portkit_internal(rounding-mode DEPENDS float-decimal)
 portkit_internal(printf-float DEPENDS float-bits float-decimal printf-parse printf-width printf-write)
-portkit_internal(printf-route DEPENDS float-bits isnanl printf-float printf-parse printf-width
-  rounding-mode)
+portkit_internal(printf-outdigits)
+portkit_internal(printf-route DEPENDS float-bits isnanl printf-float printf-outdigits printf-parse
+  printf-width rounding-mode)
 portkit_internal(printf-special-field DEPENDS printf-parse printf-write)
 portkit_internal(printf-native DEPENDS printf-parse printf-width printf-write)
 portkit_internal(printf-wide)
@@ -80,7 +81,7 @@ portkit_module(isnanl printf DEPENDS x87)
 portkit_module(printf-special printf DEPENDS isnanl printf-parse printf-route printf-special-field
   printf-width saturating)
 portkit_module(vasnprintf printf DEPENDS errno-saver float-bits printf-args printf-directive printf-fetch
-  printf-flags printf-float printf-native printf-number printf-parse printf-route printf-special printf-special-field
+  printf-flags printf-float printf-native printf-number printf-outdigits printf-parse printf-route printf-special printf-special-field
   printf-wide printf-width printf-write saturating)
 portkit_module(fseterr printf DEPENDS stream-fields)
 portkit_module(vfprintf printf DEPENDS errno-saver fseterr stream-fields vasnprintf)

@@ -39,6 +39,7 @@
 #include "internal/printf-flags.h"
 #include "internal/printf-native.h"
 #include "internal/printf-number.h"
+#include "internal/printf-outdigits.h"
 #include "internal/printf-route.h"
 #include "internal/printf-special-field.h"
 #include "internal/printf-wide.h"
@@ -411,6 +412,8 @@ private:
   int any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x);
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
+  int localized_integer(const native::options &op, char conversion, const printf_arg_slot &s);
+  template <class Body> int put_localized(field f, const Body &body);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
@@ -463,6 +466,8 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
   char buf[native::kIntegerBuffer];
   switch (r) {
   case route::integer:
+    if (env.localized(op.flags, dp.conversion_char))
+      return localized_integer(op, dp.conversion_char, s);
     if ((op.flags & DF_GROUPING) != 0) return grouped(op, dp.conversion_char, s);
     native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f);
     break;
@@ -524,7 +529,55 @@ int converter::decimal(const native::options &op, char conversion,
   portkit::printf_float::decimal_text<Limbs> text;
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
+  if (env.localized(op.flags, conversion)) return put_localized(f, text);
   return out_.put_body(f, text);
+}
+
+// A floating-point field whose body BODY writes in ASCII, in the locale's
+// digits: the padding stays as the ASCII text measured it.
+template <class Body> int converter::put_localized(field f, const Body &body) {
+  if (f.length() > kLongestField) return EOVERFLOW;
+  portkit::printf_outdigits::text ascii;
+  char *a = ascii.reserve(f.body_len);
+  if (a == nullptr) return ENOMEM;
+  body.write(a);
+  const portkit::printf_outdigits::translation &tr = env.outdigits();
+  const size_t n = f.body_len;
+  f.body_len = tr.length(a, n);
+  return out_.put_with(f, [&](char *q) { tr.write(a, n, q); });
+}
+
+// A decimal integer with the 'I' flag: its digits (grouped, when asked)
+// in the locale's, and then its precision and width in their bytes.
+int converter::localized_integer(const native::options &op, char conversion,
+                                 const printf_arg_slot &s) {
+  uint64_t mag;
+  const bool negative = native::integer_value(s, mag);
+  field f;
+  if (conversion != 'u') native::sign(op, negative, f);
+  size_t n = native::digit_count(conversion, mag);
+  if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
+  const portkit::printf_float::numeric *nm = nullptr;
+  size_t len = n;
+  if ((op.flags & DF_GROUPING) != 0) {
+    nm = &env.separators();
+    len += portkit::printf_float::separator_count(n, *nm) * nm->separator_len;
+  }
+  portkit::printf_outdigits::text ascii, local;
+  char *a = ascii.reserve(len);
+  if (a == nullptr) return ENOMEM;
+  if (n != 0) native::put_digits(conversion, mag, a + n);
+  if (len != n) portkit::printf_float::spread_groups(a + len, a + n, n, *nm);
+  const portkit::printf_outdigits::translation &tr = env.outdigits();
+  f.body_len = tr.length(a, len);
+  char *body = local.reserve(f.body_len);
+  if (body == nullptr) return ENOMEM;
+  tr.write(a, len, body);
+  f.body = body;
+  if (op.has_precision && op.precision > f.body_len) f.zeros = op.precision - f.body_len;
+  f.left = (op.flags & DF_LEFT) != 0;
+  f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
+  return out_.put(f, fit::spare);
 }
 
 // An integer with the grouping flag: its digits in the groups of the
@@ -861,11 +914,10 @@ bool one_pass::rest_stays(const char *rest) {
     if (dp.conversion_char == '%' || dp.conversion_char == 'n') continue;
     const route r = portkit::printf_route::choose(dp, kind, conv_.env);
     if (r == route::delegate) return false;
-    // A long double decides by its value, though only a finite one with
-    // the 'I' flag (or in "aA" where that is not read here, or a value not
-    // read here) is handed on.
+    // A long double decides by its value, though only one not read here
+    // (or in "aA" where that is not read here) is handed on.
     if (r == route::long_double &&
-        (!portkit::float_bits::kLongDoubleAllRead || (dp.flag_bits & DF_LOCALE_DIGITS) != 0 ||
+        (!portkit::float_bits::kLongDoubleAllRead ||
          ((dp.conversion_char | 0x20) == 'a' && !portkit::float_bits::kLongDoubleHex)))
       return false;
   }
@@ -1049,23 +1101,23 @@ bool one_pass::bare(const char *&p, outcome &o) {
   // No room: the general path grows the output.
   printf_directive dp;
   directive(dp);
-  const route r = portkit::printf_route::by_conversion(conversion, dp.flag_bits, s.kind);
+  const route r = portkit::printf_route::by_conversion(conversion, s.kind);
   if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
   return true;
 }
 
 // The one routing point agrees with the cases above.
 using portkit::printf_route::by_conversion;
-static_assert(by_conversion('d', DF_LEFT, SLOT_INT) == route::integer &&
-              by_conversion('i', 0, SLOT_LONG) == route::integer &&
-              by_conversion('o', 0, SLOT_UNSIGNED_INT) == route::integer &&
-              by_conversion('u', 0, SLOT_UNSIGNED_LONG) == route::integer &&
-              by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
-              by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
-              by_conversion('s', DF_LEFT, SLOT_STRING) == route::string &&
-              by_conversion('c', 0, SLOT_CHAR) == route::character &&
-              by_conversion('s', DF_LEFT, SLOT_WIDE_STRING) == route::wide_string &&
-              by_conversion('c', 0, SLOT_WIDE_CHAR) == route::wide_character);
+static_assert(by_conversion('d', SLOT_INT) == route::integer &&
+              by_conversion('i', SLOT_LONG) == route::integer &&
+              by_conversion('o', SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('u', SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('x', SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('X', SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('s', SLOT_STRING) == route::string &&
+              by_conversion('c', SLOT_CHAR) == route::character &&
+              by_conversion('s', SLOT_WIDE_STRING) == route::wide_string &&
+              by_conversion('c', SLOT_WIDE_CHAR) == route::wide_character);
 
 outcome one_pass::run(const char *format) {
   const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };

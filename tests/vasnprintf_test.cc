@@ -258,9 +258,14 @@ TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
   EXPECT_EQ(format("%3$*1$.*2$d|", 6, 3, 7).text, "   007|");
 }
 
+// Only a long double that this target's converter does not read yet is
+// handed to the C library.
 TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
+  g_snprintf_calls = 0;
+  (void)format("%Lf", 1.5L);
+  if (g_snprintf_calls == 0) GTEST_SKIP() << "no directive is handed to the C library here";
   g_silent_snprintf = true;
-  const printf_test::result f = format("%ILf", 1.5L), e = format("%I.3Le", 2.5L),
+  const printf_test::result f = format("%Lf", 1.5L), e = format("%.3Le", 2.5L),
                             s = format("<%ls>", L"");
   g_silent_snprintf = false;
   EXPECT_FALSE(f.text.has_value());
@@ -329,11 +334,11 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
 // caller's buffer. Leaks show up in the leak checker of the ASan build
 // (glibc's own caches make a heap count useless here).
 TEST(Vasnprintf, AllocationFailureSweep) {
-  // The delegated "%Ia" at the end makes the one pass give up after it has
-  // done (and allocated for) everything else.
+  // The position at the end makes the one pass give up after it has done
+  // (and allocated for) everything else.
   std::string fmt = "%d %d %d %d %d %d %d %d %s|";
   fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
-  fmt += "%.800Le|%x|%Ia";
+  fmt += "%.800Le|%x|%13$a";
   const std::string expected = "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." +
                                std::string(800, '0') + "e+00|ff|0x1p+0";
   char buf[64];
@@ -371,7 +376,7 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
       {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", true},
-      {"%Id", false},  {"%'f", true},         {"%lc", true},   {"%ls", true},    {"%C", true},
+      {"%Id", true},   {"%'f", true},         {"%lc", true},   {"%ls", true},    {"%C", true},
       {"%S", true},    {"%a", true},          {"%A", true},    {"%Lf", true},    {"%Lg", true},
   };
   for (const auto &c : cases) {
@@ -850,10 +855,8 @@ TEST(VasnprintfOnePass, CountsAreStoredOnceAndRight) {
   // A count before a restart: the full pass stores it.
   {
     int n = -1;
-    g_snprintf_calls = 0;
-    EXPECT_EQ(format("ab%ncd%Id", &n, 5).text, "abcd5");
+    EXPECT_EQ(format("ab%ncd%2$d", &n, 5).text, "abcd5");
     EXPECT_EQ(n, 2);
-    EXPECT_GE(g_snprintf_calls, 1);
   }
   {
     long n = -1;

@@ -16,6 +16,7 @@
 #include <portkit/printf-parse.h>
 #include "float-bits.h"
 #include "printf-float.h"
+#include "printf-outdigits.h"
 #include "printf-width.h"
 #include "rounding-mode.h"
 
@@ -74,29 +75,43 @@ public:
     }
     return numeric_;
   }
+  // The output digits and punctuation of the 'I' flag.
+  const printf_outdigits::translation &outdigits() {
+    if (!have_outdigits_) {
+      outdigits_.read();
+      have_outdigits_ = true;
+    }
+    return outdigits_;
+  }
+  // Whether the 'I' flag of FLAGS changes the text of CONVERSION here.
+  bool localized(int flags, char conversion) {
+    return (flags & DF_LOCALE_DIGITS) != 0 && printf_outdigits::translated(conversion) &&
+           !outdigits().identity();
+  }
 
 private:
   printf_float::numeric numeric_;
+  printf_outdigits::translation outdigits_;
   float_decimal::rounding mode_ = float_decimal::rounding::nearest;
   bool have_mode_ = false;
   bool have_radix_ = false;
   bool have_grouping_ = false;
+  bool have_outdigits_ = false;
 };
 
-// The route of a directive with the flags FLAGS and the conversion
-// CONVERSION, whose value has KIND, before its value is looked at:
-// route::floating stands for any double in "fFeEgG".
-constexpr route by_conversion(char conversion, int flags, int kind) {
+// The route of a directive with the conversion CONVERSION, whose value has
+// KIND, before its value is looked at (no flag changes it): route::floating
+// stands for any double in "fFeEgGaA".
+constexpr route by_conversion(char conversion, int kind) {
   if (kind == SLOT_LONG_DOUBLE && printf_width::is_floating(conversion))
     return route::long_double; // the special text has no use for the flags
-  if ((flags & DF_LOCALE_DIGITS) != 0) return route::delegate;
   switch (conversion) {
   case 'd':
   case 'i':
   case 'o':
   case 'u':
   case 'x':
-  case 'X': return route::integer; // grouped too
+  case 'X': return route::integer; // grouped and with the 'I' flag too
   case 'c': return kind == SLOT_CHAR ? route::character : route::wide_character;
   case 's': return kind == SLOT_STRING ? route::string : route::wide_string;
   case 'p': return route::pointer; // the grouping flag changes no text of these
@@ -115,7 +130,7 @@ constexpr route by_conversion(char conversion, int flags, int kind) {
 // The route of DP, whose value has KIND, before its value is looked at;
 // '%' and 'n' are no business of the converters and never asked.
 inline route choose(const printf_directive &dp, int kind, floating_env &) {
-  return by_conversion(dp.conversion_char, dp.flag_bits, kind);
+  return by_conversion(dp.conversion_char, kind);
 }
 
 // A long double that this library formats itself: a NaN, an infinity or a
@@ -129,8 +144,13 @@ inline bool special_value(long double x) {
 inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_env &env) {
   const route r = choose(dp, s.kind, env);
   if (r != route::long_double) return r;
-  if (special_value(s.a.a_longdouble)) return route::special;
-  if ((dp.flag_bits & DF_LOCALE_DIGITS) != 0) return route::delegate;
+  if (special_value(s.a.a_longdouble)) {
+    // The special text has ASCII digits: a zero in the locale's own
+    // digits is the converter's.
+    const bool zero = float_bits::class_of(s.a.a_longdouble) == float_bits::kind::zero;
+    return zero && env.localized(dp.flag_bits, dp.conversion_char) ? route::long_floating
+                                                                   : route::special;
+  }
   if (!float_bits::read_here(s.a.a_longdouble)) return route::delegate;
   // "%La" of the IBM pair is not read yet.
   const bool hex = (dp.conversion_char | 0x20) == 'a';
