@@ -535,7 +535,8 @@ int converter::decimal(const native::options &op, char conversion,
 
 // A floating-point field whose body BODY writes in ASCII, in the locale's
 // digits: the padding stays as the ASCII text measured it.
-template <class Body> int converter::put_localized(field f, const Body &body) {
+template <class Body>
+__attribute__((noinline, cold)) int converter::put_localized(field f, const Body &body) {
   if (f.length() > kLongestField) return EOVERFLOW;
   portkit::printf_outdigits::text ascii;
   char *a = ascii.reserve(f.body_len);
@@ -549,8 +550,8 @@ template <class Body> int converter::put_localized(field f, const Body &body) {
 
 // A decimal integer with the 'I' flag: its digits (grouped, when asked)
 // in the locale's, and then its precision and width in their bytes.
-int converter::localized_integer(const native::options &op, char conversion,
-                                 const printf_arg_slot &s) {
+__attribute__((noinline, cold)) int
+converter::localized_integer(const native::options &op, char conversion, const printf_arg_slot &s) {
   uint64_t mag;
   const bool negative = native::integer_value(s, mag);
   field f;
@@ -584,7 +585,8 @@ int converter::localized_integer(const native::options &op, char conversion,
 // locale, written straight into the output. The precision counts the
 // separators' bytes, and neither its zeros nor the '0' flag's are grouped,
 // as in the C library.
-int converter::grouped(const native::options &op, char conversion, const printf_arg_slot &s) {
+__attribute__((noinline)) int converter::grouped(const native::options &op, char conversion,
+                                                 const printf_arg_slot &s) {
   struct body {
     char conversion;
     uint64_t mag;

@@ -29,7 +29,7 @@ namespace portkit::printf_outdigits {
 class translation {
 public:
   // Reads the current locale's digits and punctuation.
-  void read() {
+  __attribute__((noinline, cold)) void read() {
     identity_ = true;
     for (int d = 0; d < 10; ++d) {
       digit_[d] = nl_langinfo(static_cast<nl_item>(_NL_CTYPE_OUTDIGIT0_MB + d));
