@@ -8,9 +8,10 @@
 // for long double NaNs, infinities and zeros), which describe a field for
 // the writer (printf-write.h); and here the output buffer (class output:
 // the room rules and the INT_MAX limit of one directive), the conversions
-// both passes share (class converter), the full pass (class engine, which
-// also rebuilds delegated directives for snprintf and keeps its errno
-// rule) and the one pass (class one_pass).
+// both passes share (class converter), the full pass (class engine, and
+// class delegation, which rebuilds for snprintf the long doubles a target
+// does not read yet and keeps its errno rule; empty where there are none)
+// and the one pass (class one_pass).
 //
 // The one pass walks a format without positions once, taking each
 // argument with va_arg as its directive is met. At the first directive it
@@ -677,6 +678,44 @@ int converter::special(const printf_directive &dp, const printf_arg_slot *slots)
   return out_.put(t.f, fit::nul);
 }
 
+// The directives handed to the C library's snprintf, each rebuilt as a
+// format of its own, on the targets where this library's converters do
+// not take every long double yet; elsewhere the class is empty and the
+// full pass never asks it.
+template <bool Delegates = true> class delegation {
+public:
+  delegation() = default;
+  ~delegation() {
+    if (buf_ != stack_) free(buf_);
+  }
+  delegation(const delegation &) = delete;
+  delegation &operator=(const delegation &) = delete;
+
+  // Sizes the rebuilt-directive buffer for the directives of DL; 0 or the
+  // errno.
+  int prepare(const printf_directive_list &dl);
+  // Produces DP with snprintf at the end of OUT; 0 or the errno.
+  int produce(output &out, const printf_directive &dp, const printf_arg_table &args);
+
+private:
+  int rebuild(const printf_directive &dp, const printf_arg_table &args, rebuilt &r);
+  static int star(const printf_arg_table &args, size_t index) {
+    if (index >= args.n_slots || args.slots[index].kind != SLOT_INT) abort();
+    return args.slots[index].a.a_int;
+  }
+
+  char *buf_ = stack_;
+  char stack_[kRebuiltStackSize];
+};
+
+template <> class delegation<false> {
+public:
+  int prepare(const printf_directive_list &) { return 0; }
+  int produce(output &, const printf_directive &, const printf_arg_table &) { abort(); }
+};
+
+constexpr bool kDelegates = portkit::printf_route::kDelegates;
+
 class engine {
 public:
   engine(char *out_buf, size_t size) : out_(out_buf, size), conv_(out_) {
@@ -685,7 +724,6 @@ public:
   }
   ~engine() {
     const portkit::errno_saver keep; // the caller sees the errno of the failing step
-    if (rebuilt_buf_ != rebuilt_stack_) free(rebuilt_buf_);
     if (directives_.items != directives_.inline_items) free(directives_.items);
     if (args_.slots != args_.inline_slots) free(args_.slots);
   }
@@ -698,21 +736,13 @@ private:
   // Each returns 0, or the errno of the failure.
   int prepare(const char *format, va_list ap);
   int produce(const printf_directive &dp);
-  int produce_snprintf(const printf_directive &dp);
-  int rebuild(const printf_directive &dp, rebuilt &r);
-  int call_snprintf(const printf_directive &dp, const rebuilt &r, const printf_arg_slot &s);
   const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
-  int star(size_t index) const {
-    if (index >= args_.n_slots || slot(index).kind != SLOT_INT) abort();
-    return slot(index).a.a_int;
-  }
 
   output out_;
   converter conv_;
   printf_directive_list directives_;
   printf_arg_table args_;
-  char *rebuilt_buf_ = rebuilt_stack_;
-  char rebuilt_stack_[kRebuiltStackSize];
+  delegation<kDelegates> delegation_;
 };
 
 int engine::prepare(const char *format, va_list ap) {
@@ -720,16 +750,19 @@ int engine::prepare(const char *format, va_list ap) {
   // their inline storage.
   if (printf_parse(format, &directives_, &args_) != 0) return errno;
   if (printf_fetchargs(ap, &args_) != 0) return EINVAL;
+  return delegation_.prepare(directives_);
+}
+
+template <bool Delegates> int delegation<Delegates>::prepare(const printf_directive_list &dl) {
   // '%', seven flags, width, precision, "ll", conversion, NUL: 12 bytes
   // besides the texts, which 7 + ... + 6 covers.
   const size_t size = add_sat<size_t>(
-      add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision),
-      6);
+      add_sat<size_t>(add_sat<size_t>(7, dl.longest_width), dl.longest_precision), 6);
   if (size == SIZE_MAX) return ENOMEM;
   if (size >= kRebuiltStackSize) {
-    rebuilt_buf_ = static_cast<char *>(malloc(size));
-    if (rebuilt_buf_ == nullptr) {
-      rebuilt_buf_ = rebuilt_stack_;
+    buf_ = static_cast<char *>(malloc(size));
+    if (buf_ == nullptr) {
+      buf_ = stack_;
       return ENOMEM;
     }
   }
@@ -738,38 +771,45 @@ int engine::prepare(const char *format, va_list ap) {
 
 // DP as a format of its own for snprintf: no position, the flags, the
 // width and precision as written, the size modifier of the value's slot.
-int engine::rebuild(const printf_directive &dp, rebuilt &r) {
+template <bool Delegates>
+int delegation<Delegates>::rebuild(const printf_directive &dp, const printf_arg_table &args,
+                                   rebuilt &r) {
   // One rule for every directive: a width that alone passes the limit
   // fails as the engine's own conversions fail, whatever snprintf says.
-  if (portkit::printf_width::resolve(dp, args_.slots).width > kLongestField) return EOVERFLOW;
-  if (needs_int_max_digits(dp, args_)) return EOVERFLOW;
-  char *q = rebuilt_buf_;
+  if (portkit::printf_width::resolve(dp, args.slots).width > kLongestField) return EOVERFLOW;
+  if (needs_int_max_digits(dp, args)) return EOVERFLOW;
+  char *q = buf_;
   *q++ = '%';
   q = portkit::printf_flags::put(q, dp.flag_bits);
   if (dp.width_text_start != nullptr) {
     q = copy(q, dp.width_text_start, dp.width_text_end);
-    if (dp.width_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.width_slot);
+    if (dp.width_slot != NO_SLOT) r.stars[r.n_stars++] = star(args, dp.width_slot);
   }
   if (dp.precision_text_start != nullptr) {
     q = copy(q, dp.precision_text_start, dp.precision_text_end);
-    if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
+    if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(args, dp.precision_slot);
   }
-  for (const char *m = size_modifier(slot(dp.value_slot).kind); *m != '\0'; ++m) *q++ = *m;
+  for (const char *m = size_modifier(args.slots[dp.value_slot].kind); *m != '\0'; ++m) *q++ = *m;
   *q++ = dp.conversion_char;
   *q = '\0';
-  r.format = rebuilt_buf_;
+  r.format = buf_;
   return 0;
 }
 
 // snprintf straight into the output, retried once the output has grown to
 // the length it reported.
-int engine::call_snprintf(const printf_directive &dp, const rebuilt &r, const printf_arg_slot &s) {
-  if (!out_.reserve_spare()) return ENOMEM;
+template <bool Delegates>
+int delegation<Delegates>::produce(output &out, const printf_directive &dp,
+                                   const printf_arg_table &args) {
+  rebuilt r;
+  if (int err = rebuild(dp, args, r)) return err;
+  const printf_arg_slot &s = args.slots[dp.value_slot];
+  if (!out.reserve_spare()) return ENOMEM;
   const int saved = errno;
   for (;;) {
-    const size_t room = out_.spare_room();
+    const size_t room = out.spare_room();
     errno = 0;
-    const int ret = call(out_.data() + out_.length, room, r, s);
+    const int ret = call(out.data() + out.length, room, r, s);
     if (ret < 0) {
       if (errno != 0) return errno;
       return dp.conversion_char == 'c' || dp.conversion_char == 's' ? EILSEQ : EINVAL;
@@ -781,19 +821,13 @@ int engine::call_snprintf(const printf_directive &dp, const rebuilt &r, const pr
     if (ret == 0 && portkit::printf_width::is_floating(dp.conversion_char)) return EOVERFLOW;
     const size_t len = static_cast<size_t>(ret);
     if (output::fits_spare(len, room)) {
-      out_.length += len;
+      out.length += len;
       errno = saved;
       return 0;
     }
     if (room == INT_MAX) return EOVERFLOW;
-    if (!out_.grow_spare(len)) return ENOMEM;
+    if (!out.grow_spare(len)) return ENOMEM;
   }
-}
-
-int engine::produce_snprintf(const printf_directive &dp) {
-  rebuilt r;
-  if (int err = rebuild(dp, r)) return err;
-  return call_snprintf(dp, r, slot(dp.value_slot));
 }
 
 int engine::produce(const printf_directive &dp) {
@@ -808,7 +842,7 @@ int engine::produce(const printf_directive &dp) {
     return 0;
   }
   const route r = portkit::printf_route::of(dp, s, conv_.env);
-  if (r == route::delegate) return produce_snprintf(dp);
+  if (kDelegates && r == route::delegate) return delegation_.produce(out_, dp, args_);
   return conv_.produce(dp, args_.slots, s, r);
 }
 

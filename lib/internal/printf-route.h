@@ -99,6 +99,10 @@ private:
   bool have_outdigits_ = false;
 };
 
+// Whether any directive is handed to the C library on this target: only
+// long doubles that this library's converters do not read yet are.
+inline constexpr bool kDelegates = !float_bits::kLongDoubleAllRead || !float_bits::kLongDoubleHex;
+
 // The route of a directive with the conversion CONVERSION, whose value has
 // KIND, before its value is looked at (no flag changes it): route::floating
 // stands for any double in "fFeEgGaA".
