@@ -330,6 +330,14 @@ void store_count(const printf_arg_slot &s, size_t n) {
   }
 }
 
+// The DIGITS digits of MAG in CONVERSION's base at Q, spread to LEN bytes
+// with the separators of NM's grouping between the groups.
+__attribute__((noinline)) void put_grouped(char *q, char conversion, uint64_t mag, size_t digits,
+                                           size_t len, const portkit::printf_float::numeric &nm) {
+  native::put_digits(conversion, mag, q + digits);
+  if (len != digits) portkit::printf_float::spread_groups(q + len, q + digits, digits, nm);
+}
+
 // The conversions of this library, shared by both passes: each writes one
 // directive's text at the end of the output.
 class converter {
@@ -370,7 +378,8 @@ public:
     return true;
   }
   // A decimal integer with the grouping flag, in the groups of the locale.
-  bool bare_grouped(uint64_t mag, bool negative, size_t width, bool left) {
+  __attribute__((noinline)) bool bare_grouped(uint64_t mag, bool negative, size_t width,
+                                              bool left) {
     const portkit::printf_float::numeric &nm = env.separators();
     const size_t digits = portkit::printf_write::decimal_digits(mag);
     const size_t grouped =
@@ -378,9 +387,7 @@ public:
     char *q = padded(grouped + negative, width, left);
     if (q == nullptr) return false;
     if (negative) *q++ = '-';
-    portkit::printf_write::put_decimal(q + digits, mag);
-    if (grouped != digits)
-      portkit::printf_float::spread_groups(q + grouped, q + digits, digits, nm);
+    put_grouped(q, 'd', mag, digits, grouped, nm);
     return true;
   }
   bool bare_string(const char *str, size_t width = 0, bool left = false) {
@@ -414,7 +421,7 @@ private:
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   int localized_integer(const native::options &op, char conversion, const printf_arg_slot &s);
-  template <class Body> int put_localized(field f, const Body &body);
+  int localize(size_t start, field f);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
@@ -530,22 +537,22 @@ int converter::decimal(const native::options &op, char conversion,
   portkit::printf_float::decimal_text<Limbs> text;
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
-  if (env.localized(op.flags, conversion)) return put_localized(f, text);
-  return out_.put_body(f, text);
+  const size_t start = out_.length;
+  if (int err = out_.put_body(f, text)) return err;
+  return env.localized(op.flags, conversion) ? localize(start, f) : 0;
 }
 
-// A floating-point field whose body BODY writes in ASCII, in the locale's
-// digits: the padding stays as the ASCII text measured it.
-template <class Body>
-__attribute__((noinline, cold)) int converter::put_localized(field f, const Body &body) {
-  if (f.length() > kLongestField) return EOVERFLOW;
-  portkit::printf_outdigits::text ascii;
-  char *a = ascii.reserve(f.body_len);
-  if (a == nullptr) return ENOMEM;
-  body.write(a);
-  const portkit::printf_outdigits::translation &tr = env.outdigits();
+// The floating-point field F, written in ASCII at START, again in the
+// locale's digits: its padding stays as the ASCII text measured it.
+__attribute__((noinline, cold)) int converter::localize(size_t start, field f) {
   const size_t n = f.body_len;
+  portkit::printf_outdigits::text ascii;
+  char *a = ascii.reserve(n);
+  if (a == nullptr) return ENOMEM;
+  memcpy(a, out_.data() + start + f.head_length(), n);
+  const portkit::printf_outdigits::translation &tr = env.outdigits();
   f.body_len = tr.length(a, n);
+  out_.length = start;
   return out_.put_with(f, [&](char *q) { tr.write(a, n, q); });
 }
 
@@ -559,27 +566,20 @@ converter::localized_integer(const native::options &op, char conversion, const p
   if (conversion != 'u') native::sign(op, negative, f);
   size_t n = native::digit_count(conversion, mag);
   if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
-  const portkit::printf_float::numeric *nm = nullptr;
-  size_t len = n;
-  if ((op.flags & DF_GROUPING) != 0) {
-    nm = &env.separators();
-    len += portkit::printf_float::separator_count(n, *nm) * nm->separator_len;
-  }
-  portkit::printf_outdigits::text ascii, local;
+  const portkit::printf_float::numeric ungrouped;
+  const portkit::printf_float::numeric &nm =
+      (op.flags & DF_GROUPING) != 0 ? env.separators() : ungrouped;
+  const size_t len = n + portkit::printf_float::separator_count(n, nm) * nm.separator_len;
+  portkit::printf_outdigits::text ascii;
   char *a = ascii.reserve(len);
   if (a == nullptr) return ENOMEM;
-  if (n != 0) native::put_digits(conversion, mag, a + n);
-  if (len != n) portkit::printf_float::spread_groups(a + len, a + n, n, *nm);
+  if (n != 0) put_grouped(a, conversion, mag, n, len, nm);
   const portkit::printf_outdigits::translation &tr = env.outdigits();
   f.body_len = tr.length(a, len);
-  char *body = local.reserve(f.body_len);
-  if (body == nullptr) return ENOMEM;
-  tr.write(a, len, body);
-  f.body = body;
   if (op.has_precision && op.precision > f.body_len) f.zeros = op.precision - f.body_len;
   f.left = (op.flags & DF_LEFT) != 0;
   f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
-  return out_.put(f, fit::spare);
+  return out_.put_with(f, [&](char *q) { tr.write(a, len, q); });
 }
 
 // An integer with the grouping flag: its digits in the groups of the
@@ -595,9 +595,7 @@ __attribute__((noinline)) int converter::grouped(const native::options &op, char
     size_t len;
     const portkit::printf_float::numeric *nm;
     void write(char *q) const {
-      if (digits == 0) return;
-      native::put_digits(conversion, mag, q + digits);
-      if (len != digits) portkit::printf_float::spread_groups(q + len, q + digits, digits, *nm);
+      if (digits != 0) put_grouped(q, conversion, mag, digits, len, *nm);
     }
   } b;
   b.conversion = conversion;
