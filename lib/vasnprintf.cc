@@ -332,10 +332,36 @@ void store_count(const printf_arg_slot &s, size_t n) {
 
 // The DIGITS digits of MAG in CONVERSION's base at Q, spread to LEN bytes
 // with the separators of NM's grouping between the groups.
+// The digits are made aside and copied a group at a time, each with moves
+// of fixed size: a group is a few bytes, too few for a library call.
 __attribute__((noinline)) void put_grouped(char *q, char conversion, uint64_t mag, size_t digits,
                                            size_t len, const portkit::printf_float::numeric &nm) {
-  native::put_digits(conversion, mag, q + digits);
-  if (len != digits) portkit::printf_float::spread_groups(q + len, q + digits, digits, nm);
+  char buf[native::kIntegerBuffer];
+  const char *src = buf + sizeof buf;
+  native::put_digits(conversion, mag, buf + sizeof buf);
+  char *dst = q + len;
+  const char *g = nm.grouping;
+  size_t group = static_cast<size_t>(*g);
+  bool repeating = false, last = len == digits;
+  for (;;) {
+    const size_t n = last || group >= digits ? digits : group;
+    dst -= n;
+    src -= n;
+    portkit::printf_write::copy_bytes(dst, src, n);
+    digits -= n;
+    if (digits == 0) return;
+    dst -= nm.separator_len;
+    portkit::printf_write::copy_bytes(dst, nm.separator, nm.separator_len);
+    if (!repeating) {
+      ++g;
+      if (portkit::printf_float::ends_grouping(*g))
+        last = true;
+      else if (*g == 0)
+        repeating = true;
+      else
+        group = static_cast<size_t>(*g);
+    }
+  }
 }
 
 // The conversions of this library, shared by both passes: each writes one

@@ -69,7 +69,9 @@ public:
   const printf_float::numeric &separators() {
     if (!have_grouping_) {
       numeric_.separator = nl_langinfo(THOUSEP);
-      numeric_.separator_len = strlen(numeric_.separator);
+      // Mostly a byte or none: no library call for those.
+      const char *sep = numeric_.separator;
+      numeric_.separator_len = sep[0] == '\0' ? 0 : sep[1] == '\0' ? 1 : strlen(sep);
       numeric_.grouping = nl_langinfo(GROUPING);
       have_grouping_ = true;
     }
