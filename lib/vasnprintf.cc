@@ -904,6 +904,8 @@ int no_position(const char *p) { return reader::position_length(p) != 0 ? kResta
 // pointer an array type decays to.
 using va_param = std::decay_t<va_list>;
 
+struct bare_spec;
+
 // The one pass over a format without positions. Its reader's hooks take
 // each '*' argument as they meet it.
 class one_pass {
@@ -935,6 +937,10 @@ public:
 private:
   static constexpr size_t kValueSlot = 2; // after a width and a precision
   bool bare(const char *&p, outcome &o);
+  outcome bare_double(const bare_spec &b);
+  outcome bare_wide_string(const bare_spec &b);
+  outcome bare_wide_character(const bare_spec &b);
+  outcome bare_grown(const bare_spec &b);
   bool count(const printf_directive &dp, const char *rest);
   bool rest_stays(const char *rest);
   outcome fail(int err) {
@@ -993,12 +999,69 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
-// The options of a directive with at most the '-' flag and a width.
-native::options bare_options(bool left, size_t width) {
-  native::options op;
-  op.flags = left ? DF_LEFT : 0;
-  op.width = width;
-  return op;
+// What a bare directive (below) says before its conversion character.
+struct bare_spec {
+  const char *width_start = nullptr, *width_end = nullptr;
+  const char *precision_start = nullptr, *precision_end = nullptr;
+  size_t width = 0;
+  bool left = false, grouped = false;
+  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
+  // wider than long.
+  bool wide = false, wider = false;
+  char conversion = '\0';
+
+  int flags() const { return (left ? DF_LEFT : 0) | (grouped ? DF_GROUPING : 0); }
+  native::options options() const {
+    native::options op;
+    op.flags = flags();
+    op.width = width;
+    return op;
+  }
+  // The directive as the reader would have read it.
+  printf_directive directive() const {
+    printf_directive dp;
+    dp.flag_bits = flags();
+    dp.width_text_start = width_start;
+    dp.width_text_end = width_end;
+    dp.width_slot = NO_SLOT;
+    dp.precision_text_start = precision_start;
+    dp.precision_text_end = precision_end;
+    dp.precision_slot = NO_SLOT;
+    dp.conversion_char = conversion;
+    return dp;
+  }
+};
+
+// Reads the '-' and grouping flags (in any order, repeated), a width, a
+// precision and one 'l'-like modifier from just past the '%' at P into B;
+// returns where the conversion character is, or null for a position.
+inline const char *read_bare(const char *p, bare_spec &b) {
+  const char *q = p + 1;
+  for (;; ++q) {
+    if (*q == '-')
+      b.left = true;
+    else if (*q == '\'')
+      b.grouped = true;
+    else
+      break;
+  }
+  if (*q >= '1' && *q <= '9') {
+    b.width_start = q;
+    b.width = portkit::printf_number::read(q);
+    b.width_end = q;
+    if (*q == '$' && b.width_start == p + 1) return nullptr;
+  }
+  if (*q == '.') {
+    b.precision_start = q++;
+    while (reader::is_digit(*q)) ++q;
+    b.precision_end = q;
+  }
+  const unsigned weight = reader::long_modifier_weight(*q);
+  b.wide = weight != 0;
+  b.wider = weight > 8;
+  q += b.wide;
+  b.conversion = *q;
+  return q;
 }
 
 // Most directives are a conversion character alone, or after the '-'
@@ -1007,59 +1070,21 @@ native::options bare_options(bool left, size_t width) {
 // directive reader; the grouping flag too, for decimal integers and
 // doubles. P at the '%'; false, with nothing consumed, for any other
 // directive. Otherwise P is left past it and O says how the pass goes on
-// (outcome::done: with the next piece).
+// (outcome::done: with the next piece). Each case converts as
+// printf_route::by_conversion routes it (checked below), and keeps the
+// value in its slot for the general path.
 bool one_pass::bare(const char *&p, outcome &o) {
-  const char *q = p + 1;
-  // The '-' and grouping flags, in any order and repeated.
-  bool left = false, grouped = false;
-  for (;; ++q) {
-    if (*q == '-')
-      left = true;
-    else if (*q == '\'')
-      grouped = true;
-    else
-      break;
+  bare_spec b;
+  const char *q = read_bare(p, b);
+  if (q == nullptr) { // a position: the full pass takes the format
+    o = outcome::restart;
+    return true;
   }
-  const char *width_start = nullptr, *width_end = nullptr;
-  size_t width = 0;
-  if (*q >= '1' && *q <= '9') {
-    width_start = q;
-    width = portkit::printf_number::read(q);
-    width_end = q;
-    if (*q == '$' && width_start == p + 1) { // a position: the full pass takes the format
-      o = outcome::restart;
-      return true;
-    }
-    if (width > kLongestField) return false; // the general path fails it
-  }
-  // A precision only for doubles, whose converter takes the directive.
-  const char *precision_start = nullptr, *precision_end = nullptr;
-  if (*q == '.') {
-    precision_start = q++;
-    while (reader::is_digit(*q)) ++q;
-    precision_end = q;
-  }
-  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
-  // wider than long.
-  const unsigned weight = reader::long_modifier_weight(*q);
-  const bool wide = weight != 0, wider = weight > 8;
-  q += wide;
-  // Each case converts as printf_route::by_conversion routes it (checked
-  // below), and keeps the value in its slot for the general path.
+  if (b.width > kLongestField) return false; // the general path fails it
   printf_arg_slot &s = slots_[kValueSlot];
-  const char conversion = *q;
-  const auto directive = [&](printf_directive &dp) {
-    dp.flag_bits = (left ? DF_LEFT : 0) | (grouped ? DF_GROUPING : 0);
-    dp.width_text_start = width_start;
-    dp.width_text_end = width_end;
-    dp.width_slot = NO_SLOT;
-    dp.precision_text_start = precision_start;
-    dp.precision_text_end = precision_end;
-    dp.precision_slot = NO_SLOT;
-    dp.conversion_char = conversion;
-  };
-  bool done;
-  switch (conversion) {
+  const bool plain = b.precision_start == nullptr && !b.grouped;
+  bool done = false;
+  switch (b.conversion) {
   case 'f':
   case 'F':
   case 'e':
@@ -1067,29 +1092,18 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'g':
   case 'G':
   case 'a':
-  case 'A': {
-    s.kind = SLOT_DOUBLE;
-    s.a.a_double = va_arg(ap_, double);
+  case 'A':
     p = q + 1;
-    printf_directive dp;
-    directive(dp);
-    const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
-    if (r == route::delegate)
-      o = outcome::restart;
-    else if (int err = conv_.produce(dp, slots_, s, r))
-      o = fail(err);
-    else
-      o = outcome::done;
+    o = bare_double(b);
     return true;
-  }
   case 'd':
   case 'i': {
-    if (precision_start != nullptr) return false;
+    if (b.precision_start != nullptr) return false;
     int64_t v;
-    if (wider) {
+    if (b.wider) {
       s.kind = SLOT_LONG_LONG;
       v = s.a.a_longlong = va_arg(ap_, long long);
-    } else if (wide) {
+    } else if (b.wide) {
       s.kind = SLOT_LONG;
       v = s.a.a_long = va_arg(ap_, long);
     } else {
@@ -1097,73 +1111,95 @@ bool one_pass::bare(const char *&p, outcome &o) {
       v = s.a.a_int = va_arg(ap_, int);
     }
     const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    done = grouped ? conv_.bare_grouped(mag, v < 0, width, left)
-                   : conv_.bare_integer<'d'>(mag, v < 0, width, left);
+    done = b.grouped ? conv_.bare_grouped(mag, v < 0, b.width, b.left)
+                     : conv_.bare_integer<'d'>(mag, v < 0, b.width, b.left);
     break;
   }
   case 'o':
   case 'u':
   case 'x':
   case 'X': {
-    if (precision_start != nullptr || (grouped && conversion != 'u')) return false;
+    if (b.precision_start != nullptr || (b.grouped && b.conversion != 'u')) return false;
     uint64_t mag;
-    if (wider) {
+    if (b.wider) {
       s.kind = SLOT_UNSIGNED_LONG_LONG;
       mag = s.a.a_ulonglong = va_arg(ap_, unsigned long long);
-    } else if (wide) {
+    } else if (b.wide) {
       s.kind = SLOT_UNSIGNED_LONG;
       mag = s.a.a_ulong = va_arg(ap_, unsigned long);
     } else {
       s.kind = SLOT_UNSIGNED_INT;
       mag = s.a.a_uint = va_arg(ap_, unsigned int);
     }
-    done = grouped             ? conv_.bare_grouped(mag, false, width, left)
-           : conversion == 'x' ? conv_.bare_integer<'x'>(mag, false, width, left)
-           : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, width, left)
-           : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, width, left)
-                               : conv_.bare_integer<'o'>(mag, false, width, left);
+    done = b.grouped             ? conv_.bare_grouped(mag, false, b.width, b.left)
+           : b.conversion == 'x' ? conv_.bare_integer<'x'>(mag, false, b.width, b.left)
+           : b.conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, b.width, b.left)
+           : b.conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, b.width, b.left)
+                                 : conv_.bare_integer<'o'>(mag, false, b.width, b.left);
     break;
   }
-  case 's': {
-    if (precision_start != nullptr || grouped) return false;
-    if (wide) {
-      const wchar_t *ws = va_arg(ap_, const wchar_t *);
+  case 's':
+    if (!plain) return false;
+    if (b.wide) {
       p = q + 1;
-      const int err = conv_.wide_string(
-          bare_options(left, width), ws != nullptr ? ws : portkit::printf_fetch::kWideNullString);
-      o = err != 0 ? fail(err) : outcome::done;
+      o = bare_wide_string(b);
       return true;
     }
     s.kind = SLOT_STRING;
-    const char *str = va_arg(ap_, const char *);
-    s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
-    done = conv_.bare_string(s.a.a_string, width, left);
+    s.a.a_string = va_arg(ap_, const char *);
+    if (s.a.a_string == nullptr) s.a.a_string = portkit::printf_fetch::kNullString;
+    done = conv_.bare_string(s.a.a_string, b.width, b.left);
     break;
-  }
   case 'c':
-    if (precision_start != nullptr || grouped) return false;
-    if (wide) {
-      const wint_t c = va_arg(ap_, wint_t);
+    if (!plain) return false;
+    if (b.wide) {
       p = q + 1;
-      const int err = conv_.wide_character(bare_options(left, width), c);
-      o = err != 0 ? fail(err) : outcome::done;
+      o = bare_wide_character(b);
       return true;
     }
     s.kind = SLOT_CHAR;
     s.a.a_char = va_arg(ap_, int);
-    done = conv_.bare_character(s.a.a_char, width, left);
+    done = conv_.bare_character(s.a.a_char, b.width, b.left);
     break;
   default: return false;
   }
   p = q + 1;
-  o = outcome::done;
-  if (done) return true;
-  // No room: the general path grows the output.
-  printf_directive dp;
-  directive(dp);
-  const route r = portkit::printf_route::by_conversion(conversion, s.kind);
-  if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
+  o = done ? outcome::done : bare_grown(b); // no room: the general path grows the output
   return true;
+}
+
+// A double of a bare directive, whose converter takes it.
+__attribute__((noinline)) outcome one_pass::bare_double(const bare_spec &b) {
+  printf_arg_slot &s = slots_[kValueSlot];
+  s.kind = SLOT_DOUBLE;
+  s.a.a_double = va_arg(ap_, double);
+  const printf_directive dp = b.directive();
+  const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
+  if (r == route::delegate) return outcome::restart;
+  if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
+  return outcome::done;
+}
+
+__attribute__((noinline)) outcome one_pass::bare_wide_string(const bare_spec &b) {
+  const wchar_t *ws = va_arg(ap_, const wchar_t *);
+  const int err =
+      conv_.wide_string(b.options(), ws != nullptr ? ws : portkit::printf_fetch::kWideNullString);
+  return err != 0 ? fail(err) : outcome::done;
+}
+
+__attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec &b) {
+  const int err = conv_.wide_character(b.options(), va_arg(ap_, wint_t));
+  return err != 0 ? fail(err) : outcome::done;
+}
+
+// A bare integer, string or character that did not fit the output as it
+// is: the general path grows it.
+__attribute__((noinline)) outcome one_pass::bare_grown(const bare_spec &b) {
+  const printf_arg_slot &s = slots_[kValueSlot];
+  const printf_directive dp = b.directive();
+  const route r = portkit::printf_route::by_conversion(b.conversion, s.kind);
+  if (int err = conv_.general(dp, slots_, s, r)) return fail(err);
+  return outcome::done;
 }
 
 // The one routing point agrees with the cases above.
