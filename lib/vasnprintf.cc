@@ -34,6 +34,7 @@
 #include "printf-args.h"
 #include "internal/errno-saver.h"
 #include "internal/float-bits.h"
+#include "internal/printf-conversion.h"
 #include "internal/printf-float.h"
 #include "internal/printf-directive.h"
 #include "internal/printf-fetch.h"
@@ -276,15 +277,9 @@ int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
 // fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
 // seconds to find that out, and then reports an empty text.
 bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &args) {
-  switch (dp.conversion_char) {
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'a':
-  case 'A': break;
-  default: return false;
-  }
+  using portkit::printf_conversion::floor;
+  if (portkit::printf_conversion::of(dp.conversion_char).length_floor != floor::digits_and_two)
+    return false;
   if (dp.precision_text_start == nullptr) return false;
   // Delegated long double values are finite: the special path took the rest.
   const printf_arg_slot &s = args.slots[dp.value_slot];
@@ -1073,7 +1068,7 @@ inline const char *read_bare(const char *p, bare_spec &b) {
 // (outcome::done: with the next piece). Each case converts as
 // printf_route::by_conversion routes it (checked below), and keeps the
 // value in its slot for the general path.
-bool one_pass::bare(const char *&p, outcome &o) {
+__attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
   bare_spec b;
   const char *q = read_bare(p, b);
   if (q == nullptr) { // a position: the full pass takes the format

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include <portkit/printf-parse.h>
+#include "printf-conversion.h"
 #include "printf-flags.h"
 #include "printf-number.h"
 
@@ -72,42 +73,17 @@ struct size_class {
   }
 };
 
-// Picks one of five kinds by size class, longest first.
-constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
-  return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
+// The column of a conversion's kinds that a size class picks, longest
+// first.
+constexpr printf_conversion::size_column column_of(size_class s) {
+  using namespace printf_conversion;
+  if (s.long_long()) return s.bits >= 8 ? kLongLong : kCapitalL;
+  return s.long_() ? kLong : s.char_() ? kChar : s.short_() ? kShort : kPlain;
 }
 
 // Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
-// "%Ls" and "%Lc" take narrow arguments: only 'l'-like modifiers widen them.
 constexpr int slot_kind(char conversion, size_class s) {
-  switch (conversion) {
-  case 'd':
-  case 'i': return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
-  case 'o':
-  case 'u':
-  case 'x':
-  case 'X':
-    return by_size(s, SLOT_UNSIGNED_LONG_LONG, SLOT_UNSIGNED_LONG, SLOT_UNSIGNED_CHAR,
-                   SLOT_UNSIGNED_SHORT, SLOT_UNSIGNED_INT);
-  case 'n':
-    return by_size(s, SLOT_COUNT_LONG_LONG, SLOT_COUNT_LONG, SLOT_COUNT_SIGNED_CHAR,
-                   SLOT_COUNT_SHORT, SLOT_COUNT_INT);
-  case 'e':
-  case 'E':
-  case 'f':
-  case 'F':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return s.long_long() ? SLOT_LONG_DOUBLE : SLOT_DOUBLE;
-  case 'c': return s.bits >= 8 ? SLOT_WIDE_CHAR : SLOT_CHAR;
-  case 's': return s.bits >= 8 ? SLOT_WIDE_STRING : SLOT_STRING;
-  case 'p': return SLOT_POINTER;
-  case 'C': return SLOT_WIDE_CHAR;
-  case 'S': return SLOT_WIDE_STRING;
-  case '%': return SLOT_NONE;
-  default: return -1;
-  }
+  return printf_conversion::of(conversion).kinds[column_of(s)];
 }
 
 // The kind of a conversion character with no size modifier, by byte;

@@ -1,12 +1,11 @@
 // Internal: the 'I' flag, the locale's own output digits.
 //
-// A decimal integer ("diu") or a decimal floating-point text ("fFeEgG")
-// with the 'I' flag has each ASCII digit of its text replaced by the
-// locale's output digit of that value, and, where the locale maps them
-// for output (the "to_outpunct" mapping), each '.' and ',' by the
-// locale's output punctuation. Padding, whether blanks or the zeros of
-// the '0' flag and of an integer's precision, stays ASCII; so do the
-// texts of the other conversions.
+// A decimal integer ("diu") or a decimal floating-point text ("fFeEgG",
+// as the table of conversions says) with the 'I' flag has each ASCII digit of its text replaced by
+// the locale's output digit of that value, and, where the locale maps them for output (the
+// "to_outpunct" mapping), each '.' and ',' by the locale's output punctuation. Padding, whether
+// blanks or the zeros of the '0' flag and of an integer's precision, stays ASCII; so do the texts
+// of the other conversions.
 //
 // The C library measures the two families differently, and so does this
 // engine: an integer's width and precision count the bytes of its
@@ -109,22 +108,6 @@ private:
   bool mapped_ = false;
   bool identity_ = true;
 };
-
-// Whether CONVERSION's text takes the locale's digits under the 'I' flag.
-constexpr bool translated(char conversion) {
-  switch (conversion) {
-  case 'd':
-  case 'i':
-  case 'u':
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G': return true;
-  default: return false;
-  }
-}
 
 // A text translated: on the stack when short, on the heap otherwise.
 class text {

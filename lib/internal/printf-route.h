@@ -15,6 +15,7 @@
 #include <portkit/isnanl.h>
 #include <portkit/printf-parse.h>
 #include "float-bits.h"
+#include "printf-conversion.h"
 #include "printf-float.h"
 #include "printf-outdigits.h"
 #include "printf-width.h"
@@ -87,7 +88,7 @@ public:
   }
   // Whether the 'I' flag of FLAGS changes the text of CONVERSION here.
   bool localized(int flags, char conversion) {
-    return (flags & DF_LOCALE_DIGITS) != 0 && printf_outdigits::translated(conversion) &&
+    return (flags & DF_LOCALE_DIGITS) != 0 && printf_conversion::of(conversion).locale_digits() &&
            !outdigits().identity();
   }
 
@@ -109,26 +110,16 @@ inline constexpr bool kDelegates = !float_bits::kLongDoubleAllRead || !float_bit
 // KIND, before its value is looked at (no flag changes it): route::floating
 // stands for any double in "fFeEgGaA".
 constexpr route by_conversion(char conversion, int kind) {
-  if (kind == SLOT_LONG_DOUBLE && printf_width::is_floating(conversion))
-    return route::long_double; // the special text has no use for the flags
-  switch (conversion) {
-  case 'd':
-  case 'i':
-  case 'o':
-  case 'u':
-  case 'x':
-  case 'X': return route::integer; // grouped and with the 'I' flag too
-  case 'c': return kind == SLOT_CHAR ? route::character : route::wide_character;
-  case 's': return kind == SLOT_STRING ? route::string : route::wide_string;
-  case 'p': return route::pointer; // the grouping flag changes no text of these
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return route::floating;
+  using printf_conversion::family;
+  switch (printf_conversion::of(conversion).how) {
+  case family::integer: return route::integer; // grouped and with the 'I' flag too
+  case family::character: return kind == SLOT_CHAR ? route::character : route::wide_character;
+  case family::string: return kind == SLOT_STRING ? route::string : route::wide_string;
+  case family::pointer: return route::pointer; // the grouping flag changes no text of these
+  case family::floating:
+    // A long double before its value is known; the special text has no use
+    // for the flags.
+    return kind == SLOT_LONG_DOUBLE ? route::long_double : route::floating;
   default: return route::delegate;
   }
 }
