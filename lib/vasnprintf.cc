@@ -58,6 +58,7 @@ using portkit::printf_route::route;
 using portkit::printf_write::field;
 namespace native = portkit::printf_native;
 namespace reader = portkit::printf_directive_reader;
+namespace fetch = portkit::printf_fetch;
 
 constexpr size_t twice_sat(size_t a) { return portkit::mul_sat(a, size_t{2}); }
 
@@ -390,7 +391,8 @@ public:
   // WIDTH (on the right when LEFT): the '-' flag and a width are all the
   // one pass's bare directives may have.
   template <char conversion>
-  bool bare_integer(uint64_t mag, bool negative, size_t width = 0, bool left = false) {
+  __attribute__((always_inline)) bool bare_integer(uint64_t mag, bool negative, size_t width = 0,
+                                                   bool left = false) {
     const size_t n = native::digit_count(conversion, mag) + negative;
     char *q = padded(n, width, left);
     if (q == nullptr) return false;
@@ -411,14 +413,15 @@ public:
     put_grouped(q, 'd', mag, digits, grouped, nm);
     return true;
   }
-  bool bare_string(const char *str, size_t width = 0, bool left = false) {
+  __attribute__((always_inline)) bool bare_string(const char *str, size_t width = 0,
+                                                  bool left = false) {
     const size_t n = strlen(str);
     char *q = padded(n, width, left);
     if (q == nullptr) return false;
     portkit::printf_write::copy_bytes(q, str, n);
     return true;
   }
-  bool bare_character(int c, size_t width = 0, bool left = false) {
+  __attribute__((always_inline)) bool bare_character(int c, size_t width = 0, bool left = false) {
     char *q = padded(1, width, left);
     if (q == nullptr) return false;
     *q = static_cast<char>(c);
@@ -450,7 +453,7 @@ private:
   // Room for a text of N bytes padded to WIDTH, with the spare byte: the
   // padding written and the output's length counted, the place of the text
   // returned; null (nothing done) when it does not fit.
-  char *padded(size_t n, size_t width, bool left) {
+  __attribute__((always_inline)) char *padded(size_t n, size_t width, bool left) {
     const size_t total = n < width ? width : n;
     char *q = out_.room_for(total);
     if (q == nullptr) return nullptr;
@@ -919,8 +922,7 @@ public:
   int star(const char *&p, size_t &slot) {
     if (int err = no_position(p)) return err;
     slot = n_stars_++;
-    slots_[slot].kind = SLOT_INT;
-    slots_[slot].a.a_int = va_arg(ap_, int);
+    fetch::fetch<SLOT_INT>(slots_[slot], take_);
     return 0;
   }
   int value(printf_directive &dp, int kind, bool, size_t) {
@@ -952,6 +954,11 @@ private:
   output out_;
   converter conv_;
   va_param &ap_;
+  // The next argument of type T, for the fetcher.
+  struct taker {
+    va_param &ap;
+    template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
+  } take_{ap_};
   printf_arg_slot slots_[3];
   size_t n_stars_ = 0;
   int error_ = 0;
@@ -1096,14 +1103,14 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
     if (b.precision_start != nullptr) return false;
     int64_t v;
     if (b.wider) {
-      s.kind = SLOT_LONG_LONG;
-      v = s.a.a_longlong = va_arg(ap_, long long);
+      fetch::fetch<SLOT_LONG_LONG>(s, take_);
+      v = s.a.a_longlong;
     } else if (b.wide) {
-      s.kind = SLOT_LONG;
-      v = s.a.a_long = va_arg(ap_, long);
+      fetch::fetch<SLOT_LONG>(s, take_);
+      v = s.a.a_long;
     } else {
-      s.kind = SLOT_INT;
-      v = s.a.a_int = va_arg(ap_, int);
+      fetch::fetch<SLOT_INT>(s, take_);
+      v = s.a.a_int;
     }
     const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     done = b.grouped ? conv_.bare_grouped(mag, v < 0, b.width, b.left)
@@ -1117,14 +1124,14 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
     if (b.precision_start != nullptr || (b.grouped && b.conversion != 'u')) return false;
     uint64_t mag;
     if (b.wider) {
-      s.kind = SLOT_UNSIGNED_LONG_LONG;
-      mag = s.a.a_ulonglong = va_arg(ap_, unsigned long long);
+      fetch::fetch<SLOT_UNSIGNED_LONG_LONG>(s, take_);
+      mag = s.a.a_ulonglong;
     } else if (b.wide) {
-      s.kind = SLOT_UNSIGNED_LONG;
-      mag = s.a.a_ulong = va_arg(ap_, unsigned long);
+      fetch::fetch<SLOT_UNSIGNED_LONG>(s, take_);
+      mag = s.a.a_ulong;
     } else {
-      s.kind = SLOT_UNSIGNED_INT;
-      mag = s.a.a_uint = va_arg(ap_, unsigned int);
+      fetch::fetch<SLOT_UNSIGNED_INT>(s, take_);
+      mag = s.a.a_uint;
     }
     done = b.grouped             ? conv_.bare_grouped(mag, false, b.width, b.left)
            : b.conversion == 'x' ? conv_.bare_integer<'x'>(mag, false, b.width, b.left)
@@ -1140,9 +1147,7 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
       o = bare_wide_string(b);
       return true;
     }
-    s.kind = SLOT_STRING;
-    s.a.a_string = va_arg(ap_, const char *);
-    if (s.a.a_string == nullptr) s.a.a_string = portkit::printf_fetch::kNullString;
+    fetch::fetch<SLOT_STRING>(s, take_);
     done = conv_.bare_string(s.a.a_string, b.width, b.left);
     break;
   case 'c':
@@ -1152,8 +1157,7 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
       o = bare_wide_character(b);
       return true;
     }
-    s.kind = SLOT_CHAR;
-    s.a.a_char = va_arg(ap_, int);
+    fetch::fetch<SLOT_CHAR>(s, take_);
     done = conv_.bare_character(s.a.a_char, b.width, b.left);
     break;
   default: return false;
@@ -1166,8 +1170,7 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
 // A double of a bare directive, whose converter takes it.
 __attribute__((noinline)) outcome one_pass::bare_double(const bare_spec &b) {
   printf_arg_slot &s = slots_[kValueSlot];
-  s.kind = SLOT_DOUBLE;
-  s.a.a_double = va_arg(ap_, double);
+  fetch::fetch<SLOT_DOUBLE>(s, take_);
   const printf_directive dp = b.directive();
   const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
   if (r == route::delegate) return outcome::restart;
@@ -1176,14 +1179,16 @@ __attribute__((noinline)) outcome one_pass::bare_double(const bare_spec &b) {
 }
 
 __attribute__((noinline)) outcome one_pass::bare_wide_string(const bare_spec &b) {
-  const wchar_t *ws = va_arg(ap_, const wchar_t *);
-  const int err =
-      conv_.wide_string(b.options(), ws != nullptr ? ws : portkit::printf_fetch::kWideNullString);
+  printf_arg_slot &s = slots_[kValueSlot];
+  fetch::fetch<SLOT_WIDE_STRING>(s, take_);
+  const int err = conv_.wide_string(b.options(), s.a.a_wide_string);
   return err != 0 ? fail(err) : outcome::done;
 }
 
 __attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec &b) {
-  const int err = conv_.wide_character(b.options(), va_arg(ap_, wint_t));
+  printf_arg_slot &s = slots_[kValueSlot];
+  fetch::fetch<SLOT_WIDE_CHAR>(s, take_);
+  const int err = conv_.wide_character(b.options(), s.a.a_wide_char);
   return err != 0 ? fail(err) : outcome::done;
 }
 
@@ -1211,7 +1216,6 @@ static_assert(by_conversion('d', SLOT_INT) == route::integer &&
               by_conversion('c', SLOT_WIDE_CHAR) == route::wide_character);
 
 outcome one_pass::run(const char *format) {
-  const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };
   const char *p = format;
   for (;;) {
     const char *literal = p;
@@ -1231,7 +1235,7 @@ outcome one_pass::run(const char *format) {
       continue;
     }
     printf_arg_slot &s = slots_[kValueSlot];
-    portkit::printf_fetch::one(s, take); // the reader gave a kind
+    fetch::one(s, take_); // the reader gave a kind
     if (dp.conversion_char == 'n') {
       if (!count(dp, p)) return outcome::restart;
       continue;
