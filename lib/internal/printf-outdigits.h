@@ -101,12 +101,14 @@ private:
 
   const char *digit_[10];
   size_t len_[10];
+  // Set by read(), before any use: the engine makes one per call and
+  // reads it only for a directive with the 'I' flag.
   char decimal_[MB_LEN_MAX];
-  size_t decimal_len_ = 1;
+  size_t decimal_len_;
   char thousands_[MB_LEN_MAX];
-  size_t thousands_len_ = 1;
-  bool mapped_ = false;
-  bool identity_ = true;
+  size_t thousands_len_;
+  bool mapped_;
+  bool identity_;
 };
 
 // A text translated: on the stack when short, on the heap otherwise.
