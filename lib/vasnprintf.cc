@@ -1168,7 +1168,7 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
 }
 
 // A double of a bare directive, whose converter takes it.
-__attribute__((noinline)) outcome one_pass::bare_double(const bare_spec &b) {
+outcome one_pass::bare_double(const bare_spec &b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_DOUBLE>(s, take_);
   const printf_directive dp = b.directive();
