@@ -368,8 +368,9 @@ public:
 
   // Produces DP, whose route R is not route::delegate, with its value S
   // and its '*' arguments in SLOTS. Returns 0 or the errno.
-  int produce(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
-              route r) {
+  __attribute__((always_inline)) int produce(const printf_directive &dp,
+                                             const printf_arg_slot *slots, const printf_arg_slot &s,
+                                             route r) {
     switch (r) {
     case route::floating: return floating(dp, slots, s.a.a_double);
     case route::long_floating: return long_floating(dp, slots, s.a.a_longdouble);
@@ -902,7 +903,7 @@ int no_position(const char *p) { return reader::position_length(p) != 0 ? kResta
 // pointer an array type decays to.
 using va_param = std::decay_t<va_list>;
 
-struct bare_spec;
+using bare_spec = reader::short_form;
 
 // The one pass over a format without positions. Its reader's hooks take
 // each '*' argument as they meet it.
@@ -919,6 +920,7 @@ public:
   int error() const { return error_; }
 
   int position(const char *&p, size_t &, bool &) { return no_position(p); }
+  int known_position(size_t, size_t &) { return kRestart; }
   int star(const char *&p, size_t &slot) {
     if (int err = no_position(p)) return err;
     slot = n_stars_++;
@@ -972,6 +974,7 @@ private:
 bool one_pass::rest_stays(const char *rest) {
   struct look_ahead {
     int position(const char *&p, size_t &, bool &) { return no_position(p); }
+    int known_position(size_t, size_t &) { return kRestart; }
     int star(const char *&p, size_t &) { return no_position(p); }
     int value(printf_directive &, int, bool, size_t) { return 0; }
   } hooks;
@@ -1001,84 +1004,26 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
-// What a bare directive (below) says before its conversion character.
-struct bare_spec {
-  const char *width_start = nullptr, *width_end = nullptr;
-  const char *precision_start = nullptr, *precision_end = nullptr;
-  size_t width = 0;
-  bool left = false, grouped = false;
-  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
-  // wider than long.
-  bool wide = false, wider = false;
-  char conversion = '\0';
-
-  int flags() const { return (left ? DF_LEFT : 0) | (grouped ? DF_GROUPING : 0); }
-  native::options options() const {
-    native::options op;
-    op.flags = flags();
-    op.width = width;
-    return op;
-  }
-  // The directive as the reader would have read it.
-  printf_directive directive() const {
-    printf_directive dp;
-    dp.flag_bits = flags();
-    dp.width_text_start = width_start;
-    dp.width_text_end = width_end;
-    dp.width_slot = NO_SLOT;
-    dp.precision_text_start = precision_start;
-    dp.precision_text_end = precision_end;
-    dp.precision_slot = NO_SLOT;
-    dp.conversion_char = conversion;
-    return dp;
-  }
-};
-
-// Reads the '-' and grouping flags (in any order, repeated), a width, a
-// precision and one 'l'-like modifier from just past the '%' at P into B;
-// returns where the conversion character is, or null for a position.
-inline const char *read_bare(const char *p, bare_spec &b) {
-  const char *q = p + 1;
-  for (;; ++q) {
-    if (*q == '-')
-      b.left = true;
-    else if (*q == '\'')
-      b.grouped = true;
-    else
-      break;
-  }
-  if (*q >= '1' && *q <= '9') {
-    b.width_start = q;
-    b.width = portkit::printf_number::read(q);
-    b.width_end = q;
-    if (*q == '$' && b.width_start == p + 1) return nullptr;
-  }
-  if (*q == '.') {
-    b.precision_start = q++;
-    while (reader::is_digit(*q)) ++q;
-    b.precision_end = q;
-  }
-  const unsigned weight = reader::long_modifier_weight(*q);
-  b.wide = weight != 0;
-  b.wider = weight > 8;
-  q += b.wide;
-  b.conversion = *q;
-  return q;
+native::options bare_options(const bare_spec &b) {
+  native::options op;
+  op.flags = b.flags();
+  op.width = b.width;
+  return op;
 }
 
-// Most directives are a conversion character alone, or after the '-'
-// flag, a width and one 'l'-like modifier: an integer, a narrow string or
-// character, or (with a precision too) a double, taken here without the
-// directive reader; the grouping flag too, for decimal integers and
-// doubles. P at the '%'; false, with nothing consumed, for any other
-// directive. Otherwise P is left past it and O says how the pass goes on
+// Most directives have the reader's short form (reader::read_short): a
+// conversion character alone, or after the '-' flag, a width and one
+// 'l'-like modifier: an integer, a narrow string or character, or (with a
+// precision too) a double, converted here without the reader's hooks; the
+// grouping flag too, for decimal integers and doubles. P at the '%'; false, with nothing consumed,
+// for any other directive. Otherwise P is left past it and O says how the pass goes on
 // (outcome::done: with the next piece). Each case converts as
 // printf_route::by_conversion routes it (checked below), and keeps the
 // value in its slot for the general path.
 __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
   bare_spec b;
-  const char *q = read_bare(p, b);
-  if (q == nullptr) { // a position: the full pass takes the format
+  const char *q = reader::read_short(p, b);
+  if (b.position != 0) { // the full pass takes the format
     o = outcome::restart;
     return true;
   }
@@ -1171,7 +1116,7 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
 outcome one_pass::bare_double(const bare_spec &b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_DOUBLE>(s, take_);
-  const printf_directive dp = b.directive();
+  const printf_directive dp = b.directive(nullptr, nullptr);
   const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
   if (r == route::delegate) return outcome::restart;
   if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
@@ -1181,14 +1126,14 @@ outcome one_pass::bare_double(const bare_spec &b) {
 __attribute__((noinline)) outcome one_pass::bare_wide_string(const bare_spec &b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_WIDE_STRING>(s, take_);
-  const int err = conv_.wide_string(b.options(), s.a.a_wide_string);
+  const int err = conv_.wide_string(bare_options(b), s.a.a_wide_string);
   return err != 0 ? fail(err) : outcome::done;
 }
 
 __attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec &b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_WIDE_CHAR>(s, take_);
-  const int err = conv_.wide_character(b.options(), s.a.a_wide_char);
+  const int err = conv_.wide_character(bare_options(b), s.a.a_wide_char);
   return err != 0 ? fail(err) : outcome::done;
 }
 
@@ -1196,7 +1141,7 @@ __attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec 
 // is: the general path grows it.
 __attribute__((noinline)) outcome one_pass::bare_grown(const bare_spec &b) {
   const printf_arg_slot &s = slots_[kValueSlot];
-  const printf_directive dp = b.directive();
+  const printf_directive dp = b.directive(nullptr, nullptr);
   const route r = portkit::printf_route::by_conversion(b.conversion, s.kind);
   if (int err = conv_.general(dp, slots_, s, r)) return fail(err);
   return outcome::done;
