@@ -966,6 +966,8 @@ private:
   int error_ = 0;
   // Whether a "%n" has been stored (and the rest of the format checked).
   bool counted_ = false;
+  // Whether bare() found the directive at hand longer than the short form.
+  bool long_form_ = false;
 };
 
 // Whether the directives from REST on are all taken by the one pass, for
@@ -1105,7 +1107,9 @@ __attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
     fetch::fetch<SLOT_CHAR>(s, take_);
     done = conv_.bare_character(s.a.a_char, b.width, b.left);
     break;
-  default: return false;
+  default:
+    long_form_ = b.kind() < 0; // more than the short form: the reader need not try it
+    return false;
   }
   p = q + 1;
   o = done ? outcome::done : bare_grown(b); // no room: the general path grows the output
@@ -1174,7 +1178,10 @@ outcome one_pass::run(const char *format) {
     printf_directive dp;
     int kind;
     n_stars_ = 0;
-    if (reader::read(p, dp, kind, *this) != 0) return outcome::restart;
+    const int err =
+        long_form_ ? reader::read_long(p, dp, kind, *this) : reader::read(p, dp, kind, *this);
+    long_form_ = false;
+    if (err != 0) return outcome::restart;
     if (dp.conversion_char == '%') {
       if (!out_.append("%", 1)) return fail(ENOMEM);
       continue;

@@ -203,21 +203,27 @@ inline const char *read_short(const char *p, short_form &f) {
 //     (n at least 1);
 //   star(p, slot): P just past a '*' width or precision, which takes SLOT;
 //   value(dp, kind, found, index): the value's slot, unless "%%".
+template <class Hooks> int read_long(const char *&p, printf_directive &dp, int &kind, Hooks &hooks);
+
 template <class Hooks> int read(const char *&p, printf_directive &dp, int &kind, Hooks &hooks) {
-  // Most directives have the short form: the steps below would find
+  // Most directives have the short form: the steps of read_long would find
   // nothing more.
-  {
-    short_form f;
-    const char *q = read_short(p, f);
-    if ((kind = f.kind()) >= 0) {
-      dp = f.directive(p, q + 1);
-      size_t position = 0;
-      if (f.position != 0)
-        if (int err = hooks.known_position(f.position, position)) return err;
-      p = q + 1;
-      return kind == SLOT_NONE ? 0 : hooks.value(dp, kind, f.position != 0, position);
-    }
-  }
+  short_form f;
+  const char *q = read_short(p, f);
+  if ((kind = f.kind()) < 0) return read_long(p, dp, kind, hooks);
+  dp = f.directive(p, q + 1);
+  size_t position = 0;
+  if (f.position != 0)
+    if (int err = hooks.known_position(f.position, position)) return err;
+  p = q + 1;
+  return kind == SLOT_NONE ? 0 : hooks.value(dp, kind, f.position != 0, position);
+}
+
+// The same as read() for any directive, read step by step: what read()
+// does past the short form, and what a caller that has found a directive
+// to be longer than that calls itself.
+template <class Hooks>
+int read_long(const char *&p, printf_directive &dp, int &kind, Hooks &hooks) {
   dp.text_start = p;
   dp.flag_bits = 0;
   dp.width_text_start = dp.width_text_end = nullptr;
