@@ -84,4 +84,10 @@ portkit_locales(
   "the BIG5-HKSCS wide-text printf tests will report that they skipped"
   # A thousands separator of three bytes (U+202F) for the grouping tests.
   PORTKIT_HAVE_FR_FR_UTF8 fr_FR UTF-8 fr_FR.utf8
-  "the multibyte-separator printf tests will report that they skipped")
+  "the multibyte-separator printf tests will report that they skipped"
+  # Output digits other than ASCII for the 'I' flag: Persian, whose '.' and
+  # ',' are mapped for output too, and Devanagari, whose are not.
+  PORTKIT_HAVE_FA_IR_UTF8 fa_IR UTF-8 fa_IR.utf8
+  "the locale-digit printf tests will report that they skipped"
+  PORTKIT_HAVE_HI_IN_UTF8 hi_IN UTF-8 hi_IN.utf8
+  "the locale-digit printf tests will report that they skipped")

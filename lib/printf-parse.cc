@@ -46,6 +46,11 @@ public:
 
   // The hooks of reader::read.
   int position(const char *&p, size_t &index, bool &found);
+  int known_position(size_t n, size_t &index) {
+    if (n == SIZE_MAX) return EINVAL; // too large to represent
+    index = n - 1;
+    return 0;
+  }
   int star(const char *&p, size_t &slot);
   int value(printf_directive &dp, int kind, bool has_position, size_t position) {
     if (has_position)

@@ -8,13 +8,12 @@
 // for long double NaNs, infinities and zeros), which describe a field for
 // the writer (printf-write.h); and here the output buffer (class output:
 // the room rules and the INT_MAX limit of one directive), the conversions
-// both passes share (class converter), the full pass (class engine, which
-// also rebuilds delegated directives for snprintf and keeps its errno
-// rule) and the one pass (class one_pass).
+// both passes share (class converter), the full pass (class engine) and the
+// one pass (class one_pass). No directive is handed to the C library.
 //
 // The one pass walks a format without positions once, taking each
 // argument with va_arg as its directive is met. At the first directive it
-// does not take (a position, a delegated directive, a malformed one) it
+// does not take (a position, a malformed directive) it
 // gives up and the full pass starts again from the beginning with the
 // untouched argument list. A "%n" is stored by the one pass only once the
 // rest of the format is known to need no restart.
@@ -33,12 +32,14 @@
 #include "printf-args.h"
 #include "internal/errno-saver.h"
 #include "internal/float-bits.h"
+#include "internal/printf-conversion.h"
 #include "internal/printf-float.h"
 #include "internal/printf-directive.h"
 #include "internal/printf-fetch.h"
 #include "internal/printf-flags.h"
 #include "internal/printf-native.h"
 #include "internal/printf-number.h"
+#include "internal/printf-outdigits.h"
 #include "internal/printf-route.h"
 #include "internal/printf-special-field.h"
 #include "internal/printf-wide.h"
@@ -55,19 +56,17 @@ using portkit::printf_route::route;
 using portkit::printf_write::field;
 namespace native = portkit::printf_native;
 namespace reader = portkit::printf_directive_reader;
+namespace fetch = portkit::printf_fetch;
 
 constexpr size_t twice_sat(size_t a) { return portkit::mul_sat(a, size_t{2}); }
 
 // The longest text of one directive: with its NUL and the spare byte of
-// the snprintf rule it needs INT_MAX bytes, the most snprintf can report.
+// the room rule it needs INT_MAX bytes, the most an int result can report.
 constexpr size_t kLongestField = static_cast<size_t>(INT_MAX) - 2;
-
-// Rebuilt directives shorter than this live on the stack.
-constexpr size_t kRebuiltStackSize = 4000;
 
 // How much room a converted text needs before it is written.
 enum class fit : unsigned char {
-  // Its NUL and one spare byte (the snprintf rule, below), growth at least
+  // Its NUL and one spare byte (the room rule, below), growth at least
   // doubling: the engine's own conversions follow it so that a result lands
   // in the caller's buffer or a heap block of the same capacity whichever
   // path produced it.
@@ -133,16 +132,17 @@ public:
     return 0;
   }
 
-  // The snprintf rule. snprintf is never offered fewer than 2 bytes ...
+  // The room rule, the one a C library snprintf writing here would need,
+  // which decides when a result stays in the caller's buffer. A conversion
+  // is never offered fewer than 2 bytes ...
   bool reserve_spare() { return ensure(add_sat<size_t>(length, 2)); }
-  // ... nor more than INT_MAX, the most it can report ...
+  // ... nor more than INT_MAX, the most an int result can report ...
   size_t spare_room() const {
     const size_t room = capacity_ - length;
     return room > INT_MAX ? INT_MAX : room;
   }
   // ... and a text of LEN bytes fits ROOM only with one spare byte beyond
-  // its NUL. snprintf's result does tell a text that exactly fills the
-  // room apart from a cut one; the spare byte is the engine's own rule.
+  // its NUL.
   static bool fits_spare(size_t len, size_t room) { return len + 1 < room; }
   // Room for a text of LEN bytes that did not fit: at least twice the
   // capacity, so that one retry suffices.
@@ -213,94 +213,6 @@ private:
   const size_t initial_;
 };
 
-// The size modifier that makes snprintf read the value in its slot's type.
-constexpr const char *size_modifier(int kind) {
-  switch (kind) {
-  case SLOT_LONG:
-  case SLOT_UNSIGNED_LONG:
-  case SLOT_WIDE_CHAR:
-  case SLOT_WIDE_STRING: return "l";
-  case SLOT_LONG_LONG:
-  case SLOT_UNSIGNED_LONG_LONG: return "ll";
-  case SLOT_LONG_DOUBLE: return "L";
-  default: return "";
-  }
-}
-
-// One directive rebuilt as a format of its own, with the '*' arguments it
-// takes before its value.
-struct rebuilt {
-  const char *format;
-  int stars[2];
-  int n_stars = 0;
-};
-
-template <class T> int call(char *buf, size_t room, const rebuilt &r, T arg) {
-  switch (r.n_stars) {
-  case 0: return snprintf(buf, room, r.format, arg);
-  case 1: return snprintf(buf, room, r.format, r.stars[0], arg);
-  default: return snprintf(buf, room, r.format, r.stars[0], r.stars[1], arg);
-  }
-}
-
-// Passes the value in the type that the rebuilt directive makes snprintf
-// read: narrow integers promoted to int (sign- or zero-extended by their
-// own type), the 64-bit integers, pointers, double, long double.
-int call(char *buf, size_t room, const rebuilt &r, const printf_arg_slot &s) {
-  switch (s.kind) {
-  case SLOT_SIGNED_CHAR: return call<int>(buf, room, r, s.a.a_schar);
-  case SLOT_UNSIGNED_CHAR: return call<int>(buf, room, r, s.a.a_uchar);
-  case SLOT_SHORT: return call<int>(buf, room, r, s.a.a_short);
-  case SLOT_UNSIGNED_SHORT: return call<int>(buf, room, r, s.a.a_ushort);
-  case SLOT_INT: return call(buf, room, r, s.a.a_int);
-  case SLOT_UNSIGNED_INT: return call(buf, room, r, s.a.a_uint);
-  case SLOT_CHAR: return call(buf, room, r, s.a.a_char);
-  case SLOT_WIDE_CHAR: return call(buf, room, r, s.a.a_wide_char);
-  case SLOT_LONG: return call(buf, room, r, s.a.a_long);
-  case SLOT_UNSIGNED_LONG: return call(buf, room, r, s.a.a_ulong);
-  case SLOT_LONG_LONG: return call(buf, room, r, s.a.a_longlong);
-  case SLOT_UNSIGNED_LONG_LONG: return call(buf, room, r, s.a.a_ulonglong);
-  case SLOT_DOUBLE: return call(buf, room, r, s.a.a_double);
-  case SLOT_LONG_DOUBLE: return call(buf, room, r, s.a.a_longdouble);
-  case SLOT_STRING: return call(buf, room, r, s.a.a_string);
-  case SLOT_WIDE_STRING: return call(buf, room, r, s.a.a_wide_string);
-  case SLOT_POINTER: return call(buf, room, r, s.a.a_pointer);
-  default: abort(); // counts are the engine's own; the parser makes no other kind
-  }
-}
-
-// A finite 'f', 'e' or 'a' text holds a digit, the radix character and
-// every digit of the precision: from a precision of INT_MAX - 3 on it cannot
-// fit the INT_MAX limit. Said at once, since glibc's snprintf takes many
-// seconds to find that out, and then reports an empty text.
-bool needs_int_max_digits(const printf_directive &dp, const printf_arg_table &args) {
-  switch (dp.conversion_char) {
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'a':
-  case 'A': break;
-  default: return false;
-  }
-  if (dp.precision_text_start == nullptr) return false;
-  // Delegated long double values are finite: the special path took the rest.
-  const printf_arg_slot &s = args.slots[dp.value_slot];
-  if (s.kind == SLOT_DOUBLE) {
-    const portkit::float_bits::kind k = portkit::float_bits::fields_of(s.a.a_double).what;
-    if (k == portkit::float_bits::kind::infinity || k == portkit::float_bits::kind::nan)
-      return false;
-  }
-  const portkit::printf_width::resolved r = portkit::printf_width::resolve(dp, args.slots);
-  return r.has_precision && r.precision >= static_cast<size_t>(INT_MAX) - 3;
-}
-
-char *copy(char *q, const char *start, const char *end) {
-  const size_t n = static_cast<size_t>(end - start);
-  memcpy(q, start, n);
-  return q + n;
-}
-
 // Frees a block on scope exit unless it is the stack buffer beside it.
 class block_owner {
 public:
@@ -328,16 +240,51 @@ void store_count(const printf_arg_slot &s, size_t n) {
   }
 }
 
+// The DIGITS digits of MAG in CONVERSION's base at Q, spread to LEN bytes
+// with the separators of NM's grouping between the groups.
+// The digits are made aside and copied a group at a time, each with moves
+// of fixed size: a group is a few bytes, too few for a library call.
+__attribute__((noinline)) void put_grouped(char *q, char conversion, uint64_t mag, size_t digits,
+                                           size_t len, const portkit::printf_float::numeric &nm) {
+  char buf[native::kIntegerBuffer];
+  const char *src = buf + sizeof buf;
+  native::put_digits(conversion, mag, buf + sizeof buf);
+  char *dst = q + len;
+  const char *g = nm.grouping;
+  size_t group = static_cast<size_t>(*g);
+  bool repeating = false, last = len == digits;
+  for (;;) {
+    const size_t n = last || group >= digits ? digits : group;
+    dst -= n;
+    src -= n;
+    portkit::printf_write::copy_bytes(dst, src, n);
+    digits -= n;
+    if (digits == 0) return;
+    dst -= nm.separator_len;
+    portkit::printf_write::copy_bytes(dst, nm.separator, nm.separator_len);
+    if (!repeating) {
+      ++g;
+      if (portkit::printf_float::ends_grouping(*g))
+        last = true;
+      else if (*g == 0)
+        repeating = true;
+      else
+        group = static_cast<size_t>(*g);
+    }
+  }
+}
+
 // The conversions of this library, shared by both passes: each writes one
 // directive's text at the end of the output.
 class converter {
 public:
   explicit converter(output &out) : out_(out) {}
 
-  // Produces DP, whose route R is not route::delegate, with its value S
+  // Produces DP, whose route is R, with its value S
   // and its '*' arguments in SLOTS. Returns 0 or the errno.
-  int produce(const printf_directive &dp, const printf_arg_slot *slots, const printf_arg_slot &s,
-              route r) {
+  __attribute__((always_inline)) int produce(const printf_directive &dp,
+                                             const printf_arg_slot *slots, const printf_arg_slot &s,
+                                             route r) {
     switch (r) {
     case route::floating: return floating(dp, slots, s.a.a_double);
     case route::long_floating: return long_floating(dp, slots, s.a.a_longdouble);
@@ -359,7 +306,8 @@ public:
   // WIDTH (on the right when LEFT): the '-' flag and a width are all the
   // one pass's bare directives may have.
   template <char conversion>
-  bool bare_integer(uint64_t mag, bool negative, size_t width = 0, bool left = false) {
+  __attribute__((always_inline)) bool bare_integer(uint64_t mag, bool negative, size_t width = 0,
+                                                   bool left = false) {
     const size_t n = native::digit_count(conversion, mag) + negative;
     char *q = padded(n, width, left);
     if (q == nullptr) return false;
@@ -367,14 +315,28 @@ public:
     native::put_digits(conversion, mag, q + n);
     return true;
   }
-  bool bare_string(const char *str, size_t width = 0, bool left = false) {
+  // A decimal integer with the grouping flag, in the groups of the locale.
+  __attribute__((noinline)) bool bare_grouped(uint64_t mag, bool negative, size_t width,
+                                              bool left) {
+    const portkit::printf_float::numeric &nm = env.separators();
+    const size_t digits = portkit::printf_write::decimal_digits(mag);
+    const size_t grouped =
+        digits + portkit::printf_float::separator_count(digits, nm) * nm.separator_len;
+    char *q = padded(grouped + negative, width, left);
+    if (q == nullptr) return false;
+    if (negative) *q++ = '-';
+    put_grouped(q, 'd', mag, digits, grouped, nm);
+    return true;
+  }
+  __attribute__((always_inline)) bool bare_string(const char *str, size_t width = 0,
+                                                  bool left = false) {
     const size_t n = strlen(str);
     char *q = padded(n, width, left);
     if (q == nullptr) return false;
     portkit::printf_write::copy_bytes(q, str, n);
     return true;
   }
-  bool bare_character(int c, size_t width = 0, bool left = false) {
+  __attribute__((always_inline)) bool bare_character(int c, size_t width = 0, bool left = false) {
     char *q = padded(1, width, left);
     if (q == nullptr) return false;
     *q = static_cast<char>(c);
@@ -398,6 +360,8 @@ private:
   int nonfinite(const native::options &op, char conversion, bool negative, bool nan);
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
+  int localized_integer(const native::options &op, char conversion, const printf_arg_slot &s);
+  int localize(size_t start, field f);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
@@ -405,7 +369,7 @@ private:
   // Room for a text of N bytes padded to WIDTH, with the spare byte: the
   // padding written and the output's length counted, the place of the text
   // returned; null (nothing done) when it does not fit.
-  char *padded(size_t n, size_t width, bool left) {
+  __attribute__((always_inline)) char *padded(size_t n, size_t width, bool left) {
     const size_t total = n < width ? width : n;
     char *q = out_.room_for(total);
     if (q == nullptr) return nullptr;
@@ -450,6 +414,8 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
   char buf[native::kIntegerBuffer];
   switch (r) {
   case route::integer:
+    if (env.localized(op.flags, dp.conversion_char))
+      return localized_integer(op, dp.conversion_char, s);
     if ((op.flags & DF_GROUPING) != 0) return grouped(op, dp.conversion_char, s);
     native::integer_field(op, dp.conversion_char, s, buf + sizeof buf, f);
     break;
@@ -516,14 +482,57 @@ int converter::decimal(const native::options &op, char conversion,
   portkit::printf_float::decimal_text<Limbs> text;
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
-  return out_.put_body(f, text);
+  const size_t start = out_.length;
+  if (int err = out_.put_body(f, text)) return err;
+  return env.localized(op.flags, conversion) ? localize(start, f) : 0;
+}
+
+// The floating-point field F, written in ASCII at START, again in the
+// locale's digits: its padding stays as the ASCII text measured it.
+__attribute__((noinline, cold)) int converter::localize(size_t start, field f) {
+  const size_t n = f.body_len;
+  portkit::printf_outdigits::text ascii;
+  char *a = ascii.reserve(n);
+  if (a == nullptr) return ENOMEM;
+  memcpy(a, out_.data() + start + f.head_length(), n);
+  const portkit::printf_outdigits::translation &tr = env.outdigits();
+  f.body_len = tr.length(a, n);
+  out_.length = start;
+  return out_.put_with(f, [&](char *q) { tr.write(a, n, q); });
+}
+
+// A decimal integer with the 'I' flag: its digits (grouped, when asked)
+// in the locale's, and then its precision and width in their bytes.
+__attribute__((noinline, cold)) int
+converter::localized_integer(const native::options &op, char conversion, const printf_arg_slot &s) {
+  uint64_t mag;
+  const bool negative = native::integer_value(s, mag);
+  field f;
+  if (conversion != 'u') native::sign(op, negative, f);
+  size_t n = native::digit_count(conversion, mag);
+  if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
+  const portkit::printf_float::numeric ungrouped;
+  const portkit::printf_float::numeric &nm =
+      (op.flags & DF_GROUPING) != 0 ? env.separators() : ungrouped;
+  const size_t len = n + portkit::printf_float::separator_count(n, nm) * nm.separator_len;
+  portkit::printf_outdigits::text ascii;
+  char *a = ascii.reserve(len);
+  if (a == nullptr) return ENOMEM;
+  if (n != 0) put_grouped(a, conversion, mag, n, len, nm);
+  const portkit::printf_outdigits::translation &tr = env.outdigits();
+  f.body_len = tr.length(a, len);
+  if (op.has_precision && op.precision > f.body_len) f.zeros = op.precision - f.body_len;
+  f.left = (op.flags & DF_LEFT) != 0;
+  f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
+  return out_.put_with(f, [&](char *q) { tr.write(a, len, q); });
 }
 
 // An integer with the grouping flag: its digits in the groups of the
 // locale, written straight into the output. The precision counts the
 // separators' bytes, and neither its zeros nor the '0' flag's are grouped,
 // as in the C library.
-int converter::grouped(const native::options &op, char conversion, const printf_arg_slot &s) {
+__attribute__((noinline)) int converter::grouped(const native::options &op, char conversion,
+                                                 const printf_arg_slot &s) {
   struct body {
     char conversion;
     uint64_t mag;
@@ -531,9 +540,7 @@ int converter::grouped(const native::options &op, char conversion, const printf_
     size_t len;
     const portkit::printf_float::numeric *nm;
     void write(char *q) const {
-      if (digits == 0) return;
-      native::put_digits(conversion, mag, q + digits);
-      if (len != digits) portkit::printf_float::spread_groups(q + len, q + digits, digits, *nm);
+      if (digits != 0) put_grouped(q, conversion, mag, digits, len, *nm);
     }
   } b;
   b.conversion = conversion;
@@ -542,7 +549,7 @@ int converter::grouped(const native::options &op, char conversion, const printf_
   if (conversion == 'd' || conversion == 'i') native::sign(op, negative, f);
   b.digits = native::digit_count(conversion, b.mag);
   if (op.has_precision && op.precision == 0 && b.mag == 0) b.digits = 0; // "%.0d" of 0 is empty
-  b.nm = &env.numeric(true);
+  b.nm = &env.separators();
   b.len = b.digits + portkit::printf_float::separator_count(b.digits, *b.nm) * b.nm->separator_len;
   f.body_len = b.len;
   if (op.has_precision && op.precision > b.len) f.zeros = op.precision - b.len;
@@ -624,7 +631,6 @@ public:
   }
   ~engine() {
     const portkit::errno_saver keep; // the caller sees the errno of the failing step
-    if (rebuilt_buf_ != rebuilt_stack_) free(rebuilt_buf_);
     if (directives_.items != directives_.inline_items) free(directives_.items);
     if (args_.slots != args_.inline_slots) free(args_.slots);
   }
@@ -637,102 +643,19 @@ private:
   // Each returns 0, or the errno of the failure.
   int prepare(const char *format, va_list ap);
   int produce(const printf_directive &dp);
-  int produce_snprintf(const printf_directive &dp);
-  int rebuild(const printf_directive &dp, rebuilt &r);
-  int call_snprintf(const printf_directive &dp, const rebuilt &r, const printf_arg_slot &s);
   const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
-  int star(size_t index) const {
-    if (index >= args_.n_slots || slot(index).kind != SLOT_INT) abort();
-    return slot(index).a.a_int;
-  }
 
   output out_;
   converter conv_;
   printf_directive_list directives_;
   printf_arg_table args_;
-  char *rebuilt_buf_ = rebuilt_stack_;
-  char rebuilt_stack_[kRebuiltStackSize];
 };
 
 int engine::prepare(const char *format, va_list ap) {
   // On failure the parser has freed its tables and pointed them back at
   // their inline storage.
   if (printf_parse(format, &directives_, &args_) != 0) return errno;
-  if (printf_fetchargs(ap, &args_) != 0) return EINVAL;
-  // '%', seven flags, width, precision, "ll", conversion, NUL: 12 bytes
-  // besides the texts, which 7 + ... + 6 covers.
-  const size_t size = add_sat<size_t>(
-      add_sat<size_t>(add_sat<size_t>(7, directives_.longest_width), directives_.longest_precision),
-      6);
-  if (size == SIZE_MAX) return ENOMEM;
-  if (size >= kRebuiltStackSize) {
-    rebuilt_buf_ = static_cast<char *>(malloc(size));
-    if (rebuilt_buf_ == nullptr) {
-      rebuilt_buf_ = rebuilt_stack_;
-      return ENOMEM;
-    }
-  }
-  return 0;
-}
-
-// DP as a format of its own for snprintf: no position, the flags, the
-// width and precision as written, the size modifier of the value's slot.
-int engine::rebuild(const printf_directive &dp, rebuilt &r) {
-  // One rule for every directive: a width that alone passes the limit
-  // fails as the engine's own conversions fail, whatever snprintf says.
-  if (portkit::printf_width::resolve(dp, args_.slots).width > kLongestField) return EOVERFLOW;
-  if (needs_int_max_digits(dp, args_)) return EOVERFLOW;
-  char *q = rebuilt_buf_;
-  *q++ = '%';
-  q = portkit::printf_flags::put(q, dp.flag_bits);
-  if (dp.width_text_start != nullptr) {
-    q = copy(q, dp.width_text_start, dp.width_text_end);
-    if (dp.width_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.width_slot);
-  }
-  if (dp.precision_text_start != nullptr) {
-    q = copy(q, dp.precision_text_start, dp.precision_text_end);
-    if (dp.precision_slot != NO_SLOT) r.stars[r.n_stars++] = star(dp.precision_slot);
-  }
-  for (const char *m = size_modifier(slot(dp.value_slot).kind); *m != '\0'; ++m) *q++ = *m;
-  *q++ = dp.conversion_char;
-  *q = '\0';
-  r.format = rebuilt_buf_;
-  return 0;
-}
-
-// snprintf straight into the output, retried once the output has grown to
-// the length it reported.
-int engine::call_snprintf(const printf_directive &dp, const rebuilt &r, const printf_arg_slot &s) {
-  if (!out_.reserve_spare()) return ENOMEM;
-  const int saved = errno;
-  for (;;) {
-    const size_t room = out_.spare_room();
-    errno = 0;
-    const int ret = call(out_.data() + out_.length, room, r, s);
-    if (ret < 0) {
-      if (errno != 0) return errno;
-      return dp.conversion_char == 'c' || dp.conversion_char == 's' ? EILSEQ : EINVAL;
-    }
-    // A floating-point text always has a digit, "inf" or "nan": an empty
-    // one is the C library giving up on a size it cannot represent (glibc
-    // does so for precisions near INT_MAX), not a result. (An integer may
-    // rightly be empty: "%.0d" of 0.)
-    if (ret == 0 && portkit::printf_width::is_floating(dp.conversion_char)) return EOVERFLOW;
-    const size_t len = static_cast<size_t>(ret);
-    if (output::fits_spare(len, room)) {
-      out_.length += len;
-      errno = saved;
-      return 0;
-    }
-    if (room == INT_MAX) return EOVERFLOW;
-    if (!out_.grow_spare(len)) return ENOMEM;
-  }
-}
-
-int engine::produce_snprintf(const printf_directive &dp) {
-  rebuilt r;
-  if (int err = rebuild(dp, r)) return err;
-  return call_snprintf(dp, r, slot(dp.value_slot));
+  return printf_fetchargs(ap, &args_) != 0 ? EINVAL : 0;
 }
 
 int engine::produce(const printf_directive &dp) {
@@ -747,7 +670,6 @@ int engine::produce(const printf_directive &dp) {
     return 0;
   }
   const route r = portkit::printf_route::of(dp, s, conv_.env);
-  if (r == route::delegate) return produce_snprintf(dp);
   return conv_.produce(dp, args_.slots, s, r);
 }
 
@@ -785,6 +707,8 @@ int no_position(const char *p) { return reader::position_length(p) != 0 ? kResta
 // pointer an array type decays to.
 using va_param = std::decay_t<va_list>;
 
+using bare_spec = reader::short_form;
+
 // The one pass over a format without positions. Its reader's hooks take
 // each '*' argument as they meet it.
 class one_pass {
@@ -800,11 +724,11 @@ public:
   int error() const { return error_; }
 
   int position(const char *&p, size_t &, bool &) { return no_position(p); }
+  int known_position(size_t, size_t &) { return kRestart; }
   int star(const char *&p, size_t &slot) {
     if (int err = no_position(p)) return err;
     slot = n_stars_++;
-    slots_[slot].kind = SLOT_INT;
-    slots_[slot].a.a_int = va_arg(ap_, int);
+    fetch::fetch<SLOT_INT>(slots_[slot], take_);
     return 0;
   }
   int value(printf_directive &dp, int kind, bool, size_t) {
@@ -816,6 +740,10 @@ public:
 private:
   static constexpr size_t kValueSlot = 2; // after a width and a precision
   bool bare(const char *&p, outcome &o);
+  outcome bare_double(const bare_spec &b);
+  outcome bare_wide_string(const bare_spec &b);
+  outcome bare_wide_character(const bare_spec &b);
+  outcome bare_grown(const bare_spec &b);
   bool count(const printf_directive &dp, const char *rest);
   bool rest_stays(const char *rest);
   outcome fail(int err) {
@@ -832,19 +760,26 @@ private:
   output out_;
   converter conv_;
   va_param &ap_;
+  // The next argument of type T, for the fetcher.
+  struct taker {
+    va_param &ap;
+    template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
+  } take_{ap_};
   printf_arg_slot slots_[3];
   size_t n_stars_ = 0;
   int error_ = 0;
   // Whether a "%n" has been stored (and the rest of the format checked).
   bool counted_ = false;
+  // Whether bare() found the directive at hand longer than the short form.
+  bool long_form_ = false;
 };
 
 // Whether the directives from REST on are all taken by the one pass, for
-// any value: no position, nothing delegated, no long double (whose value
-// decides), nothing malformed.
+// any value: no position, nothing malformed.
 bool one_pass::rest_stays(const char *rest) {
   struct look_ahead {
     int position(const char *&p, size_t &, bool &) { return no_position(p); }
+    int known_position(size_t, size_t &) { return kRestart; }
     int star(const char *&p, size_t &) { return no_position(p); }
     int value(printf_directive &, int, bool, size_t) { return 0; }
   } hooks;
@@ -852,12 +787,6 @@ bool one_pass::rest_stays(const char *rest) {
     printf_directive dp;
     int kind;
     if (reader::read(p, dp, kind, hooks) != 0) return false;
-    if (dp.conversion_char == '%' || dp.conversion_char == 'n') continue;
-    const route r = portkit::printf_route::choose(dp, kind, conv_.env);
-    if (r == route::delegate) return false;
-    // A long double decides by its value, though only a finite one with
-    // the 'I' flag is handed on.
-    if (r == route::long_double && (dp.flag_bits & DF_LOCALE_DIGITS) != 0) return false;
   }
   return true;
 }
@@ -871,64 +800,34 @@ bool one_pass::count(const printf_directive &dp, const char *rest) {
   return true;
 }
 
-// The options of a directive with at most the '-' flag and a width.
-native::options bare_options(bool left, size_t width) {
+native::options bare_options(const bare_spec &b) {
   native::options op;
-  op.flags = left ? DF_LEFT : 0;
-  op.width = width;
+  op.flags = b.flags();
+  op.width = b.width;
   return op;
 }
 
-// Most directives are a conversion character alone, or after the '-'
-// flag, a width and one 'l'-like modifier: an integer, a narrow string or
-// character, or (with a precision too) a double, taken here without the
-// directive reader. P at the '%'; false, with nothing consumed,
+// Most directives have the reader's short form (reader::read_short): a
+// conversion character alone, or after the '-' flag, a width and one
+// 'l'-like modifier: an integer, a narrow string or character, or (with a
+// precision too) a double, converted here without the reader's hooks; the
+// grouping flag too, for decimal integers and doubles. P at the '%'; false, with nothing consumed,
 // for any other directive. Otherwise P is left past it and O says how the pass goes on
-// (outcome::done: with the next piece).
-bool one_pass::bare(const char *&p, outcome &o) {
-  const char *q = p + 1;
-  const bool left = *q == '-';
-  q += left;
-  const char *width_start = nullptr, *width_end = nullptr;
-  size_t width = 0;
-  if (*q >= '1' && *q <= '9') {
-    width_start = q;
-    width = portkit::printf_number::read(q);
-    width_end = q;
-    if (*q == '$' && !left) { // a position: the full pass takes the format
-      o = outcome::restart;
-      return true;
-    }
-    if (width > kLongestField) return false; // the general path fails it
+// (outcome::done: with the next piece). Each case converts as
+// printf_route::by_conversion routes it (checked below), and keeps the
+// value in its slot for the general path.
+__attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
+  bare_spec b;
+  const char *q = reader::read_short(p, b);
+  if (b.position != 0) { // the full pass takes the format
+    o = outcome::restart;
+    return true;
   }
-  // A precision only for doubles, whose converter takes the directive.
-  const char *precision_start = nullptr, *precision_end = nullptr;
-  if (*q == '.') {
-    precision_start = q++;
-    while (reader::is_digit(*q)) ++q;
-    precision_end = q;
-  }
-  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
-  // wider than long.
-  const unsigned weight = reader::long_modifier_weight(*q);
-  const bool wide = weight != 0, wider = weight > 8;
-  q += wide;
-  // Each case converts as printf_route::by_conversion routes it (checked
-  // below), and keeps the value in its slot for the general path.
+  if (b.width > kLongestField) return false; // the general path fails it
   printf_arg_slot &s = slots_[kValueSlot];
-  const char conversion = *q;
-  const auto directive = [&](printf_directive &dp) {
-    dp.flag_bits = left ? DF_LEFT : 0;
-    dp.width_text_start = width_start;
-    dp.width_text_end = width_end;
-    dp.width_slot = NO_SLOT;
-    dp.precision_text_start = precision_start;
-    dp.precision_text_end = precision_end;
-    dp.precision_slot = NO_SLOT;
-    dp.conversion_char = conversion;
-  };
-  bool done;
-  switch (conversion) {
+  const bool plain = b.precision_start == nullptr && !b.grouped;
+  bool done = false;
+  switch (b.conversion) {
   case 'f':
   case 'F':
   case 'e':
@@ -936,118 +835,129 @@ bool one_pass::bare(const char *&p, outcome &o) {
   case 'g':
   case 'G':
   case 'a':
-  case 'A': {
-    s.kind = SLOT_DOUBLE;
-    s.a.a_double = va_arg(ap_, double);
+  case 'A':
     p = q + 1;
-    printf_directive dp;
-    directive(dp);
-    const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
-    if (r == route::delegate)
-      o = outcome::restart;
-    else if (int err = conv_.produce(dp, slots_, s, r))
-      o = fail(err);
-    else
-      o = outcome::done;
+    o = bare_double(b);
     return true;
-  }
   case 'd':
   case 'i': {
-    if (precision_start != nullptr) return false;
+    if (b.precision_start != nullptr) return false;
     int64_t v;
-    if (wider) {
-      s.kind = SLOT_LONG_LONG;
-      v = s.a.a_longlong = va_arg(ap_, long long);
-    } else if (wide) {
-      s.kind = SLOT_LONG;
-      v = s.a.a_long = va_arg(ap_, long);
+    if (b.wider) {
+      fetch::fetch<SLOT_LONG_LONG>(s, take_);
+      v = s.a.a_longlong;
+    } else if (b.wide) {
+      fetch::fetch<SLOT_LONG>(s, take_);
+      v = s.a.a_long;
     } else {
-      s.kind = SLOT_INT;
-      v = s.a.a_int = va_arg(ap_, int);
+      fetch::fetch<SLOT_INT>(s, take_);
+      v = s.a.a_int;
     }
     const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    done = conv_.bare_integer<'d'>(mag, v < 0, width, left);
+    done = b.grouped ? conv_.bare_grouped(mag, v < 0, b.width, b.left)
+                     : conv_.bare_integer<'d'>(mag, v < 0, b.width, b.left);
     break;
   }
   case 'o':
   case 'u':
   case 'x':
   case 'X': {
-    if (precision_start != nullptr) return false;
+    if (b.precision_start != nullptr || (b.grouped && b.conversion != 'u')) return false;
     uint64_t mag;
-    if (wider) {
-      s.kind = SLOT_UNSIGNED_LONG_LONG;
-      mag = s.a.a_ulonglong = va_arg(ap_, unsigned long long);
-    } else if (wide) {
-      s.kind = SLOT_UNSIGNED_LONG;
-      mag = s.a.a_ulong = va_arg(ap_, unsigned long);
+    if (b.wider) {
+      fetch::fetch<SLOT_UNSIGNED_LONG_LONG>(s, take_);
+      mag = s.a.a_ulonglong;
+    } else if (b.wide) {
+      fetch::fetch<SLOT_UNSIGNED_LONG>(s, take_);
+      mag = s.a.a_ulong;
     } else {
-      s.kind = SLOT_UNSIGNED_INT;
-      mag = s.a.a_uint = va_arg(ap_, unsigned int);
+      fetch::fetch<SLOT_UNSIGNED_INT>(s, take_);
+      mag = s.a.a_uint;
     }
-    done = conversion == 'x'   ? conv_.bare_integer<'x'>(mag, false, width, left)
-           : conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, width, left)
-           : conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, width, left)
-                               : conv_.bare_integer<'o'>(mag, false, width, left);
+    done = b.grouped             ? conv_.bare_grouped(mag, false, b.width, b.left)
+           : b.conversion == 'x' ? conv_.bare_integer<'x'>(mag, false, b.width, b.left)
+           : b.conversion == 'u' ? conv_.bare_integer<'d'>(mag, false, b.width, b.left)
+           : b.conversion == 'X' ? conv_.bare_integer<'X'>(mag, false, b.width, b.left)
+                                 : conv_.bare_integer<'o'>(mag, false, b.width, b.left);
     break;
   }
-  case 's': {
-    if (precision_start != nullptr) return false;
-    if (wide) {
-      const wchar_t *ws = va_arg(ap_, const wchar_t *);
+  case 's':
+    if (!plain) return false;
+    if (b.wide) {
       p = q + 1;
-      const int err = conv_.wide_string(
-          bare_options(left, width), ws != nullptr ? ws : portkit::printf_fetch::kWideNullString);
-      o = err != 0 ? fail(err) : outcome::done;
+      o = bare_wide_string(b);
       return true;
     }
-    s.kind = SLOT_STRING;
-    const char *str = va_arg(ap_, const char *);
-    s.a.a_string = str != nullptr ? str : portkit::printf_fetch::kNullString;
-    done = conv_.bare_string(s.a.a_string, width, left);
+    fetch::fetch<SLOT_STRING>(s, take_);
+    done = conv_.bare_string(s.a.a_string, b.width, b.left);
     break;
-  }
   case 'c':
-    if (precision_start != nullptr) return false;
-    if (wide) {
-      const wint_t c = va_arg(ap_, wint_t);
+    if (!plain) return false;
+    if (b.wide) {
       p = q + 1;
-      const int err = conv_.wide_character(bare_options(left, width), c);
-      o = err != 0 ? fail(err) : outcome::done;
+      o = bare_wide_character(b);
       return true;
     }
-    s.kind = SLOT_CHAR;
-    s.a.a_char = va_arg(ap_, int);
-    done = conv_.bare_character(s.a.a_char, width, left);
+    fetch::fetch<SLOT_CHAR>(s, take_);
+    done = conv_.bare_character(s.a.a_char, b.width, b.left);
     break;
-  default: return false;
+  default:
+    long_form_ = b.kind() < 0; // more than the short form: the reader need not try it
+    return false;
   }
   p = q + 1;
-  o = outcome::done;
-  if (done) return true;
-  // No room: the general path grows the output.
-  printf_directive dp;
-  directive(dp);
-  const route r = portkit::printf_route::by_conversion(conversion, dp.flag_bits, s.kind);
-  if (int err = conv_.general(dp, slots_, s, r)) o = fail(err);
+  o = done ? outcome::done : bare_grown(b); // no room: the general path grows the output
   return true;
+}
+
+// A double of a bare directive, whose converter takes it.
+outcome one_pass::bare_double(const bare_spec &b) {
+  printf_arg_slot &s = slots_[kValueSlot];
+  fetch::fetch<SLOT_DOUBLE>(s, take_);
+  const printf_directive dp = b.directive(nullptr, nullptr);
+  const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
+  if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
+  return outcome::done;
+}
+
+__attribute__((noinline)) outcome one_pass::bare_wide_string(const bare_spec &b) {
+  printf_arg_slot &s = slots_[kValueSlot];
+  fetch::fetch<SLOT_WIDE_STRING>(s, take_);
+  const int err = conv_.wide_string(bare_options(b), s.a.a_wide_string);
+  return err != 0 ? fail(err) : outcome::done;
+}
+
+__attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec &b) {
+  printf_arg_slot &s = slots_[kValueSlot];
+  fetch::fetch<SLOT_WIDE_CHAR>(s, take_);
+  const int err = conv_.wide_character(bare_options(b), s.a.a_wide_char);
+  return err != 0 ? fail(err) : outcome::done;
+}
+
+// A bare integer, string or character that did not fit the output as it
+// is: the general path grows it.
+__attribute__((noinline)) outcome one_pass::bare_grown(const bare_spec &b) {
+  const printf_arg_slot &s = slots_[kValueSlot];
+  const printf_directive dp = b.directive(nullptr, nullptr);
+  const route r = portkit::printf_route::by_conversion(b.conversion, s.kind);
+  if (int err = conv_.general(dp, slots_, s, r)) return fail(err);
+  return outcome::done;
 }
 
 // The one routing point agrees with the cases above.
 using portkit::printf_route::by_conversion;
-static_assert(by_conversion('d', DF_LEFT, SLOT_INT) == route::integer &&
-              by_conversion('i', 0, SLOT_LONG) == route::integer &&
-              by_conversion('o', 0, SLOT_UNSIGNED_INT) == route::integer &&
-              by_conversion('u', 0, SLOT_UNSIGNED_LONG) == route::integer &&
-              by_conversion('x', 0, SLOT_UNSIGNED_INT) == route::integer &&
-              by_conversion('X', 0, SLOT_UNSIGNED_LONG) == route::integer &&
-              by_conversion('s', DF_LEFT, SLOT_STRING) == route::string &&
-              by_conversion('c', 0, SLOT_CHAR) == route::character &&
-              by_conversion('s', DF_LEFT, SLOT_WIDE_STRING) == route::wide_string &&
-              by_conversion('c', 0, SLOT_WIDE_CHAR) == route::wide_character);
+static_assert(by_conversion('d', SLOT_INT) == route::integer &&
+              by_conversion('i', SLOT_LONG) == route::integer &&
+              by_conversion('o', SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('u', SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('x', SLOT_UNSIGNED_INT) == route::integer &&
+              by_conversion('X', SLOT_UNSIGNED_LONG) == route::integer &&
+              by_conversion('s', SLOT_STRING) == route::string &&
+              by_conversion('c', SLOT_CHAR) == route::character &&
+              by_conversion('s', SLOT_WIDE_STRING) == route::wide_string &&
+              by_conversion('c', SLOT_WIDE_CHAR) == route::wide_character);
 
 outcome one_pass::run(const char *format) {
-  const auto take = [this]<class T>(std::type_identity<T>) { return va_arg(ap_, T); };
   const char *p = format;
   for (;;) {
     const char *literal = p;
@@ -1061,19 +971,21 @@ outcome one_pass::run(const char *format) {
     printf_directive dp;
     int kind;
     n_stars_ = 0;
-    if (reader::read(p, dp, kind, *this) != 0) return outcome::restart;
+    const int err =
+        long_form_ ? reader::read_long(p, dp, kind, *this) : reader::read(p, dp, kind, *this);
+    long_form_ = false;
+    if (err != 0) return outcome::restart;
     if (dp.conversion_char == '%') {
       if (!out_.append("%", 1)) return fail(ENOMEM);
       continue;
     }
     printf_arg_slot &s = slots_[kValueSlot];
-    portkit::printf_fetch::one(s, take); // the reader gave a kind
+    fetch::one(s, take_); // the reader gave a kind
     if (dp.conversion_char == 'n') {
       if (!count(dp, p)) return outcome::restart;
       continue;
     }
     const route r = portkit::printf_route::of(dp, s, conv_.env);
-    if (r == route::delegate) return outcome::restart;
     if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
   }
   if (!out_.finish()) return fail(ENOMEM);

@@ -17,9 +17,12 @@
    and grouping, whatever the denormal settings (a program built with
    -Ofast or -ffast-math flushes them). Long double NaNs, infinities and
    zeros have this library's own text: a NaN never shows a sign. A null
-   "%s" or "%ls" argument prints as "(NULL)". Every other directive (the
-   'I' flag, and "aA" of a long double that is a pair of doubles) is
-   rebuilt without its position and handed to snprintf.
+   "%s" or "%ls" argument prints as "(NULL)". The 'I' flag gives "diu" and
+   "fFeEgG" the locale's output digits (an integer's width and precision
+   count their bytes, a floating-point text's width its characters, as in
+   glibc). Only a long double that is a pair of doubles, in "aA" or with a
+   subnormal first double and a second one not zero, is rebuilt without its
+   position and handed to snprintf.
 
    Size modifiers as the parser reads them: 'L' on an integer conversion is
    long long; "%Ls" and "%Lc" read a narrow string and a narrow character

@@ -34,19 +34,12 @@ using printf_test::format_in;
 using printf_test::glibc;
 using printf_test::heap_in_use;
 
-// A C library whose snprintf can be told to give up silently (an empty
-// text and success), as glibc's does for some sizes it cannot represent.
-// Unarmed it is the real one; the library's calls bind to it.
-// Counting its calls shows which directives the engine hands on.
-static bool g_silent_snprintf = false;
+// The C library's snprintf, counted: the library's calls bind to this
+// one, so a directive handed on to the C library shows in the count.
 static long g_snprintf_calls = 0;
 
 extern "C" int snprintf(char *buf, size_t size, const char *fmt, ...) {
   ++g_snprintf_calls;
-  if (g_silent_snprintf) {
-    if (size > 0) buf[0] = '\0';
-    return 0;
-  }
   va_list ap;
   va_start(ap, fmt);
   const int n = vsnprintf(buf, size, fmt, ap);
@@ -258,18 +251,8 @@ TEST(Vasnprintf, FarPositionFailsBeforeAllocating) {
   EXPECT_EQ(format("%3$*1$.*2$d|", 6, 3, 7).text, "   007|");
 }
 
-TEST(Vasnprintf, EmptyFloatingTextFromTheCLibraryIsOverflow) {
-  g_silent_snprintf = true;
-  const printf_test::result f = format("%ILf", 1.5L), e = format("%I.3Le", 2.5L),
-                            s = format("<%ls>", L"");
-  g_silent_snprintf = false;
-  EXPECT_FALSE(f.text.has_value());
-  EXPECT_EQ(f.err, EOVERFLOW);
-  EXPECT_FALSE(e.text.has_value());
-  EXPECT_EQ(e.err, EOVERFLOW);
-  EXPECT_EQ(s.text, "<>"); // a string may be empty
-}
-
+// Only a long double that this target's converter does not read yet is
+// handed to the C library.
 TEST(Vasnprintf, FailureLeavesCallerBufferAndLength) {
   char buf[64];
   size_t len = sizeof buf;
@@ -329,11 +312,11 @@ TEST(Vasnprintf, LargeSpecialTextAndItsFailure) {
 // caller's buffer. Leaks show up in the leak checker of the ASan build
 // (glibc's own caches make a heap count useless here).
 TEST(Vasnprintf, AllocationFailureSweep) {
-  // The delegated "%Ia" at the end makes the one pass give up after it has
-  // done (and allocated for) everything else.
+  // The position at the end makes the one pass give up after it has done
+  // (and allocated for) everything else.
   std::string fmt = "%d %d %d %d %d %d %d %d %s|";
   fmt += "%." + std::string(4100, '0') + "3d|"; // precision 3
-  fmt += "%.800Le|%x|%Ia";
+  fmt += "%.800Le|%x|%13$a";
   const std::string expected = "1 2 3 4 5 6 7 8 " + std::string(100, 's') + "|042|0." +
                                std::string(800, '0') + "e+00|ff|0x1p+0";
   char buf[64];
@@ -359,9 +342,9 @@ TEST(Vasnprintf, AllocationFailureSweep) {
   EXPECT_GE(points, 6);
 }
 
-// Which directives the engine converts itself (no snprintf call) and which
-// it hands on; a regression to delegation shows here.
-TEST(Vasnprintf, NativeOrDelegated) {
+// Every directive is converted here, with no snprintf call; a directive
+// handed on to the C library shows here.
+TEST(Vasnprintf, NoDirectiveReachesTheCLibrary) {
   int n;
   const struct {
     const char *fmt;
@@ -371,7 +354,7 @@ TEST(Vasnprintf, NativeOrDelegated) {
       {"%zX", true},   {"%Ld", true},         {"%*.*d", true}, {"%c", true},     {"%-5s", true},
       {"%.3s", true},  {"%p", true},          {"%%", true},    {"%n", true},     {"%f", true},
       {"%#.0e", true}, {"%+G", true},         {"%lf", true},   {"%10.3F", true}, {"%'d", true},
-      {"%Id", false},  {"%'f", true},         {"%lc", true},   {"%ls", true},    {"%C", true},
+      {"%Id", true},   {"%'f", true},         {"%lc", true},   {"%ls", true},    {"%C", true},
       {"%S", true},    {"%a", true},          {"%A", true},    {"%Lf", true},    {"%Lg", true},
   };
   for (const auto &c : cases) {
@@ -806,6 +789,23 @@ TEST(VasnprintfOnePass, RestartPointsAgreeWithTheFullPass) {
   same_in_both_passes("%s%d%ls", "%1$s%2$d%3$ls", (big + "5w").c_str(), big.c_str(), 5, L"w");
 }
 
+// Grouped decimal integers, which the one pass writes itself, at every
+// buffer size around their length: a one-byte and a three-byte separator.
+TEST(VasnprintfOnePass, GroupedIntegersAgreeWithTheFullPass) {
+  if (set_locale("de_DE.utf8"))
+    same_in_both_passes("%'d|%-'12ld|%'-9u|%''7d|%'lld", "%1$'d|%2$-'12ld|%3$'-9u|%4$''7d|%5$'lld",
+                        "-2.147.483.648|1.234.567   |999      |  1.000|0", INT_MIN, 1234567L, 999u,
+                        1000, 0LL);
+  else
+    missing_locale("de_DE.utf8");
+  if (set_locale("fr_FR.utf8"))
+    same_in_both_passes("%'d|%'14lu", "%1$'d|%2$'14lu", "-65\u202f536|18\u202f446\u202f744", -65536,
+                        18446744UL);
+  else
+    missing_locale("fr_FR.utf8");
+  setlocale(LC_ALL, "C");
+}
+
 TEST(VasnprintfOnePass, ManySequentialDirectivesNeedNoTables) {
   // The full pass would move both parser tables to the heap.
   char buf[64];
@@ -833,10 +833,8 @@ TEST(VasnprintfOnePass, CountsAreStoredOnceAndRight) {
   // A count before a restart: the full pass stores it.
   {
     int n = -1;
-    g_snprintf_calls = 0;
-    EXPECT_EQ(format("ab%ncd%Id", &n, 5).text, "abcd5");
+    EXPECT_EQ(format("ab%ncd%2$d", &n, 5).text, "abcd5");
     EXPECT_EQ(n, 2);
-    EXPECT_GE(g_snprintf_calls, 1);
   }
   {
     long n = -1;

@@ -4,7 +4,9 @@
 // directives with the same code, so the two cannot disagree on what a
 // directive is: its flags, width and precision texts, its size modifiers
 // and the kind of value it takes. What happens to an argument position
-// ("n$") and to each '*' is each reader's own business, through hooks.
+// ("n$") and to each '*' is each caller's own business, through hooks;
+// the one pass also converts what the short form (read_short) that read()
+// begins with gives it, without the hooks.
 #ifndef PORTKIT_INTERNAL_PRINTF_DIRECTIVE_H
 #define PORTKIT_INTERNAL_PRINTF_DIRECTIVE_H
 
@@ -14,6 +16,7 @@
 #include <string.h>
 
 #include <portkit/printf-parse.h>
+#include "printf-conversion.h"
 #include "printf-flags.h"
 #include "printf-number.h"
 
@@ -72,56 +75,18 @@ struct size_class {
   }
 };
 
-// Picks one of five kinds by size class, longest first.
-constexpr int by_size(size_class s, int ll, int l, int hh, int h, int plain) {
-  return s.long_long() ? ll : s.long_() ? l : s.char_() ? hh : s.short_() ? h : plain;
+// The column of a conversion's kinds that a size class picks, longest
+// first.
+constexpr printf_conversion::size_column column_of(size_class s) {
+  using namespace printf_conversion;
+  if (s.long_long()) return s.bits >= 8 ? kLongLong : kCapitalL;
+  return s.long_() ? kLong : s.char_() ? kChar : s.short_() ? kShort : kPlain;
 }
 
 // Slot kind for a conversion; SLOT_NONE for "%%", -1 for an unknown one.
-// "%Ls" and "%Lc" take narrow arguments: only 'l'-like modifiers widen them.
 constexpr int slot_kind(char conversion, size_class s) {
-  switch (conversion) {
-  case 'd':
-  case 'i': return by_size(s, SLOT_LONG_LONG, SLOT_LONG, SLOT_SIGNED_CHAR, SLOT_SHORT, SLOT_INT);
-  case 'o':
-  case 'u':
-  case 'x':
-  case 'X':
-    return by_size(s, SLOT_UNSIGNED_LONG_LONG, SLOT_UNSIGNED_LONG, SLOT_UNSIGNED_CHAR,
-                   SLOT_UNSIGNED_SHORT, SLOT_UNSIGNED_INT);
-  case 'n':
-    return by_size(s, SLOT_COUNT_LONG_LONG, SLOT_COUNT_LONG, SLOT_COUNT_SIGNED_CHAR,
-                   SLOT_COUNT_SHORT, SLOT_COUNT_INT);
-  case 'e':
-  case 'E':
-  case 'f':
-  case 'F':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return s.long_long() ? SLOT_LONG_DOUBLE : SLOT_DOUBLE;
-  case 'c': return s.bits >= 8 ? SLOT_WIDE_CHAR : SLOT_CHAR;
-  case 's': return s.bits >= 8 ? SLOT_WIDE_STRING : SLOT_STRING;
-  case 'p': return SLOT_POINTER;
-  case 'C': return SLOT_WIDE_CHAR;
-  case 'S': return SLOT_WIDE_STRING;
-  case '%': return SLOT_NONE;
-  default: return -1;
-  }
+  return printf_conversion::of(conversion).kinds[column_of(s)];
 }
-
-// The kind of a conversion character with no size modifier, by byte;
-// SLOT_NONE for the rest ("%%", 'C' and 'S', flags, digits, modifiers,
-// unknown bytes), which take the full reading.
-struct bare_table {
-  unsigned char kind[256];
-  constexpr bare_table() : kind() {
-    for (const char *c = "diouxXeEfFgGaAcspn"; *c != '\0'; ++c)
-      kind[static_cast<unsigned char>(*c)] =
-          static_cast<unsigned char>(slot_kind(*c, size_class{}));
-  }
-};
-inline constexpr bare_table kBare{};
 
 // '%' or the NUL: where literal text stops.
 constexpr bool ends_literal(char c) { return c == '%' || c == '\0'; }
@@ -144,29 +109,127 @@ inline size_t position_length(const char *p) {
   return *q == '$' ? static_cast<size_t>(q - p) + 1 : 0;
 }
 
+// The short form that most directives have: an "n$" position, the '-'
+// and grouping flags (in any order, repeated), a width and a precision in
+// digits, at most one 'l'-like modifier, and a conversion character. Both
+// passes of the engine read every directive with read_short first, and
+// read() takes the rest.
+struct short_form {
+  const char *width_start = nullptr, *width_end = nullptr;
+  const char *precision_start = nullptr, *precision_end = nullptr;
+  size_t width = 0;    // saturating
+  size_t position = 0; // n of "n$"; 0 without one
+  bool left = false, grouped = false;
+  // One 'l'-like modifier: long, or long long for a 'j' where intmax_t is
+  // wider than long.
+  bool wide = false, wider = false;
+  char conversion = '\0'; // whatever byte came there
+
+  int flags() const { return (left ? DF_LEFT : 0) | (grouped ? DF_GROUPING : 0); }
+  // The kind of its value: SLOT_NONE for "%%", -1 when CONVERSION is none.
+  int kind() const {
+    using namespace printf_conversion;
+    return of(conversion).kinds[wider ? kLongLong : wide ? kLong : kPlain];
+  }
+  // The directive from START to END, no slots yet.
+  printf_directive directive(const char *start, const char *end) const {
+    printf_directive dp;
+    dp.text_start = start;
+    dp.text_end = end;
+    dp.flag_bits = flags();
+    dp.width_text_start = width_start;
+    dp.width_text_end = width_end;
+    dp.width_slot = NO_SLOT;
+    dp.precision_text_start = precision_start;
+    dp.precision_text_end = precision_end;
+    dp.precision_slot = NO_SLOT;
+    dp.value_slot = NO_SLOT;
+    dp.conversion_char = conversion == 'C' ? 'c' : conversion == 'S' ? 's' : conversion;
+    return dp;
+  }
+};
+
+// Reads the short form of the directive at P (its '%') into F; returns
+// where its conversion character is (which F.kind() says is none when the
+// directive has more than the short form).
+inline const char *read_short(const char *p, short_form &f) {
+  const char *q = p + 1;
+  if (*q >= '1' && *q <= '9') { // a position, or a width after no flags
+    const char *digits = q;
+    const size_t n = printf_number::read(q);
+    if (*q == '$') {
+      f.position = n;
+      ++q;
+    } else {
+      f.width_start = digits;
+      f.width_end = q;
+      f.width = n;
+    }
+  }
+  if (f.width_start == nullptr) {
+    for (;; ++q) {
+      if (*q == '-')
+        f.left = true;
+      else if (*q == '\'')
+        f.grouped = true;
+      else
+        break;
+    }
+    if (*q >= '1' && *q <= '9') {
+      f.width_start = q;
+      f.width = printf_number::read(q);
+      f.width_end = q;
+    }
+  }
+  if (*q == '.') {
+    f.precision_start = q++;
+    while (is_digit(*q)) ++q;
+    f.precision_end = q;
+  }
+  const unsigned weight = long_modifier_weight(*q);
+  f.wide = weight != 0;
+  f.wider = weight > 8;
+  q += f.wide;
+  f.conversion = *q;
+  return q;
+}
+
 // Reads the directive at P (its '%') into DP and leaves P just past it;
 // KIND gets the slot kind of its value (SLOT_NONE for "%%"). Returns 0 or
 // what a hook returned, or EINVAL for an unknown conversion. The hooks,
 // each returning 0 to go on:
 //   position(p, index, found): at the byte after the '%', an "n$" position;
+//   known_position(n, index): the same for a position the short form read
+//     (n at least 1);
 //   star(p, slot): P just past a '*' width or precision, which takes SLOT;
 //   value(dp, kind, found, index): the value's slot, unless "%%".
+template <class Hooks> int read_long(const char *&p, printf_directive &dp, int &kind, Hooks &hooks);
+
 template <class Hooks> int read(const char *&p, printf_directive &dp, int &kind, Hooks &hooks) {
+  // Most directives have the short form: the steps of read_long would find
+  // nothing more.
+  short_form f;
+  const char *q = read_short(p, f);
+  if ((kind = f.kind()) < 0) return read_long(p, dp, kind, hooks);
+  dp = f.directive(p, q + 1);
+  size_t position = 0;
+  if (f.position != 0)
+    if (int err = hooks.known_position(f.position, position)) return err;
+  p = q + 1;
+  return kind == SLOT_NONE ? 0 : hooks.value(dp, kind, f.position != 0, position);
+}
+
+// The same as read() for any directive, read step by step: what read()
+// does past the short form, and what a caller that has found a directive
+// to be longer than that calls itself.
+template <class Hooks>
+int read_long(const char *&p, printf_directive &dp, int &kind, Hooks &hooks) {
   dp.text_start = p;
   dp.flag_bits = 0;
   dp.width_text_start = dp.width_text_end = nullptr;
   dp.precision_text_start = dp.precision_text_end = nullptr;
   dp.width_slot = dp.precision_slot = dp.value_slot = NO_SLOT;
   ++p;
-
-  // Most directives are a conversion character alone ("%d", "%s"): its
-  // kind is known without the steps below, which would find nothing.
-  if (const int bare = kBare.kind[static_cast<unsigned char>(*p)]; bare != SLOT_NONE) {
-    dp.conversion_char = *p++;
-    dp.text_end = p;
-    kind = bare;
-    return hooks.value(dp, bare, false, size_t{0});
-  }
 
   size_t position = 0;
   bool has_position = false;

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include <portkit/printf-parse.h>
+#include "printf-conversion.h"
 #include "printf-width.h"
 #include "printf-write.h"
 
@@ -26,6 +27,10 @@ using options = printf_width::resolved;
 // written width or precision of more than INT_MAX, which glibc refuses so.
 inline bool read_options(const printf_directive &dp, const printf_arg_slot *slots, options &op) {
   op = printf_width::resolve(dp, slots);
+  if (!printf_conversion::of(dp.conversion_char).precision) { // "%.3c" is "%c"
+    op.has_precision = false;
+    op.precision = 0;
+  }
   return !op.written_above_int_max;
 }
 
@@ -147,8 +152,12 @@ inline void string_field(const options &op, const char *s, field &f) {
 inline bool floating_overflows(const options &op, char conversion) {
   if (!op.has_precision) return false;
   const size_t limit = static_cast<size_t>(INT_MAX) - 2; // longest field
-  if ((conversion | 0x20) != 'g') return op.precision + 2 > limit;
-  return (op.flags & DF_ALT) != 0 && op.precision + 1 > limit;
+  using printf_conversion::floor;
+  switch (printf_conversion::of(conversion).length_floor) {
+  case floor::digits_and_two: return op.precision + 2 > limit;
+  case floor::alt_digits_and_one: return (op.flags & DF_ALT) != 0 && op.precision + 1 > limit;
+  default: return false;
+  }
 }
 
 // An infinity or a NaN: glibc signs NaNs too ("-nan") and never pads them

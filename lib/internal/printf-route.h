@@ -1,8 +1,8 @@
 // Internal: which converter produces a directive.
 //
 // The one place that decides, for the engine's full pass and its one pass
-// alike, whether a directive is converted here (and by which converter),
-// takes the long double special text, or is handed to the C library.
+// alike, which converter takes a directive, or whether it takes the long
+// double special text. Nothing is handed to the C library.
 // Floating-point values are converted here in every rounding mode and
 // locale: the converter reads both (floating_env) and works on the bits.
 #ifndef PORTKIT_INTERNAL_PRINTF_ROUTE_H
@@ -10,19 +10,21 @@
 
 #include <langinfo.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <portkit/isnanl.h>
 #include <portkit/printf-parse.h>
 #include "float-bits.h"
+#include "printf-conversion.h"
 #include "printf-float.h"
+#include "printf-outdigits.h"
 #include "printf-width.h"
 #include "rounding-mode.h"
 
 namespace portkit::printf_route {
 
 enum class route : unsigned char {
-  delegate,       // rebuilt and handed to the C library's snprintf
   integer,        // "diouxX"
   character,      // narrow "%c"
   string,         // narrow "%s"
@@ -32,7 +34,7 @@ enum class route : unsigned char {
   floating,       // a double in "fFeEgGaA"
   special,        // a long double NaN, infinity or zero: this library's text
   // A long double in a floating-point conversion before its value is
-  // known: special, long_floating or delegate (see of()).
+  // known: special or long_floating (see of()).
   long_double,
   long_floating, // a finite long double, not zero
 };
@@ -60,56 +62,68 @@ public:
       }
       have_radix_ = true;
     }
-    if (grouping && !have_grouping_) {
+    if (grouping) return separators();
+    return numeric_;
+  }
+  // The separator and grouping alone, which grouped integers need: their
+  // radix is not read.
+  const printf_float::numeric &separators() {
+    if (!have_grouping_) {
       numeric_.separator = nl_langinfo(THOUSEP);
-      numeric_.separator_len = strlen(numeric_.separator);
+      // Mostly a byte or none: no library call for those.
+      const char *sep = numeric_.separator;
+      numeric_.separator_len = sep[0] == '\0' ? 0 : sep[1] == '\0' ? 1 : strlen(sep);
       numeric_.grouping = nl_langinfo(GROUPING);
       have_grouping_ = true;
     }
     return numeric_;
   }
+  // The output digits and punctuation of the 'I' flag.
+  const printf_outdigits::translation &outdigits() {
+    if (!have_outdigits_) {
+      outdigits_.read();
+      have_outdigits_ = true;
+    }
+    return outdigits_;
+  }
+  // Whether the 'I' flag of FLAGS changes the text of CONVERSION here.
+  bool localized(int flags, char conversion) {
+    return (flags & DF_LOCALE_DIGITS) != 0 && printf_conversion::of(conversion).locale_digits() &&
+           !outdigits().identity();
+  }
 
 private:
   printf_float::numeric numeric_;
+  printf_outdigits::translation outdigits_;
   float_decimal::rounding mode_ = float_decimal::rounding::nearest;
   bool have_mode_ = false;
   bool have_radix_ = false;
   bool have_grouping_ = false;
+  bool have_outdigits_ = false;
 };
 
-// The route of a directive with the flags FLAGS and the conversion
-// CONVERSION, whose value has KIND, before its value is looked at:
-// route::floating stands for any double in "fFeEgG".
-constexpr route by_conversion(char conversion, int flags, int kind) {
-  if (kind == SLOT_LONG_DOUBLE && printf_width::is_floating(conversion))
-    return route::long_double; // the special text has no use for the flags
-  if ((flags & DF_LOCALE_DIGITS) != 0) return route::delegate;
-  switch (conversion) {
-  case 'd':
-  case 'i':
-  case 'o':
-  case 'u':
-  case 'x':
-  case 'X': return route::integer; // grouped too
-  case 'c': return kind == SLOT_CHAR ? route::character : route::wide_character;
-  case 's': return kind == SLOT_STRING ? route::string : route::wide_string;
-  case 'p': return route::pointer; // the grouping flag changes no text of these
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return route::floating;
-  default: return route::delegate;
+// The route of a directive with the conversion CONVERSION, whose value has
+// KIND, before its value is looked at (no flag changes it): route::floating
+// stands for any double in "fFeEgGaA".
+constexpr route by_conversion(char conversion, int kind) {
+  using printf_conversion::family;
+  switch (printf_conversion::of(conversion).how) {
+  case family::integer: return route::integer; // grouped and with the 'I' flag too
+  case family::character: return kind == SLOT_CHAR ? route::character : route::wide_character;
+  case family::string: return kind == SLOT_STRING ? route::string : route::wide_string;
+  case family::pointer: return route::pointer; // the grouping flag changes no text of these
+  case family::floating:
+    // A long double before its value is known; the special text has no use
+    // for the flags.
+    return kind == SLOT_LONG_DOUBLE ? route::long_double : route::floating;
+  default: abort(); // '%', 'n' and malformed directives are never routed
   }
 }
 
 // The route of DP, whose value has KIND, before its value is looked at;
 // '%' and 'n' are no business of the converters and never asked.
 inline route choose(const printf_directive &dp, int kind, floating_env &) {
-  return by_conversion(dp.conversion_char, dp.flag_bits, kind);
+  return by_conversion(dp.conversion_char, kind);
 }
 
 // A long double that this library formats itself: a NaN, an infinity or a
@@ -123,8 +137,14 @@ inline bool special_value(long double x) {
 inline route of(const printf_directive &dp, const printf_arg_slot &s, floating_env &env) {
   const route r = choose(dp, s.kind, env);
   if (r != route::long_double) return r;
-  if (special_value(s.a.a_longdouble)) return route::special;
-  return (dp.flag_bits & DF_LOCALE_DIGITS) != 0 ? route::delegate : route::long_floating;
+  if (special_value(s.a.a_longdouble)) {
+    // The special text has ASCII digits: a zero in the locale's own
+    // digits is the converter's.
+    const bool zero = float_bits::class_of(s.a.a_longdouble) == float_bits::kind::zero;
+    return zero && env.localized(dp.flag_bits, dp.conversion_char) ? route::long_floating
+                                                                   : route::special;
+  }
+  return route::long_floating;
 }
 
 } // namespace portkit::printf_route

@@ -14,25 +14,12 @@
 #include <stddef.h>
 
 #include <portkit/printf-parse.h>
+#include "printf-conversion.h"
 #include "printf-number.h"
 
 namespace portkit::printf_width {
 
-// Whether CONVERSION formats a floating-point value, whose precision counts
-// the digits of a fraction (or of a mantissa) rather than the least digits.
-constexpr bool is_floating(char conversion) {
-  switch (conversion) {
-  case 'f':
-  case 'F':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-  case 'a':
-  case 'A': return true;
-  default: return false;
-  }
-}
+using printf_conversion::is_floating;
 
 struct resolved {
   int flags;        // the directive's, with DF_LEFT for a negative '*' width
