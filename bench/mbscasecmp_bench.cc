@@ -7,7 +7,7 @@
 // and towlower, and, in C.UTF-8, against the walk that decodes every
 // character (what mbscasecmp did before it had its fast paths). A locale
 // that does not load is left out (the row is missing, not wrong).
-#include <portkit/internal/mbscasecmp-seam.h>
+#include <portkit/internal/text/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
 #include <benchmark/benchmark.h>

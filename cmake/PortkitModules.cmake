@@ -1,7 +1,8 @@
 # Reads lib/modules.cmake, the map of the library, and checks it against the
 # tree: every source and header belongs to a module or an internal header,
-# every subsystem named exists, and each module declares exactly what it
-# includes. Then answers the questions the rest of the build asks of it.
+# every subsystem named exists, each module declares exactly what it
+# includes, and no include points up a layer (see _portkit_check_layers).
+# Then answers the questions the rest of the build asks of it.
 
 set(PORTKIT_LIB_DIR ${PROJECT_SOURCE_DIR}/lib)
 set(PORTKIT_INTERNAL_DIR ${PORTKIT_LIB_DIR}/internal)
@@ -31,27 +32,31 @@ function(portkit_require_subsystem key where)
 endfunction()
 
 function(portkit_module name subsystem)
-  cmake_parse_arguments(PARSE_ARGV 2 M "HEADER_ONLY" "" "DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 2 M "HEADER_ONLY;BASE" "" "DEPENDS")
   portkit_require_subsystem("${subsystem}" "lib/modules.cmake: module ${name}")
   set_property(GLOBAL APPEND PROPERTY PORTKIT_MODULES ${name})
   set_property(GLOBAL PROPERTY PORTKIT_GROUP_OF_${name} ${subsystem})
   set_property(GLOBAL PROPERTY PORTKIT_DEPENDS_${name} ${M_DEPENDS})
   set_property(GLOBAL PROPERTY PORTKIT_HEADER_ONLY_${name} ${M_HEADER_ONLY})
+  set_property(GLOBAL PROPERTY PORTKIT_BASE_${name} ${M_BASE})
+  set_property(GLOBAL PROPERTY PORTKIT_LAYER_OF_${name} ${subsystem})
 endfunction()
 
-function(portkit_internal name)
-  cmake_parse_arguments(PARSE_ARGV 1 I "" "" "DEPENDS")
+function(portkit_internal name subsystem)
+  cmake_parse_arguments(PARSE_ARGV 2 I "" "" "DEPENDS")
+  portkit_require_subsystem("${subsystem}" "lib/modules.cmake: internal header ${name}")
   set_property(GLOBAL APPEND PROPERTY PORTKIT_INTERNALS ${name})
   set_property(GLOBAL PROPERTY PORTKIT_DEPENDS_${name} ${I_DEPENDS})
+  set_property(GLOBAL PROPERTY PORTKIT_LAYER_OF_${name} ${subsystem})
 endfunction()
 
-# The names of the library that FILE includes ("NAME.h", "internal/NAME.h"
-# or <portkit/NAME.h>; <NAME.h> alone is the system's), into VAR.
+# The names of the library that FILE includes ("NAME.h", "internal/SUB/NAME.h",
+# "../SUB/NAME.h" or <portkit/...>; <NAME.h> alone is the system's), into VAR.
 function(_portkit_includes var file)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<portkit/)")
   set(names)
   foreach(line IN LISTS lines)
-    if(line MATCHES "include[ \t]*[\"<](portkit/)?(internal/)?([A-Za-z0-9_-]+)\\.h[\">]")
+    if(line MATCHES "include[ \t]*[\"<](portkit/)?(internal/[a-z-]+/|\\.\\./[a-z-]+/)?([A-Za-z0-9_-]+)\\.h[\">]")
       list(APPEND names ${CMAKE_MATCH_3})
     endif()
   endforeach()
@@ -97,15 +102,23 @@ get_property(PORTKIT_MODULES GLOBAL PROPERTY PORTKIT_MODULES)
 get_property(PORTKIT_INTERNALS GLOBAL PROPERTY PORTKIT_INTERNALS)
 get_property(PORTKIT_SUBSYSTEMS GLOBAL PROPERTY PORTKIT_SUBSYSTEMS)
 
-# Nothing in lib/ may be left out of the map.
+# Nothing in lib/ may be left out of the map, and each internal header lies
+# in the folder of its subsystem.
 file(GLOB _portkit_lib_files CONFIGURE_DEPENDS
-  ${PORTKIT_LIB_DIR}/*.cc ${PORTKIT_LIB_DIR}/*.h ${PORTKIT_INTERNAL_DIR}/*.h)
+  ${PORTKIT_LIB_DIR}/*.cc ${PORTKIT_LIB_DIR}/*.h ${PORTKIT_INTERNAL_DIR}/*.h ${PORTKIT_INTERNAL_DIR}/*/*.h)
 foreach(path IN LISTS _portkit_lib_files)
   get_filename_component(stem ${path} NAME_WE)
   get_filename_component(dir ${path} DIRECTORY)
+  file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${path})
   if(dir STREQUAL PORTKIT_INTERNAL_DIR)
+    _portkit_map_error("${shown} lies in no subsystem's folder (lib/internal/SUBSYSTEM/)")
+  elseif(dir MATCHES "^${PORTKIT_INTERNAL_DIR}/")
     if(NOT stem IN_LIST PORTKIT_INTERNALS)
-      _portkit_map_error("lib/internal/${stem}.h is not declared (portkit_internal)")
+      _portkit_map_error("${shown} is not declared (portkit_internal)")
+    endif()
+    get_property(layer GLOBAL PROPERTY PORTKIT_LAYER_OF_${stem})
+    if(NOT dir STREQUAL "${PORTKIT_INTERNAL_DIR}/${layer}")
+      _portkit_map_error("${shown} is declared in subsystem ${layer}, so it belongs in lib/internal/${layer}/")
     endif()
   elseif(NOT stem IN_LIST PORTKIT_MODULES AND NOT stem IN_LIST PORTKIT_INTERNALS)
     get_filename_component(base ${path} NAME)
@@ -134,14 +147,42 @@ foreach(name IN LISTS PORTKIT_MODULES)
   _portkit_check_depends(${name} ${files})
 endforeach()
 foreach(name IN LISTS PORTKIT_INTERNALS)
-  if(EXISTS ${PORTKIT_INTERNAL_DIR}/${name}.h)
-    _portkit_check_depends(${name} ${PORTKIT_INTERNAL_DIR}/${name}.h)
-  elseif(EXISTS ${PORTKIT_LIB_DIR}/${name}.h)
-    _portkit_check_depends(${name} ${PORTKIT_LIB_DIR}/${name}.h)
+  get_property(layer GLOBAL PROPERTY PORTKIT_LAYER_OF_${name})
+  if(EXISTS ${PORTKIT_INTERNAL_DIR}/${layer}/${name}.h)
+    _portkit_check_depends(${name} ${PORTKIT_INTERNAL_DIR}/${layer}/${name}.h)
   else()
-    _portkit_map_error("internal header ${name} has no lib/internal/${name}.h")
+    _portkit_map_error("internal header ${name} has no lib/internal/${layer}/${name}.h")
   endif()
 endforeach()
+
+# The layers. The subsystems lie one above the other in the map's order, and
+# nothing includes a subsystem declared after its own. Inside a subsystem,
+# its internal headers lie beneath its modules: they may include the public
+# headers of the modules marked BASE (those that declare the types the
+# subsystem is built on, or the calls its internal headers wrap), and no
+# other module of their subsystem.
+function(_portkit_check_layers)
+  get_property(subsystems GLOBAL PROPERTY PORTKIT_SUBSYSTEMS)
+  get_property(internals GLOBAL PROPERTY PORTKIT_INTERNALS)
+  get_property(modules GLOBAL PROPERTY PORTKIT_MODULES)
+  foreach(name IN LISTS modules internals)
+    get_property(layer GLOBAL PROPERTY PORTKIT_LAYER_OF_${name})
+    list(FIND subsystems ${layer} level)
+    get_property(deps GLOBAL PROPERTY PORTKIT_DEPENDS_${name})
+    foreach(dep IN LISTS deps)
+      get_property(dep_layer GLOBAL PROPERTY PORTKIT_LAYER_OF_${dep})
+      list(FIND subsystems ${dep_layer} dep_level)
+      if(dep_level GREATER level)
+        _portkit_map_error("${name} (subsystem ${layer}) includes ${dep}.h of subsystem ${dep_layer}, a layer above it")
+      endif()
+      get_property(base GLOBAL PROPERTY PORTKIT_BASE_${dep})
+      if(name IN_LIST internals AND dep IN_LIST modules AND dep_level EQUAL level AND NOT base)
+        _portkit_map_error("internal header ${name} includes ${dep}.h, a module above it (only the BASE modules of ${layer} lie beneath its internal headers)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+_portkit_check_layers()
 
 # portkit_subsystem_of(VAR NAME WHERE): the subsystem of module, internal-free
 # test or c-api program NAME; fails configuration, naming WHERE, if the map

@@ -6,7 +6,7 @@
 // of iterating. The first bytes choose the hasher (the default one, a fair
 // one, or one that crowds everything into a few chains) and the tuning (the
 // default, one that also shrinks, or bucket-count sizes).
-#include <portkit/internal/hash-buckets.h>
+#include <portkit/internal/hash/hash-buckets.h>
 #include <portkit/hash.h>
 
 #include <stddef.h>

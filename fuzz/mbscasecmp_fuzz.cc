@@ -2,7 +2,7 @@
 // string equals a copy of itself, and every fast path gives exactly the
 // result of the walk it shortcuts. The first byte picks the locale; the rest
 // is cut into two strings at the first NUL byte.
-#include <portkit/internal/mbscasecmp-seam.h>
+#include <portkit/internal/text/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
 #include <locale.h>

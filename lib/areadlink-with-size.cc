@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "internal/errno-saver.h"
-#include "internal/readlink-growth.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/links/readlink-growth.h"
 
 namespace {
 constexpr size_t kFirstBound = 1025;

@@ -8,8 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "internal/errno-saver.h"
-#include "internal/readlink-growth.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/links/readlink-growth.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "di-set.h"
-#include "internal/errno-saver.h"
-#include "internal/hash-buckets.h"
-#include "internal/hash-keyed.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/hash/hash-buckets.h"
+#include "internal/hash/hash-keyed.h"
 
 #include <errno.h>
 #include <stddef.h>

@@ -2,7 +2,7 @@
 
 #include <errno.h>
 
-#include "internal/errno-saver.h"
+#include "internal/interface/errno-saver.h"
 
 using portkit::errno_saver;
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "internal/errno-saver.h"
+#include "internal/interface/errno-saver.h"
 
 namespace {
 

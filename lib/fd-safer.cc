@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "internal/errno-saver.h"
-#include "internal/safe-fd.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/safe-fd/safe-fd.h"
 
 int fd_safer(int fd) {
   if (!portkit::safe_fd::is_std_fd(fd)) return fd;

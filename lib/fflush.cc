@@ -3,7 +3,7 @@
 #include <stdio_ext.h>
 
 #include "fseeko.h"
-#include "internal/stream-fields.h"
+#include "internal/harness/stream-fields.h"
 
 int rpl_fflush(FILE *stream) {
   if (stream == nullptr || __freading(stream) == 0) return fflush(stream);

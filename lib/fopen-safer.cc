@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "internal/errno-saver.h"
+#include "internal/interface/errno-saver.h"
 #include "fclose.h"
-#include "internal/safe-fd.h"
+#include "internal/safe-fd/safe-fd.h"
 
 using portkit::errno_saver;
 

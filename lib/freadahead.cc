@@ -1,6 +1,6 @@
 #include "freadahead.h"
 
-#include "internal/stream-fields.h"
+#include "internal/harness/stream-fields.h"
 
 size_t freadahead(FILE *stream) {
   namespace s = portkit::stream;

@@ -1,6 +1,6 @@
 #include "freadptr.h"
 
-#include "internal/stream-fields.h"
+#include "internal/harness/stream-fields.h"
 
 const char *freadptr(FILE *stream, size_t *sizep) {
   namespace s = portkit::stream;

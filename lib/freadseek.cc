@@ -7,7 +7,7 @@
 #include "freadahead.h"
 #include "freadptr.h"
 #include "fseeko.h"
-#include "internal/stream-fields.h"
+#include "internal/harness/stream-fields.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "internal/safe-fd.h"
+#include "internal/safe-fd/safe-fd.h"
 
 namespace {
 

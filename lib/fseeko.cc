@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "internal/stream-fields.h"
+#include "internal/harness/stream-fields.h"
 
 int rpl_fseeko(FILE *stream, off_t offset, int whence) {
   namespace s = portkit::stream;

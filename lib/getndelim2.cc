@@ -9,8 +9,8 @@
 #include "freadptr.h"
 #include "freadseek.h"
 #include "memchr2.h"
-#include "internal/saturating.h"
-#include "internal/stream-fields.h"
+#include "internal/interface/saturating.h"
+#include "internal/harness/stream-fields.h"
 
 namespace {
 

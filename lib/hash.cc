@@ -35,9 +35,9 @@
 //   n_buckets changes (hash_initialize, hash_rehash); a caller who writes
 //   n_buckets himself makes it stale, and bucket_index then divides.
 #include "hash.h"
-#include "internal/errno-saver.h"
-#include "internal/hash-buckets.h"
-#include "internal/hash-keyed.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/hash/hash-buckets.h"
+#include "internal/hash/hash-keyed.h"
 
 #include <errno.h>
 #include <float.h>

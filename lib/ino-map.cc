@@ -1,5 +1,5 @@
 #include "ino-map.h"
-#include "internal/hash-keyed.h"
+#include "internal/hash/hash-keyed.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -3,16 +3,12 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "internal/x87.h"
+#include "internal/printf/x87.h"
 
 int rpl_isnanl(long double x) {
 #if PORTKIT_LONG_DOUBLE_X87
   namespace x87 = portkit::x87;
-  const x87::fields f = x87::decompose(x);
-  const bool integer_bit = (f.significand & x87::kIntegerBit) != 0;
-  if (f.exponent == 0) return integer_bit ? 1 : 0; // pseudo-denormal
-  if (f.exponent == x87::kExponentMax) return f.significand != x87::kIntegerBit ? 1 : 0;
-  return integer_bit ? 0 : 1; // unnormal
+  return x87::is_nan(x87::decompose(x)) ? 1 : 0;
 #elif PORTKIT_LONG_DOUBLE_FORMAT == 2
   // binary128 has no invalid encodings: a NaN is the all-ones exponent with
   // any fraction but zero (which is the infinity).

@@ -8,9 +8,9 @@
 #include <wchar.h>
 #include <wctype.h>
 
-#include "internal/errno-saver.h"
-#include "internal/locale-cache.h"
-#include "internal/saturating.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/text/locale-cache.h"
+#include "internal/interface/saturating.h"
 
 namespace {
 

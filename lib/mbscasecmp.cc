@@ -1,5 +1,5 @@
 #include "mbscasecmp.h"
-#include "internal/mbscasecmp-seam.h"
+#include "internal/text/mbscasecmp-seam.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -13,14 +13,14 @@
 #include <atomic>
 #include <type_traits>
 
-#include "internal/errno-saver.h"
-#include "internal/locale-cache.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/text/locale-cache.h"
 #include "mbuiter.h"
 
 #if PORTKIT_X86_VECTORS
 #include <immintrin.h>
 
-#include "internal/ascii-case.h"
+#include "internal/text/ascii-case.h"
 #endif
 
 namespace {

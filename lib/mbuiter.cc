@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "internal/assertion.h"
+#include "internal/interface/assertion.h"
 #include "strnlen1.h"
 
 // These guard states that a correct mbrtowc never produces, so they stay in

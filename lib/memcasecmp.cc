@@ -1,6 +1,6 @@
 #include "memcasecmp.h"
-#include "internal/locale-cache.h"
-#include "internal/memcasecmp-seam.h"
+#include "internal/text/locale-cache.h"
+#include "internal/text/memcasecmp-seam.h"
 
 #include <ctype.h>
 #include <locale.h>
@@ -10,7 +10,7 @@
 #if PORTKIT_X86_VECTORS
 #include <immintrin.h>
 
-#include "internal/ascii-case.h"
+#include "internal/text/ascii-case.h"
 #endif
 
 namespace portkit::memcasecmp_impl {

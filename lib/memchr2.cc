@@ -3,7 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "internal/memchr2-seam.h"
+#include "internal/stream-reading/memchr2-seam.h"
 
 #if PORTKIT_X86_VECTORS
 #include <immintrin.h>

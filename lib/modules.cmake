@@ -7,11 +7,18 @@
 #
 # portkit_subsystem(KEY TITLE [TESTS name...]): TESTS are unit tests
 #   (tests/NAME_test.cc) of the subsystem that no single module owns.
-# portkit_module(NAME SUBSYSTEM [DEPENDS name...]): lib/NAME.cc and its
-#   public header lib/NAME.h; DEPENDS lists every module and internal header
-#   that they include.
-# portkit_internal(NAME [DEPENDS name...]): lib/internal/NAME.h, shared
-#   inside the library and never installed.
+# portkit_module(NAME SUBSYSTEM [BASE] [DEPENDS name...]): lib/NAME.cc and
+#   its public header lib/NAME.h; DEPENDS lists every module and internal
+#   header that they include. BASE: the internal headers of SUBSYSTEM may
+#   include lib/NAME.h (the module declares the types the subsystem is built
+#   on, or calls its internal headers wrap).
+# portkit_internal(NAME SUBSYSTEM [DEPENDS name...]):
+#   lib/internal/SUBSYSTEM/NAME.h, shared inside the library and never
+#   installed.
+#
+# The map is layered: a subsystem includes nothing of the subsystems listed
+# after it, and inside a subsystem the internal headers include no module
+# but the BASE ones (a test configures maps that break either rule).
 
 portkit_subsystem(interface "0 library interface" TESTS stress)
 portkit_subsystem(harness "1 check harness and stream support" TESTS stream alloc-fail rounding-mode)
@@ -28,41 +35,41 @@ portkit_subsystem(file-calls "11 file and descriptor calls")
 portkit_subsystem(sysinfo "12 system information and threads" TESTS sysinfo)
 portkit_subsystem(headers "13 header conformance")
 
-portkit_internal(assertion)
-portkit_internal(readlink-growth)
-portkit_internal(errno-saver)
-portkit_internal(locale-cache)
-portkit_internal(hash-buckets DEPENDS hash)
-portkit_internal(hash-keyed DEPENDS hash hash-buckets)
-portkit_internal(ascii-case)
-portkit_internal(cpu-features)
-portkit_internal(mbscasecmp-seam DEPENDS cpu-features)
-portkit_internal(memcasecmp-seam DEPENDS cpu-features)
-portkit_internal(memchr2-seam DEPENDS cpu-features)
-portkit_internal(printf-flags DEPENDS printf-parse)
-portkit_internal(printf-conversion DEPENDS printf-parse)
-portkit_internal(printf-directive DEPENDS printf-conversion printf-flags printf-number printf-parse)
-portkit_internal(printf-fetch DEPENDS printf-parse)
-portkit_internal(printf-number DEPENDS saturating)
-portkit_internal(float-decimal DEPENDS decimal-digits)
-portkit_internal(float-bits DEPENDS isnanl x87)
-portkit_internal(rounding-mode DEPENDS float-decimal)
-portkit_internal(printf-float DEPENDS float-bits float-decimal printf-parse printf-width printf-write)
-portkit_internal(printf-outdigits)
-portkit_internal(printf-route DEPENDS float-bits isnanl printf-conversion printf-float printf-outdigits printf-parse
+portkit_internal(assertion interface)
+portkit_internal(readlink-growth links)
+portkit_internal(errno-saver interface)
+portkit_internal(locale-cache text)
+portkit_internal(hash-buckets hash DEPENDS hash)
+portkit_internal(hash-keyed hash DEPENDS hash hash-buckets)
+portkit_internal(ascii-case text)
+portkit_internal(cpu-features text)
+portkit_internal(mbscasecmp-seam text DEPENDS cpu-features)
+portkit_internal(memcasecmp-seam text DEPENDS cpu-features)
+portkit_internal(memchr2-seam stream-reading DEPENDS cpu-features)
+portkit_internal(printf-flags printf DEPENDS printf-parse)
+portkit_internal(printf-conversion printf DEPENDS printf-parse)
+portkit_internal(printf-directive printf DEPENDS printf-conversion printf-flags printf-number printf-parse)
+portkit_internal(printf-fetch printf DEPENDS printf-parse)
+portkit_internal(printf-number printf DEPENDS saturating)
+portkit_internal(float-decimal printf DEPENDS decimal-digits)
+portkit_internal(float-bits printf DEPENDS x87)
+portkit_internal(rounding-mode printf DEPENDS float-decimal)
+portkit_internal(printf-float printf DEPENDS float-bits float-decimal printf-parse printf-width printf-write)
+portkit_internal(printf-outdigits printf)
+portkit_internal(printf-route printf DEPENDS float-bits printf-conversion printf-float printf-outdigits printf-parse
   printf-width rounding-mode)
-portkit_internal(printf-special-field DEPENDS printf-parse printf-write)
-portkit_internal(printf-native DEPENDS printf-conversion printf-parse printf-width printf-write)
-portkit_internal(printf-wide)
-portkit_internal(printf-width DEPENDS printf-conversion printf-number printf-parse)
-portkit_internal(decimal-digits)
-portkit_internal(fill-bytes)
-portkit_internal(printf-write DEPENDS decimal-digits fill-bytes)
-portkit_internal(saturating)
-portkit_internal(safe-fd DEPENDS dup-safer fcntl)
-portkit_internal(stream-fields)
-portkit_internal(x87)
-portkit_internal(xstrtol-template DEPENDS assertion xstrtol)
+portkit_internal(printf-special-field printf DEPENDS printf-parse printf-write)
+portkit_internal(printf-native printf DEPENDS printf-conversion printf-parse printf-width printf-write)
+portkit_internal(printf-wide printf)
+portkit_internal(printf-width printf DEPENDS printf-conversion printf-number printf-parse)
+portkit_internal(decimal-digits printf)
+portkit_internal(fill-bytes printf)
+portkit_internal(printf-write printf DEPENDS decimal-digits fill-bytes)
+portkit_internal(saturating interface)
+portkit_internal(safe-fd safe-fd DEPENDS dup-safer fcntl)
+portkit_internal(stream-fields harness)
+portkit_internal(x87 printf)
+portkit_internal(xstrtol-template numeric DEPENDS assertion xstrtol)
 
 portkit_module(attributes interface HEADER_ONLY)
 portkit_module(version interface)
@@ -72,12 +79,12 @@ portkit_module(fseeko harness DEPENDS stream-fields)
 portkit_module(fflush harness DEPENDS fseeko stream-fields)
 portkit_module(fclose harness DEPENDS fflush)
 
-portkit_module(hash hash DEPENDS errno-saver hash-buckets hash-keyed)
+portkit_module(hash hash BASE DEPENDS errno-saver hash-buckets hash-keyed)
 portkit_module(ino-map hash DEPENDS hash hash-keyed)
 portkit_module(di-set hash DEPENDS errno-saver hash hash-buckets hash-keyed ino-map)
 portkit_module(i-ring hash)
 
-portkit_module(printf-parse printf DEPENDS printf-directive printf-number saturating)
+portkit_module(printf-parse printf BASE DEPENDS printf-directive printf-number saturating)
 portkit_module(printf-args printf DEPENDS printf-fetch printf-parse)
 portkit_module(isnanl printf DEPENDS x87)
 portkit_module(printf-special printf DEPENDS isnanl printf-parse printf-route printf-special-field
@@ -92,7 +99,7 @@ portkit_module(vprintf printf DEPENDS vfprintf)
 portkit_module(strftime time DEPENDS decimal-digits fill-bytes)
 portkit_module(posixtm time)
 
-portkit_module(xstrtol numeric DEPENDS xstrtol-template)
+portkit_module(xstrtol numeric BASE DEPENDS xstrtol-template)
 portkit_module(xstrtoimax numeric DEPENDS xstrtol xstrtol-template)
 portkit_module(xstrtoul numeric DEPENDS xstrtol xstrtol-template)
 portkit_module(xstrtoumax numeric DEPENDS xstrtol xstrtol-template)
@@ -119,8 +126,8 @@ portkit_module(getndelim2 stream-reading DEPENDS freadptr freadseek memchr2 satu
 portkit_module(argv-iter stream-reading)
 portkit_module(read-file stream-reading DEPENDS errno-saver)
 
-portkit_module(fcntl safe-fd DEPENDS errno-saver)
-portkit_module(dup-safer safe-fd DEPENDS fcntl)
+portkit_module(fcntl safe-fd BASE DEPENDS errno-saver)
+portkit_module(dup-safer safe-fd BASE DEPENDS fcntl)
 portkit_module(fd-safer safe-fd DEPENDS errno-saver safe-fd)
 portkit_module(open-safer safe-fd DEPENDS fcntl fd-safer safe-fd)
 portkit_module(openat-safer safe-fd DEPENDS fcntl fd-safer safe-fd)

@@ -4,7 +4,7 @@
 
 #include "fcntl.h"
 #include "fd-safer.h"
-#include "internal/safe-fd.h"
+#include "internal/safe-fd/safe-fd.h"
 
 int open_safer(const char *file, int flags, ...) {
   int mode = 0;

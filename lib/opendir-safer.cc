@@ -3,8 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "internal/errno-saver.h"
-#include "internal/safe-fd.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/safe-fd/safe-fd.h"
 
 DIR *opendir_safer(const char *name) {
   DIR *dp = opendir(name);

@@ -1,6 +1,6 @@
 #include "printf-args.h"
 
-#include "internal/printf-fetch.h"
+#include "internal/printf/printf-fetch.h"
 
 int printf_fetchargs(va_list ap, printf_arg_table *args) {
   const auto take = [&]<class T>(std::type_identity<T>) { return va_arg(ap, T); };

@@ -5,9 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "internal/printf-directive.h"
-#include "internal/printf-number.h"
-#include "internal/saturating.h"
+#include "internal/printf/printf-directive.h"
+#include "internal/printf/printf-number.h"
+#include "internal/interface/saturating.h"
 
 namespace {
 

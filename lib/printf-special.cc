@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "isnanl.h"
-#include "internal/printf-special-field.h"
-#include "internal/printf-route.h"
-#include "internal/printf-width.h"
-#include "internal/saturating.h"
+#include "internal/printf/printf-special-field.h"
+#include "internal/printf/printf-route.h"
+#include "internal/printf/printf-width.h"
+#include "internal/interface/saturating.h"
 
 namespace {
 

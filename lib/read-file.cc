@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "internal/errno-saver.h"
+#include "internal/interface/errno-saver.h"
 
 using portkit::errno_saver;
 

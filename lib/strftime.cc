@@ -24,8 +24,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "internal/decimal-digits.h"
-#include "internal/fill-bytes.h"
+#include "internal/printf/decimal-digits.h"
+#include "internal/printf/fill-bytes.h"
 
 namespace {
 

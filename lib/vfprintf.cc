@@ -8,8 +8,8 @@
 #include "fseterr.h"
 #include "vasnprintf.h"
 
-#include "internal/errno-saver.h"
-#include "internal/stream-fields.h"
+#include "internal/interface/errno-saver.h"
+#include "internal/harness/stream-fields.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define PORTKIT_TSAN 1

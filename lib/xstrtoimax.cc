@@ -3,7 +3,7 @@
 #include <inttypes.h>
 #include <stdlib.h>
 
-#include "internal/xstrtol-template.h"
+#include "internal/numeric/xstrtol-template.h"
 
 strtol_error xstrtoimax(const char *s, char **ptr, int base, intmax_t *val,
                         const char *valid_suffixes) {

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "internal/xstrtol-template.h"
+#include "internal/numeric/xstrtol-template.h"
 
 strtol_error xstrtoul(const char *s, char **ptr, int base, unsigned long *val,
                       const char *valid_suffixes) {

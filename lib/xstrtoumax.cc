@@ -3,7 +3,7 @@
 #include <inttypes.h>
 #include <stdlib.h>
 
-#include "internal/xstrtol-template.h"
+#include "internal/numeric/xstrtol-template.h"
 
 strtol_error xstrtoumax(const char *s, char **ptr, int base, uintmax_t *val,
                         const char *valid_suffixes) {

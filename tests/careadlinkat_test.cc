@@ -6,7 +6,7 @@
 #include <portkit/areadlink-with-size.h>
 #include <portkit/areadlink.h>
 #include <portkit/areadlinkat.h>
-#include <portkit/internal/readlink-growth.h>
+#include <portkit/internal/links/readlink-growth.h>
 #include <portkit/careadlinkat.h>
 
 #include <errno.h>

@@ -1,5 +1,5 @@
-#include <portkit/internal/hash-buckets.h>
-#include <portkit/internal/hash-keyed.h>
+#include <portkit/internal/hash/hash-buckets.h>
+#include <portkit/internal/hash/hash-keyed.h>
 #include <portkit/hash.h>
 
 #include <errno.h>

@@ -3,7 +3,7 @@
 // non-zero fraction, read from the bits in the target's byte order. The x87
 // encodings are tested with the special values (printf-special_test.cc).
 #include <portkit/isnanl.h>
-#include <portkit/internal/x87.h>
+#include <portkit/internal/printf/x87.h>
 
 #include <fenv.h>
 #include <float.h>

@@ -1,4 +1,4 @@
-#include <portkit/internal/mbscasecmp-seam.h>
+#include <portkit/internal/text/mbscasecmp-seam.h>
 #include <portkit/mbscasecmp.h>
 
 #include <dlfcn.h>

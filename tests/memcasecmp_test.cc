@@ -1,4 +1,4 @@
-#include <portkit/internal/memcasecmp-seam.h>
+#include <portkit/internal/text/memcasecmp-seam.h>
 #include <portkit/memcasecmp.h>
 
 #include <ctype.h>

@@ -1,6 +1,6 @@
 // memchr2 against a plain loop, at every alignment and short length, with
 // the block ending right before an inaccessible page so an over-read faults.
-#include <portkit/internal/memchr2-seam.h>
+#include <portkit/internal/stream-reading/memchr2-seam.h>
 #include <portkit/memchr2.h>
 
 #include <gtest/gtest.h>

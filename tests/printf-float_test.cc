@@ -9,8 +9,8 @@
 // "large", sets it to 10: three million doubles, a hundred thousand long
 // doubles); under an emulator the samples are an eighth.
 #include <portkit/vasnprintf.h>
-#include <portkit/internal/float-bits.h>
-#include <portkit/internal/x87.h>
+#include <portkit/internal/printf/float-bits.h>
+#include <portkit/internal/printf/x87.h>
 
 #include <errno.h>
 #include <fenv.h>

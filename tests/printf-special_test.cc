@@ -4,7 +4,7 @@
 #include <portkit/printf-parse.h>
 #include <portkit/printf-special.h>
 #include <portkit/vasnprintf.h>
-#include <portkit/internal/x87.h>
+#include <portkit/internal/printf/x87.h>
 
 #include <errno.h>
 #include <fenv.h>

@@ -1,7 +1,7 @@
 // The width and precision every converter of the engine reads: '*'
 // arguments, INT_MIN, negative precisions and saturated digits, on
 // directives as the parser records them.
-#include <portkit/internal/printf-width.h>
+#include <portkit/internal/printf/printf-width.h>
 #include <portkit/printf-parse.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The writer's digit routines against std::to_chars, at every power of the
 // base and its neighbours, at the type's limits, and over a dense range.
-#include <portkit/internal/printf-write.h>
+#include <portkit/internal/printf/printf-write.h>
 
 #include <gtest/gtest.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // The four members of the xstrtol family over one table of cases, plus the
 // cases that depend on each member's range and sign rule.
 #include <portkit/xstrtoimax.h>
-#include <portkit/internal/xstrtol-template.h>
+#include <portkit/internal/numeric/xstrtol-template.h>
 #include <portkit/xstrtol.h>
 #include <portkit/xstrtoul.h>
 #include <portkit/xstrtoumax.h>

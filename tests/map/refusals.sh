@@ -2,7 +2,8 @@
 # refusals.sh SOURCE_DIR SCRATCH: configuring must fail, with one line that
 # names the fault, when the module map is wrong: a module placed in a
 # subsystem that does not exist, an include its module does not declare, a
-# check program filed under a mistyped subsystem, a source the map lacks.
+# check program filed under a mistyped subsystem, a source the map lacks, an
+# include that points up a layer, an internal header outside its folder.
 src=$1 scratch=$2
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
 
@@ -43,6 +44,14 @@ run unmapped "lib/stray.cc belongs to no module" "touch lib/stray.cc"
 run check "portkit_check(check-i-ring): unknown subsystem 'hahs'" \
   "sed -i 's/portkit_check(check-i-ring SUBSYSTEM hash/portkit_check(check-i-ring SUBSYSTEM hahs/' checks/hash.cmake" \
   -DPORTKIT_CHECKS=ON
+run layer-up "i-ring (subsystem hash) includes fill-bytes.h of subsystem printf, a layer above it" \
+  "sed -i 's/^portkit_module(i-ring hash)/portkit_module(i-ring hash DEPENDS fill-bytes)/' lib/modules.cmake &&
+   sed -i 's|^#include <stdlib.h>|#include \"internal/printf/fill-bytes.h\"\\n#include <stdlib.h>|' lib/i-ring.cc"
+run internal-up "internal header printf-wide includes vasnprintf.h, a module above it" \
+  "sed -i 's/^portkit_internal(printf-wide printf)/portkit_internal(printf-wide printf DEPENDS vasnprintf)/' lib/modules.cmake &&
+   sed -i 's|^#include <wchar.h>|#include <wchar.h>\\n#include <portkit/vasnprintf.h>|' lib/internal/printf/printf-wide.h"
+run folder "lib/internal/text/x87.h is declared in subsystem printf, so it belongs in lib/internal/printf/" \
+  "mv lib/internal/printf/x87.h lib/internal/text/x87.h"
 failed=0
 for job in $pids; do
   wait "${job#*:}" || failed=1

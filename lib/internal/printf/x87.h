@@ -69,6 +69,17 @@ inline long double compose(const fields &f) {
 }
 
 // A zero or one of the two canonical infinities, told from the encoding.
+// Whether F is a NaN: besides quiet and signalling NaNs, every encoding the
+// FPU treats as invalid (pseudo-denormals, unnormals, pseudo-infinities and
+// pseudo-NaNs); only the two canonical infinities have the exponent all ones
+// and are no NaN.
+inline bool is_nan(const fields &f) {
+  const bool integer_bit = (f.significand & kIntegerBit) != 0;
+  if (f.exponent == 0) return integer_bit; // pseudo-denormal
+  if (f.exponent == kExponentMax) return f.significand != kIntegerBit;
+  return !integer_bit; // unnormal
+}
+
 inline bool zero_or_infinity(const fields &f) {
   if (f.exponent == 0) return f.significand == 0;
   return f.exponent == kExponentMax && f.significand == kIntegerBit;

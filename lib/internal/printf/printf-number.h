@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "saturating.h"
+#include "../interface/saturating.h"
 
 namespace portkit::printf_number {
 

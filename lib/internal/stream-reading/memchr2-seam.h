@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "cpu-features.h"
+#include "../text/cpu-features.h"
 
 namespace portkit::memchr2_impl {
 

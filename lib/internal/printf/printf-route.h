@@ -13,7 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <portkit/isnanl.h>
 #include <portkit/printf-parse.h>
 #include "float-bits.h"
 #include "printf-conversion.h"

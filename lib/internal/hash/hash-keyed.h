@@ -41,7 +41,7 @@
 #include <string.h>
 
 #include <portkit/hash.h>
-#include <portkit/internal/hash-buckets.h>
+#include <portkit/internal/hash/hash-buckets.h>
 
 namespace portkit::hash_impl {
 

@@ -5,7 +5,7 @@
 
 #include <portkit/xstrtol.h>
 
-#include "assertion.h"
+#include "../interface/assertion.h"
 
 #include <ctype.h>
 #include <errno.h>

@@ -15,7 +15,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <portkit/isnanl.h>
 #include "x87.h"
 
 namespace portkit::float_bits {
@@ -155,7 +154,7 @@ inline constexpr size_t kLongDoubleWords = 2;
 
 inline kind class_of(long double x) {
   const x87::fields f = x87::decompose(x);
-  if (rpl_isnanl(x)) return kind::nan;
+  if (x87::is_nan(f)) return kind::nan;
   if (f.exponent == x87::kExponentMax) return kind::infinity;
   return f.significand == 0 ? kind::zero : kind::finite;
 }
