@@ -177,6 +177,97 @@ private:
     return p < 100000 && -top * 10000 >= static_cast<int64_t>(p + 1) * 33220;
   }
 
+  // The words of B's fraction, below its bit SHIFT, into A (the count
+  // returned, without the zero words above), and its integer part, below
+  // 2^128, into WHOLE.
+  template <size_t Words>
+  [[gnu::always_inline]] static size_t split_at(const float_bits::binary<Words> &b, unsigned shift,
+                                                uint32_t *a, uint64_t *whole) {
+    size_t n = 0;
+    for (size_t i = 0; i < b.nw; ++i) {
+      const size_t bit = 32 * i;
+      if (bit + 32 <= shift) {
+        a[n++] = b.w[i];
+        continue;
+      }
+      const unsigned r = bit < shift ? shift - static_cast<unsigned>(bit) : 0;
+      if (bit < shift) a[n++] = r == 0 ? 0 : b.w[i] & ((uint32_t{1} << r) - 1);
+      const size_t at = bit + r - shift; // the first integer bit of this word
+      const uint32_t v = b.w[i] >> r;
+      if (v == 0) continue; // past the top: the integer part is below 2^128
+      whole[at / 64] |= uint64_t{v} << (at % 64);
+      if (at % 64 > 32 && at / 64 == 0) whole[1] |= uint64_t{v} >> (64 - at % 64);
+    }
+    while (n > 0 && a[n - 1] == 0) --n; // the words above are zeros
+    return n;
+  }
+
+  // The N words of A times 5^E, in place (A has room for Capacity words);
+  // the new count.
+  template <size_t Capacity>
+  [[gnu::always_inline]] static size_t times_pow5(uint32_t *a, size_t n, unsigned e) {
+#if defined(__SIZEOF_INT128__)
+    if (e >= 27) { // by 5^27 a step, in 64-bit words
+      uint64_t w[Capacity / 2 + 1];
+      size_t n64 = (n + 1) / 2;
+      for (size_t i = 0; i < n64; ++i)
+        w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
+      for (; e >= 27; e -= 27) {
+        static constexpr uint64_t kPow5_27 = 7450580596923828125u;
+        uint64_t c = 0;
+        for (size_t i = 0; i < n64; ++i) {
+          const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * kPow5_27 + c;
+          w[i] = static_cast<uint64_t>(v);
+          c = static_cast<uint64_t>(v >> 64);
+        }
+        if (c != 0) w[n64++] = c;
+      }
+      n = 2 * n64;
+      for (size_t i = 0; i < n64; ++i) {
+        a[2 * i] = static_cast<uint32_t>(w[i]);
+        a[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
+      }
+      while (n > 0 && a[n - 1] == 0) --n;
+    }
+#endif
+    while (e != 0) { // by up to 5^13 a step
+      const unsigned step = e < 13 ? e : 13;
+      uint32_t m = 1;
+      for (unsigned i = 0; i < step; ++i) m *= 5;
+      e -= step;
+      uint64_t c = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = uint64_t{a[i]} * m + c;
+        a[i] = static_cast<uint32_t>(v);
+        c = v >> 32;
+      }
+      if (c != 0) a[n++] = static_cast<uint32_t>(c);
+    }
+    return n;
+  }
+
+  // The fraction in the N words of A, below 2^SH, times 10^9: the integer
+  // part (below 10^9) returned, the fraction left in A.
+  [[gnu::always_inline]] static uint32_t next_nine(uint32_t *a, size_t &n, unsigned sh) {
+    uint64_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t v = uint64_t{a[i]} * 1000000000u + c;
+      a[i] = static_cast<uint32_t>(v);
+      c = v >> 32;
+    }
+    if (c != 0) a[n++] = static_cast<uint32_t>(c);
+    const size_t q = sh / 32;
+    const unsigned r = sh % 32;
+    uint32_t d = 0; // in words q and q + 1
+    if (q < n) {
+      d = a[q] >> r;
+      if (r != 0 && q + 1 < n) d |= a[q + 1] << (32 - r);
+      a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
+      n = q + 1;
+    }
+    return d;
+  }
+
   // The common precisions of a value with a fraction (e < 0), without the
   // whole expansion: the binary fraction is multiplied by 10 for each
   // digit, exactly, so the digits are the expansion's own; one more digit,
@@ -199,24 +290,8 @@ private:
     char *digits = v_.text + 1;
     size_t nd = 0;
     uint32_t a[kFractionWords];
-    size_t n = 0;
-    // The integer part (below 2^128) and the fraction's words.
     uint64_t whole[2] = {};
-    for (size_t i = 0; i < b.nw; ++i) {
-      const size_t bit = 32 * i;
-      if (bit + 32 <= shift) {
-        a[n++] = b.w[i];
-        continue;
-      }
-      const unsigned r = bit < shift ? shift - static_cast<unsigned>(bit) : 0;
-      if (bit < shift) a[n++] = r == 0 ? 0 : b.w[i] & ((uint32_t{1} << r) - 1);
-      const size_t at = bit + r - shift; // the first integer bit of this word
-      const uint32_t v = b.w[i] >> r;
-      if (v == 0) continue; // past the top: the integer part is below 2^128
-      whole[at / 64] |= uint64_t{v} << (at % 64);
-      if (at % 64 > 32 && at / 64 == 0) whole[1] |= uint64_t{v} >> (64 - at % 64);
-    }
-    while (n > 0 && a[n - 1] == 0) --n; // the words above are zeros
+    size_t n = split_at(b, shift, a, whole);
     unsigned sh = shift;
     long last; // the weight, 10^last, of the last digit made
     size_t want;
@@ -242,44 +317,7 @@ private:
       // Scaled by 10^k to [1/20, 1): 10^k <= 2^-top, from a bound below
       // log10(2) (78913 / 2^18).
       const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
-      unsigned e = k;
-#if defined(__SIZEOF_INT128__)
-      if (e >= 27) { // by 5^27 a step, in 64-bit words
-        uint64_t w[kFractionWords / 2 + 1];
-        size_t n64 = (n + 1) / 2;
-        for (size_t i = 0; i < n64; ++i)
-          w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
-        for (; e >= 27; e -= 27) {
-          static constexpr uint64_t kPow5_27 = 7450580596923828125u;
-          uint64_t c = 0;
-          for (size_t i = 0; i < n64; ++i) {
-            const unsigned __int128 v = static_cast<unsigned __int128>(w[i]) * kPow5_27 + c;
-            w[i] = static_cast<uint64_t>(v);
-            c = static_cast<uint64_t>(v >> 64);
-          }
-          if (c != 0) w[n64++] = c;
-        }
-        n = 2 * n64;
-        for (size_t i = 0; i < n64; ++i) {
-          a[2 * i] = static_cast<uint32_t>(w[i]);
-          a[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
-        }
-        while (n > 0 && a[n - 1] == 0) --n;
-      }
-#endif
-      while (e != 0) { // by up to 5^13 a step
-        const unsigned step = e < 13 ? e : 13;
-        uint32_t m = 1;
-        for (unsigned i = 0; i < step; ++i) m *= 5;
-        e -= step;
-        uint64_t c = 0;
-        for (size_t i = 0; i < n; ++i) {
-          const uint64_t v = uint64_t{a[i]} * m + c;
-          a[i] = static_cast<uint32_t>(v);
-          c = v >> 32;
-        }
-        if (c != 0) a[n++] = static_cast<uint32_t>(c);
-      }
+      n = times_pow5<kFractionWords>(a, n, k);
       sh -= k;
       want = sig;
       last = -static_cast<long>(k);
@@ -319,25 +357,7 @@ private:
     }
 #endif
     // Nine digits a step, each step a pass over the words.
-    while (nd < want) {
-      uint64_t c = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint64_t v = uint64_t{a[i]} * 1000000000u + c;
-        a[i] = static_cast<uint32_t>(v);
-        c = v >> 32;
-      }
-      if (c != 0) a[n++] = static_cast<uint32_t>(c);
-      const size_t q = sh / 32;
-      const unsigned r = sh % 32;
-      uint32_t d = 0; // below 10^9: in words q and q + 1
-      if (q < n) {
-        d = a[q] >> r;
-        if (r != 0 && q + 1 < n) d |= a[q + 1] << (32 - r);
-        a[q] &= r == 0 ? 0 : (uint32_t{1} << r) - 1;
-        n = q + 1;
-      }
-      take(d);
-    }
+    while (nd < want) take(next_nine(a, n, sh));
     for (size_t i = 0; i < n && !rest; ++i) rest = a[i] != 0;
     // A rest that is not zero stands as a last digit 1, below every place
     // the conversion rounds at.
