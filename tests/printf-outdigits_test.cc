@@ -25,16 +25,7 @@ namespace {
 using printf_test::format;
 using printf_test::glibc;
 
-struct rng {
-  uint64_t s;
-  uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
-};
+using printf_test::rng;
 
 constexpr const char *kLocales[] = {"fa_IR.utf8", "hi_IN.utf8", "C", "de_DE.utf8"};
 

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <malloc.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -16,6 +17,19 @@
 #include "support/printf-call.h"
 
 namespace printf_test {
+
+// A small, fast generator of test values (xorshift64); seeded by the test,
+// so a failing case can be replayed.
+struct rng {
+  uint64_t s;
+  uint64_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  }
+  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
+};
 
 // What one vasnprintf call gave: the text (nullopt on failure) and errno.
 struct result {
