@@ -54,7 +54,8 @@ public:
   const printf_float::numeric &numeric(bool grouping) {
     if (!have_radix_) {
       numeric_.radix = nl_langinfo(RADIXCHAR);
-      numeric_.radix_len = strlen(numeric_.radix);
+      const char *r = numeric_.radix; // one byte in almost every locale
+      numeric_.radix_len = r[0] == '\0' ? 0 : r[1] == '\0' ? 1 : strlen(r);
       if (numeric_.radix_len == 0) { // as the special text reads it
         numeric_.radix = ".";
         numeric_.radix_len = 1;
