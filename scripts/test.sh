@@ -11,6 +11,9 @@
 cd "$(dirname "$0")/.." || exit 1
 # Every build generates its tests' locales: here a skipped locale test is a lost one.
 export PORTKIT_REQUIRE_LOCALES=1
+# The trees share them: one localedef run for each locale and byte order.
+PORTKIT_LOCALE_SHARE=$(pwd)/build/locales
+export PORTKIT_LOCALE_SHARE
 
 # One row a stage, fields separated by '|':
 #   NAME | NEEDS: stages that must pass first, separated by spaces |
