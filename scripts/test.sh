@@ -31,12 +31,12 @@ stage_table() {
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
-release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
-release       | release-build |                   | checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
+release-build |               |                   | cached build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
+release       | release-build |                   | cached checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
 large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 asan          | asan-build    |                   | checks_and_tests asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
-shared-build  |               |                   | umask 077 && build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
+shared-build  |               |                   | umask 077 && cached build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
@@ -61,6 +61,26 @@ EOF
 # PORTKIT_STAGE_TABLE replaces the table.
 beside="deb release asan shared"
 [ -z "${PORTKIT_STAGE_TABLE-}" ] || beside=${PORTKIT_STAGE_BESIDE-}
+
+# cached COMMAND...: COMMAND with the compiler cache of make test in front
+# of the compilers of every tree it configures first (the tree keeps it). The
+# release and shared trees compile the same sources with the same options,
+# and the install tests build the library three times over: the cache
+# (build/ccache, keyed by the source, every header it read and the whole
+# command, paths taken relative to the top of the tree) hands each the
+# objects the first compiled. Without ccache, COMMAND alone.
+cached() {
+  if command -v ccache >/dev/null 2>&1; then
+    case $PWD in
+      *\;*) ;; # a path with a ';' cannot be an element of CMake's launcher list
+      *)
+        CMAKE_C_COMPILER_LAUNCHER="env;CCACHE_DIR=$PWD/build/ccache;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=1;CCACHE_DEPEND=1;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+        CMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_C_COMPILER_LAUNCHER
+        export CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER ;;
+    esac
+  fi
+  "$@"
+}
 
 # ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
 # of the labels.
