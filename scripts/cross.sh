@@ -241,8 +241,33 @@ one() {
 }
 
 unit_targets=$(cd tests && ls ./*_test.cc | sed 's|^\./||; s|\.cc$||')
+# The targets at once, each with its share of the jobs (rounded up): a
+# target's build and its runs under qemu end with a few long steps that
+# leave cores idle, which the others' fill. Each target's output is held in
+# build/cross/TARGET.out and shown, in the targets' order, when all ended.
+# One target alone keeps every job and shows its output as it goes.
+count=$(printf '%s\n' $targets | wc -l)
+if [ "$count" = 1 ]; then
+  one $targets || die "cross: failed on $targets"
+  exit 0
+fi
+jobs=$(njobs)
+share=$(((jobs + count - 1) / count))
+njobs() { echo "$share"; }
+mkdir -p "$top" || exit 1
+pids=
+for t in $targets; do
+  rm -f "$top/$t.status"
+  # The status on the subshell's exit: a skip (no toolchain, no ACL
+  # package) exits from inside the target's steps.
+  (trap 'echo $? >"$top/$t.status"' EXIT; one "$t") >"$top/$t.out" 2>&1 </dev/null &
+  pids="$pids $!"
+done
+# shellcheck disable=SC2086 # the process ids
+wait $pids
 failed=
 for t in $targets; do
-  one "$t" || failed="$failed $t"
+  cat "$top/$t.out"
+  [ "$(cat "$top/$t.status" 2>/dev/null)" = 0 ] || failed="$failed $t"
 done
 [ -z "$failed" ] || die "cross: failed on$failed"

@@ -30,6 +30,7 @@ stage_table() {
   fi
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
+cross         |               |                   | sh scripts/cross.sh s390x armhf ppc64el | s390x, armhf, ppc64el (big-endian, 32-bit, the long double formats): release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains; make cross runs every target)
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
 release-build |               |                   | cached build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | cached checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
@@ -45,21 +46,25 @@ journey       |               |                   | sh scripts/journey.sh | make
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
 fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
-cross         |               |                   | sh scripts/cross.sh s390x armhf ppc64el | s390x, armhf, ppc64el (big-endian, 32-bit, the long double formats): release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains; make cross runs every target)
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
 
 # The stages that run beside the others: those that keep few cores busy for
 # most of their time (the package tools, lintian and dpkg; a tree's tests,
-# whose longest tests and serial steps leave cores idle). Every other stage
-# has the cores to itself, one after another in the table's order; a stage
-# named here starts at its place in that order and runs beside the stages
-# after it, its output held until it ends. Two stages never use one build
-# tree at once: a stage waits for those it needs and for every earlier stage
-# that needs one of them too. PORTKIT_STAGE_BESIDE replaces the list when
+# whose longest tests and serial steps leave cores idle; the large tests,
+# one long test). Every other stage has the cores to itself, one after
+# another in the table's order; a stage named here starts at its place in
+# that order and runs beside the stages after it, its output held until it
+# ends. With eight jobs or more, the stages with trees of their own run
+# beside the others too: on many cores a build leaves most of them idle
+# while it configures, links and runs its longest tests, and the cross
+# stage, the longest, starts first. Two stages never use one build tree at
+# once: a stage waits for those it needs and for every earlier stage that
+# needs one of them too. PORTKIT_STAGE_BESIDE replaces the list when
 # PORTKIT_STAGE_TABLE replaces the table.
-beside="deb release asan shared"
+beside="deb release asan shared large"
+[ "$(njobs)" -lt 8 ] || beside="cross $beside journey fuzz clang"
 [ -z "${PORTKIT_STAGE_TABLE-}" ] || beside=${PORTKIT_STAGE_BESIDE-}
 
 # cached COMMAND...: COMMAND with the compiler cache of make test in front
