@@ -132,10 +132,14 @@ sysroot() {
 # units DIR EMULATOR TARGET: every unit-test binary of DIR under EMULATOR,
 # a binary at a time (one start of the emulator for each, not one for each
 # of its tests, as CTest would: that is most of the time they take under
-# qemu), in parallel; then their line, from the binaries' XML reports.
+# qemu), in parallel, the largest sources first (the longest runs, so that
+# none starts last); then their line, from the binaries' XML reports.
 # EMULATOR's words hold no path (qemu finds its root in QEMU_LD_PREFIX).
 units() {
-  find "$1/tests" -maxdepth 1 -type f -name '*_test' -print0 | sort -z |
+  (cd tests && wc -c ./*_test.cc) | sed -n 's|^ *\([0-9]*\) \./\(.*\)\.cc$|\1 \2|p' | sort -rn |
+    while read -r _ name; do
+      [ ! -x "$1/tests/$name" ] || printf '%s\0' "$1/tests/$name"
+    done |
     PORTKIT_TEST_EMULATOR=$2 xargs -0 -P "$(njobs)" -n 1 sh -c '
       cd "$(dirname "$1")" && name=$(basename "$1") && rm -f "$name.cross.xml" &&
       timeout 600 $PORTKIT_TEST_EMULATOR "./$name" --gtest_output="xml:$name.cross.xml" \
