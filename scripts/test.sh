@@ -34,18 +34,18 @@ cross         |               |                   | sh scripts/cross.sh s390x ar
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
 release-build |               |                   | cached build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | cached checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
+journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
 large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 asan          | asan-build    |                   | checks_and_tests asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
+clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
 shared-build  |               |                   | umask 077 && cached build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
+fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
-journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
-fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
-clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
@@ -58,8 +58,9 @@ EOF
 # that order and runs beside the stages after it, its output held until it
 # ends. With eight jobs or more, the stages with trees of their own run
 # beside the others too: on many cores a build leaves most of them idle
-# while it configures, links and runs its longest tests, and the cross
-# stage, the longest, starts first. Two stages never use one build tree at
+# while it configures, links and runs its longest tests. Their rows are
+# placed so that each starts early enough to end with the cross stage, the
+# longest, which starts first. Two stages never use one build tree at
 # once: a stage waits for those it needs and for every earlier stage that
 # needs one of them too. PORTKIT_STAGE_BESIDE replaces the list when
 # PORTKIT_STAGE_TABLE replaces the table.
