@@ -43,7 +43,8 @@ mkdir -p "$dir" && dir=$(cd "$dir" && pwd) || exit 1
 gtest=$dir/googletest
 if [ ! -e "$gtest/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
   log=$dir/googletest.log
-  { cmake -S /usr/src/googletest -B "$gtest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # At -O1, as the cross builds' copies: its code does little of a test's work.
+  { cmake -S /usr/src/googletest -B "$gtest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
       -DCMAKE_INSTALL_PREFIX="$gtest/usr" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_GMOCK=OFF &&
       cmake --build "$gtest/build" -j "$(njobs)" && cmake --install "$gtest/build"; } >"$log" 2>&1 ||

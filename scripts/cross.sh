@@ -121,7 +121,9 @@ sysroot() {
   if [ ! -e "$sys/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
     b=$top/$t/googletest
     log=$top/$t/googletest.log
-    { cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # At -O1: its code does little of a test's work, and compiling it at
+    # the build type's -O3 holds up the target's build for ten seconds.
+    { cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" -DPORTKIT_CROSS_RUN_NATIVE="$(native_of "$t")" \
         -DCMAKE_INSTALL_PREFIX="$sys/usr" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_GMOCK=OFF &&
         cmake --build "$b" -j "$(njobs)" && cmake --install "$b"; } >"$log" 2>&1 ||
