@@ -131,22 +131,24 @@ sysroot() {
   fi
 }
 
-# units DIR EMULATOR TARGET: every unit-test binary of DIR under EMULATOR,
+# run_units DIR EMULATOR NAME...: unit-test binaries of DIR under EMULATOR,
 # a binary at a time (one start of the emulator for each, not one for each
 # of its tests, as CTest would: that is most of the time they take under
-# qemu), in parallel, the largest sources first (the longest runs, so that
-# none starts last); then their line, from the binaries' XML reports.
+# qemu), in parallel, in the order given; each leaves its XML report.
 # EMULATOR's words hold no path (qemu finds its root in QEMU_LD_PREFIX).
-units() {
-  (cd tests && wc -c ./*_test.cc) | sed -n 's|^ *\([0-9]*\) \./\(.*\)\.cc$|\1 \2|p' | sort -rn |
-    while read -r _ name; do
-      [ ! -x "$1/tests/$name" ] || printf '%s\0' "$1/tests/$name"
-    done |
-    PORTKIT_TEST_EMULATOR=$2 xargs -0 -P "$(njobs)" -n 1 sh -c '
+run_units() {
+  ru_dir=$1 ru_emulator=$2; shift 2
+  for name in "$@"; do printf '%s\0' "$ru_dir/tests/$name"; done |
+    PORTKIT_TEST_EMULATOR=$ru_emulator xargs -0 -P "$(njobs)" -n 1 sh -c '
       cd "$(dirname "$1")" && name=$(basename "$1") && rm -f "$name.cross.xml" &&
       timeout 600 $PORTKIT_TEST_EMULATOR "./$name" --gtest_output="xml:$name.cross.xml" \
         >"$name.cross.log" 2>&1 || { echo "cross: $name failed:"; tail -n 40 "$name.cross.log"; } >&2' sh
-  python3 - "$1/tests" "$3" <<'EOF'
+}
+
+# units DIR TARGET: the line of DIR's unit tests, from the binaries' XML
+# reports; non-zero when one failed or left no report.
+units() {
+  python3 - "$1/tests" "$2" <<'EOF'
 import glob, os, sys, xml.etree.ElementTree as ET
 counts = {"passed": 0, "failed": 0, "skipped": 0}
 for binary in sorted(glob.glob(os.path.join(glob.escape(sys.argv[1]), "*_test"))):
@@ -223,17 +225,30 @@ one() {
   export QEMU_LD_PREFIX
   configure "$t" "$dir" -DPORTKIT_TESTS=ON -DGTest_DIR="$sys/usr/lib/cmake/GTest" \
     -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$(multiarch_of "$t")/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" || return 1
-  # Only what runs: the check programs and the unit tests.
+  if native "$t"; then runner=; else runner=$(qemu_of "$t"); fi
+  # Only what runs: the check programs and the unit tests. The first unit
+  # test (the longest run) is built first and runs while the rest build.
+  first=${unit_targets%% *} rest=${unit_targets#* }
+  run_logged "$dir/build-first.log" cmake --build "$dir" -j "$(njobs)" --target "$first" ||
+    { show_failure "$dir/build-first.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build-first.log)" >&2; return 1; }
+  run_units "$dir" "$runner" "$first" &
+  first_pid=$!
   # shellcheck disable=SC2086 # the targets' names
-  run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $unit_targets ||
-    { show_failure "$dir/build.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build.log)" >&2; return 1; }
+  if ! run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $rest; then
+    show_failure "$dir/build.log" '^FAILED'
+    echo "cross: $t: building failed (log: $dir/build.log)" >&2
+    wait "$first_pid"
+    return 1
+  fi
   # The checks through CTest and the unit tests beside them; the
   # large-memory tests stay with the host's stage.
   ctest --test-dir "$dir" -L '^check$' -j "$(njobs)" --output-on-failure --timeout 600 \
     >"$dir/cross-checks.log" 2>&1 &
   checks_pid=$!
-  if native "$t"; then runner=; else runner=$(qemu_of "$t"); fi
-  units "$dir" "$runner" "$t"
+  # shellcheck disable=SC2086 # the targets' names
+  run_units "$dir" "$runner" $rest
+  wait "$first_pid"
+  units "$dir" "$t"
   units_rc=$?
   wait "$checks_pid"
   checks_rc=$?
@@ -246,7 +261,11 @@ one() {
   [ "$units_rc" = 0 ] && [ "$checks_rc" = 0 ] && [ "$report_rc" = 0 ]
 }
 
-unit_targets=$(cd tests && ls ./*_test.cc | sed 's|^\./||; s|\.cc$||')
+# The unit tests, the largest source first: the longest runs, so that none
+# starts last.
+unit_targets=$( (cd tests && wc -c ./*_test.cc) | sed -n 's|^ *\([0-9]*\) \./\(.*\)\.cc$|\1 \2|p' |
+  sort -rn | cut -d' ' -f2 | tr '\n' ' ')
+unit_targets=${unit_targets% }
 # The targets at once, each with its share of the jobs (rounded up): a
 # target's build and its runs under qemu end with a few long steps that
 # leave cores idle, which the others' fill. Each target's output is held in
