@@ -12,6 +12,16 @@ if(CMAKE_C_BYTE_ORDER STREQUAL "BIG_ENDIAN")
 elseif(CMAKE_C_BYTE_ORDER STREQUAL "LITTLE_ENDIAN")
   set(_portkit_locale_order --little-endian)
 endif()
+# PORTKIT_LOCALE_SHARE in the environment: a directory where the trees
+# configured by one command share what localedef made (make test sets it:
+# generating the locales is most of configuring a tree), a subdirectory for
+# each byte order. A locale found there is copied, not built again.
+set(_portkit_locale_share)
+if(DEFINED ENV{PORTKIT_LOCALE_SHARE} AND NOT "$ENV{PORTKIT_LOCALE_SHARE}" STREQUAL "" AND _portkit_locale_order)
+  string(REGEX REPLACE "^--" "" _portkit_locale_share ${_portkit_locale_order})
+  set(_portkit_locale_share "$ENV{PORTKIT_LOCALE_SHARE}/${_portkit_locale_share}")
+  file(MAKE_DIRECTORY ${_portkit_locale_share})
+endif()
 
 # portkit_locales(VAR SOURCE CHARMAP DIR WHY [VAR SOURCE CHARMAP DIR WHY]...):
 # builds each locale source SOURCE (/usr/share/i18n/locales/SOURCE) in
@@ -31,6 +41,11 @@ function(portkit_locales)
     if(EXISTS ${path}/LC_CTYPE)
       continue()
     endif()
+    if(_portkit_locale_share AND EXISTS ${_portkit_locale_share}/${dir}/LC_CTYPE)
+      file(COPY ${_portkit_locale_share}/${dir} DESTINATION ${PORTKIT_LOCPATH} NO_SOURCE_PERMISSIONS)
+      continue()
+    endif()
+    list(APPEND built ${dir})
     if(PORTKIT_LOCALEDEF AND EXISTS /usr/share/i18n/locales/${source})
       list(APPEND commands COMMAND ${PORTKIT_LOCALEDEF} ${_portkit_locale_order}
            -i ${source} -f ${charmap} ${path})
@@ -42,6 +57,23 @@ function(portkit_locales)
     file(MAKE_DIRECTORY ${PORTKIT_LOCPATH})
     execute_process(${commands} INPUT_FILE /dev/null OUTPUT_QUIET
       RESULTS_VARIABLE codes ERROR_VARIABLE err ERROR_STRIP_TRAILING_WHITESPACE)
+  endif()
+  # What this tree built goes to the shared directory for the next tree:
+  # copied under a name of its own, then renamed, so that a tree configured
+  # at the same time finds either the whole locale or none of it.
+  if(_portkit_locale_share)
+    foreach(dir IN LISTS built)
+      if(EXISTS ${PORTKIT_LOCPATH}/${dir}/LC_CTYPE AND NOT EXISTS ${_portkit_locale_share}/${dir})
+        string(RANDOM LENGTH 8 tag)
+        set(partial ${_portkit_locale_share}/.${dir}.${tag})
+        file(MAKE_DIRECTORY ${partial})
+        file(COPY ${PORTKIT_LOCPATH}/${dir}/ DESTINATION ${partial} NO_SOURCE_PERMISSIONS)
+        file(RENAME ${partial} ${_portkit_locale_share}/${dir} RESULT moved NO_REPLACE)
+        if(moved)
+          file(REMOVE_RECURSE ${partial})
+        endif()
+      endif()
+    endforeach()
   endif()
   set(entries ${ARGN})
   while(entries)

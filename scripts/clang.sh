@@ -43,15 +43,18 @@ mkdir -p "$dir" && dir=$(cd "$dir" && pwd) || exit 1
 gtest=$dir/googletest
 if [ ! -e "$gtest/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
   log=$dir/googletest.log
-  { cmake -S /usr/src/googletest -B "$gtest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # At -O1, as the cross builds' copies: its code does little of a test's work.
+  { cmake -S /usr/src/googletest -B "$gtest/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
       -DCMAKE_INSTALL_PREFIX="$gtest/usr" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_GMOCK=OFF &&
       cmake --build "$gtest/build" -j "$(njobs)" && cmake --install "$gtest/build"; } >"$log" 2>&1 ||
     { tail -n 30 "$log" >&2; die "clang: building GoogleTest failed (log: $log)"; }
 fi
 
+# The unit tests' own code at -O1, as in the release and shared builds: the
+# library and the checks keep the build type's options.
 build_preset clang --target portkit_test_programs -DPORTKIT_WERROR=ON -DPORTKIT_TESTS=ON \
-  -DGTest_DIR="$gtest/usr/lib/cmake/GTest"
+  -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 -DGTest_DIR="$gtest/usr/lib/cmake/GTest"
 status=0
 run_checks "$dir" "portkit host report (clang++ and libc++, uid $(id -u))" || status=1
 ctest --test-dir "$dir" -L '^(unit|c-api|example)$' -j "$(njobs)" --output-on-failure || status=1

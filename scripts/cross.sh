@@ -121,7 +121,9 @@ sysroot() {
   if [ ! -e "$sys/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
     b=$top/$t/googletest
     log=$top/$t/googletest.log
-    { cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # At -O1: its code does little of a test's work, and compiling it at
+    # the build type's -O3 holds up the target's build for ten seconds.
+    { cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" -DPORTKIT_CROSS_RUN_NATIVE="$(native_of "$t")" \
         -DCMAKE_INSTALL_PREFIX="$sys/usr" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_GMOCK=OFF &&
         cmake --build "$b" -j "$(njobs)" && cmake --install "$b"; } >"$log" 2>&1 ||
@@ -129,18 +131,24 @@ sysroot() {
   fi
 }
 
-# units DIR EMULATOR TARGET: every unit-test binary of DIR under EMULATOR,
+# run_units DIR EMULATOR NAME...: unit-test binaries of DIR under EMULATOR,
 # a binary at a time (one start of the emulator for each, not one for each
 # of its tests, as CTest would: that is most of the time they take under
-# qemu), in parallel; then their line, from the binaries' XML reports.
+# qemu), in parallel, in the order given; each leaves its XML report.
 # EMULATOR's words hold no path (qemu finds its root in QEMU_LD_PREFIX).
-units() {
-  find "$1/tests" -maxdepth 1 -type f -name '*_test' -print0 | sort -z |
-    PORTKIT_TEST_EMULATOR=$2 xargs -0 -P "$(njobs)" -n 1 sh -c '
+run_units() {
+  ru_dir=$1 ru_emulator=$2; shift 2
+  for name in "$@"; do printf '%s\0' "$ru_dir/tests/$name"; done |
+    PORTKIT_TEST_EMULATOR=$ru_emulator xargs -0 -P "$(njobs)" -n 1 sh -c '
       cd "$(dirname "$1")" && name=$(basename "$1") && rm -f "$name.cross.xml" &&
       timeout 600 $PORTKIT_TEST_EMULATOR "./$name" --gtest_output="xml:$name.cross.xml" \
         >"$name.cross.log" 2>&1 || { echo "cross: $name failed:"; tail -n 40 "$name.cross.log"; } >&2' sh
-  python3 - "$1/tests" "$3" <<'EOF'
+}
+
+# units DIR TARGET: the line of DIR's unit tests, from the binaries' XML
+# reports; non-zero when one failed or left no report.
+units() {
+  python3 - "$1/tests" "$2" <<'EOF'
 import glob, os, sys, xml.etree.ElementTree as ET
 counts = {"passed": 0, "failed": 0, "skipped": 0}
 for binary in sorted(glob.glob(os.path.join(glob.escape(sys.argv[1]), "*_test"))):
@@ -217,17 +225,30 @@ one() {
   export QEMU_LD_PREFIX
   configure "$t" "$dir" -DPORTKIT_TESTS=ON -DGTest_DIR="$sys/usr/lib/cmake/GTest" \
     -DPORTKIT_ACL_LIBRARY="$sys/usr/lib/$(multiarch_of "$t")/libacl.so" -DPORTKIT_ACL_INCLUDE_DIR="$sys/usr/include" || return 1
-  # Only what runs: the check programs and the unit tests.
+  if native "$t"; then runner=; else runner=$(qemu_of "$t"); fi
+  # Only what runs: the check programs and the unit tests. The first unit
+  # test (the longest run) is built first and runs while the rest build.
+  first=${unit_targets%% *} rest=${unit_targets#* }
+  run_logged "$dir/build-first.log" cmake --build "$dir" -j "$(njobs)" --target "$first" ||
+    { show_failure "$dir/build-first.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build-first.log)" >&2; return 1; }
+  run_units "$dir" "$runner" "$first" &
+  first_pid=$!
   # shellcheck disable=SC2086 # the targets' names
-  run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $unit_targets ||
-    { show_failure "$dir/build.log" '^FAILED'; echo "cross: $t: building failed (log: $dir/build.log)" >&2; return 1; }
+  if ! run_logged "$dir/build.log" cmake --build "$dir" -j "$(njobs)" --target portkit_checks $rest; then
+    show_failure "$dir/build.log" '^FAILED'
+    echo "cross: $t: building failed (log: $dir/build.log)" >&2
+    wait "$first_pid"
+    return 1
+  fi
   # The checks through CTest and the unit tests beside them; the
   # large-memory tests stay with the host's stage.
   ctest --test-dir "$dir" -L '^check$' -j "$(njobs)" --output-on-failure --timeout 600 \
     >"$dir/cross-checks.log" 2>&1 &
   checks_pid=$!
-  if native "$t"; then runner=; else runner=$(qemu_of "$t"); fi
-  units "$dir" "$runner" "$t"
+  # shellcheck disable=SC2086 # the targets' names
+  run_units "$dir" "$runner" $rest
+  wait "$first_pid"
+  units "$dir" "$t"
   units_rc=$?
   wait "$checks_pid"
   checks_rc=$?
@@ -240,9 +261,38 @@ one() {
   [ "$units_rc" = 0 ] && [ "$checks_rc" = 0 ] && [ "$report_rc" = 0 ]
 }
 
-unit_targets=$(cd tests && ls ./*_test.cc | sed 's|^\./||; s|\.cc$||')
+# The unit tests, the largest source first: the longest runs, so that none
+# starts last.
+unit_targets=$( (cd tests && wc -c ./*_test.cc) | sed -n 's|^ *\([0-9]*\) \./\(.*\)\.cc$|\1 \2|p' |
+  sort -rn | cut -d' ' -f2 | tr '\n' ' ')
+unit_targets=${unit_targets% }
+# The targets at once, each with its share of the jobs (rounded up): a
+# target's build and its runs under qemu end with a few long steps that
+# leave cores idle, which the others' fill. Each target's output is held in
+# build/cross/TARGET.out and shown, in the targets' order, when all ended.
+# One target alone keeps every job and shows its output as it goes.
+count=$(printf '%s\n' $targets | wc -l)
+if [ "$count" = 1 ]; then
+  one $targets || die "cross: failed on $targets"
+  exit 0
+fi
+jobs=$(njobs)
+share=$(((jobs + count - 1) / count))
+njobs() { echo "$share"; }
+mkdir -p "$top" || exit 1
+pids=
+for t in $targets; do
+  rm -f "$top/$t.status"
+  # The status on the subshell's exit: a skip (no toolchain, no ACL
+  # package) exits from inside the target's steps.
+  (trap 'echo $? >"$top/$t.status"' EXIT; one "$t") >"$top/$t.out" 2>&1 </dev/null &
+  pids="$pids $!"
+done
+# shellcheck disable=SC2086 # the process ids
+wait $pids
 failed=
 for t in $targets; do
-  one "$t" || failed="$failed $t"
+  cat "$top/$t.out"
+  [ "$(cat "$top/$t.status" 2>/dev/null)" = 0 ] || failed="$failed $t"
 done
 [ -z "$failed" ] || die "cross: failed on$failed"

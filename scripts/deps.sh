@@ -24,6 +24,11 @@ if [ "${1-}" = test ]; then
   command -v clang-format >/dev/null 2>&1 || pkgs="$pkgs clang-format"
   # Zone data for the time tests and the unusual-environment pass.
   have_file /usr/share/zoneinfo/Pacific/Chatham || pkgs="$pkgs tzdata"
+  # The compiler cache that lets make test's trees share their objects:
+  # installed where it can be, not required (make test is slower without it).
+  if ! command -v ccache >/dev/null 2>&1 && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    pkgs="$pkgs ccache"
+  fi
 fi
 # The benchmarks and their peers.
 if [ "${1-}" = bench ]; then

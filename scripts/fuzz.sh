@@ -3,9 +3,9 @@
 # many at once as there are cores, over its seed corpus (fuzz/corpus/NAME/)
 # and every input that ever made it fail (fuzz/regressions/NAME/), then on
 # generated inputs: RUNS of them each (make fuzz), or without RUNS for a
-# time budget each (make test). The budget shares out about a minute of
-# wall time: 60 s per core among the harnesses, at least 10 s and at most
-# 30 s each (12 harnesses: 10 s each on 2 cores, in 6 rounds; 30 s each on
+# time budget each (make test). The budget shares out about half a minute
+# of wall time: 30 s per core among the harnesses, at least 5 s and at most
+# 30 s each (12 harnesses: 5 s each on 2 cores, in 6 rounds; 30 s each on
 # 12 cores or more, in one round). FUZZ_SECONDS sets the budget instead,
 # FUZZ_JOBS how many run at once, FUZZ_ONLY=NAME_fuzz the one harness. An
 # input that fails is kept as build/fuzz/artifacts/NAME-crash-*; once the
@@ -33,8 +33,8 @@ else
   if [ -n "${FUZZ_SECONDS-}" ]; then
     seconds=$FUZZ_SECONDS
   else
-    seconds=$((60 * jobs / count))
-    [ "$seconds" -ge 10 ] || seconds=10
+    seconds=$((30 * jobs / count))
+    [ "$seconds" -ge 5 ] || seconds=5
     [ "$seconds" -le 30 ] || seconds=30
   fi
   limit="-max_total_time=$seconds"

@@ -11,6 +11,9 @@
 cd "$(dirname "$0")/.." || exit 1
 # Every build generates its tests' locales: here a skipped locale test is a lost one.
 export PORTKIT_REQUIRE_LOCALES=1
+# The trees share them: one localedef run for each locale and byte order.
+PORTKIT_LOCALE_SHARE=$(pwd)/build/locales
+export PORTKIT_LOCALE_SHARE
 
 # One row a stage, fields separated by '|':
 #   NAME | NEEDS: stages that must pass first, separated by spaces |
@@ -27,37 +30,63 @@ stage_table() {
   fi
   cat <<'EOF'
 format        |               | tool:clang-format | sh scripts/format.sh --check | formatting gate: every C and C++ source, new ones included (make format fixes it)
+cross         |               |                   | sh scripts/cross.sh s390x armhf ppc64el | s390x, armhf, ppc64el (big-endian, 32-bit, the long double formats): release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains; make cross runs every target)
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
-release-build |               |                   | build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
-release       | release-build |                   | checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
+journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
+release-build |               |                   | cached build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
+release       | release-build |                   | cached checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
 large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 asan          | asan-build    |                   | checks_and_tests asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
-shared-build  |               |                   | umask 077 && build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
+clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
+shared-build  |               |                   | umask 077 && cached build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
+fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
 unusual       | shared-build  |                   | unusual_stage | shared build: unit, C API and install tests and checks under TZ=Pacific/Chatham, tr_TR.UTF-8, umask 077
 tsan          | tsan-build    |                   | ctest_labels tsan threads | ThreadSanitizer: the unit tests that start threads, the 8-thread stress test among them
-journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
 docs          |               | tool:doxygen      | sh scripts/docs.sh | API reference, without a Doxygen warning
-fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
-clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
-cross         |               |                   | sh scripts/cross.sh s390x armhf ppc64el | s390x, armhf, ppc64el (big-endian, 32-bit, the long double formats): release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains; make cross runs every target)
 unprivileged  | release       | root              | sh scripts/unprivileged.sh build/release | release checks as an unprivileged user (uid 65534)
 EOF
 }
 
 # The stages that run beside the others: those that keep few cores busy for
 # most of their time (the package tools, lintian and dpkg; a tree's tests,
-# whose longest tests and serial steps leave cores idle). Every other stage
-# has the cores to itself, one after another in the table's order; a stage
-# named here starts at its place in that order and runs beside the stages
-# after it, its output held until it ends. Two stages never use one build
-# tree at once: a stage waits for those it needs and for every earlier stage
-# that needs one of them too. PORTKIT_STAGE_BESIDE replaces the list when
+# whose longest tests and serial steps leave cores idle; the large tests,
+# one long test). Every other stage has the cores to itself, one after
+# another in the table's order; a stage named here starts at its place in
+# that order and runs beside the stages after it, its output held until it
+# ends. With eight jobs or more, the stages with trees of their own run
+# beside the others too: on many cores a build leaves most of them idle
+# while it configures, links and runs its longest tests. Their rows are
+# placed so that each starts early enough to end with the cross stage, the
+# longest, which starts first. Two stages never use one build tree at
+# once: a stage waits for those it needs and for every earlier stage that
+# needs one of them too. PORTKIT_STAGE_BESIDE replaces the list when
 # PORTKIT_STAGE_TABLE replaces the table.
-beside="deb release asan shared"
+beside="deb release asan shared large"
+[ "$(njobs)" -lt 8 ] || beside="cross $beside journey fuzz clang"
 [ -z "${PORTKIT_STAGE_TABLE-}" ] || beside=${PORTKIT_STAGE_BESIDE-}
+
+# cached COMMAND...: COMMAND with the compiler cache of make test in front
+# of the compilers of every tree it configures first (the tree keeps it). The
+# release and shared trees compile the same sources with the same options,
+# and the install tests build the library three times over: the cache
+# (build/ccache, keyed by the source, every header it read and the whole
+# command, paths taken relative to the top of the tree) hands each the
+# objects the first compiled. Without ccache, COMMAND alone.
+cached() {
+  if command -v ccache >/dev/null 2>&1; then
+    case $PWD in
+      *\;*) ;; # a path with a ';' cannot be an element of CMake's launcher list
+      *)
+        CMAKE_C_COMPILER_LAUNCHER="env;CCACHE_DIR=$PWD/build/ccache;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=1;CCACHE_DEPEND=1;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+        CMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_C_COMPILER_LAUNCHER
+        export CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER ;;
+    esac
+  fi
+  "$@"
+}
 
 # ctest_labels PRESET LABEL,...: the tests of PRESET's tree that carry one
 # of the labels.
