@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kThreads = 16;
+static_assert(kThreads <= 16, "a thread's number is the four-bit tag of its values");
 constexpr int kKeys = 4;
 constexpr int kSwaps = 50000;
 constexpr int kPasses = 2;
@@ -77,9 +78,13 @@ int main() {
       if (pthread_key_create(&mykeys[slot], free) != 0) abort();
     }
 
+    // Each worker is told its number, 0 to 15, the tag in the low four bits
+    // of its values: a value that reached another thread's keys shows.
     pthread_t threads[kThreads];
-    for (pthread_t &thread : threads)
-      if (pthread_create(&thread, nullptr, worker_thread, nullptr) != 0) abort();
+    for (int t = 0; t < kThreads; ++t) {
+      void *id = reinterpret_cast<void *>(static_cast<uintptr_t>(t));
+      if (pthread_create(&threads[t], nullptr, worker_thread, id) != 0) abort();
+    }
     for (pthread_t thread : threads)
       if (pthread_join(thread, nullptr) != 0) abort();
 
