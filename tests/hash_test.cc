@@ -201,11 +201,15 @@ bool prime_by_division(uint64_t c) {
 TEST(HashBuckets, PrimalityAgreesWithTrialDivision) {
   for (uint64_t c = 11; c < 200000; c += 2)
     ASSERT_EQ(portkit::hash_impl::is_prime(c), prime_by_division(c)) << c;
-  // Around the switch from division to witnesses, and above it.
-  for (uint64_t c = (uint64_t{1} << 32) - 20001; c < (uint64_t{1} << 32) + 20000; c += 2)
+  // Around the switch from division to witnesses, and above it. The oracle
+  // divides up to 2^20 times a number; under an emulator (where a 32-bit
+  // target's 64-bit division is a library call) an eighth of the sample.
+  const bool emulated = portkit_test::emulator() != nullptr;
+  const uint64_t around = emulated ? 2501 : 20001;
+  for (uint64_t c = (uint64_t{1} << 32) - around; c < (uint64_t{1} << 32) + around - 1; c += 2)
     ASSERT_EQ(portkit::hash_impl::is_prime(c), prime_by_division(c)) << c;
   std::mt19937_64 gen(7);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < (emulated ? 375 : 3000); ++i) {
     const uint64_t c = (gen() % (uint64_t{1} << 40)) | (uint64_t{1} << 32) | 1;
     ASSERT_EQ(portkit::hash_impl::is_prime(c), prime_by_division(c)) << c;
   }
