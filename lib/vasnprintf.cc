@@ -350,6 +350,7 @@ public:
 
   // "%ls" and "%lc" with the options OP; 0 or the errno.
   int wide_string(const native::options &op, const wchar_t *ws);
+  int wide_string_slow(const native::options &op, const wchar_t *ws, size_t limit);
   int wide_character(const native::options &op, wint_t c);
 
 private:
@@ -457,16 +458,24 @@ int converter::wide_string(const native::options &op, const wchar_t *ws) {
     native::text_field(op, nullptr, m.bytes, f);
     return out_.put_with(f, [&](char *q) { wide::write_fast(ws, m, q); });
   }
+  return wide_string_slow(op, ws, limit);
+}
+
+// Wide text that the C library's converters take (an encoding this library
+// does not write itself): rare, so kept small rather than fast.
+__attribute__((noinline, cold)) int converter::wide_string_slow(const native::options &op,
+                                                                const wchar_t *ws, size_t limit) {
   char stack[kWideStackSize];
-  wide::slow_text t(stack, sizeof stack);
+  portkit::printf_wide::slow_text t(stack, sizeof stack);
   if (int err = t.convert(ws, limit)) return err;
+  field f;
   native::text_field(op, t.data(), t.length(), f);
   return out_.put(f, fit::spare);
 }
 
 // A NaN or an infinity, for both types and both converters.
-__attribute__((noinline)) int converter::nonfinite(const native::options &op, char conversion,
-                                                   bool negative, bool nan) {
+__attribute__((noinline, cold)) int converter::nonfinite(const native::options &op, char conversion,
+                                                         bool negative, bool nan) {
   field f;
   native::nonfinite_field(op, conversion, negative, nan, f);
   return out_.put(f, fit::spare);
@@ -606,7 +615,9 @@ int converter::long_floating(const printf_directive &dp, const printf_arg_slot *
   return any_floating(dp, slots, x);
 }
 
-int converter::special(const printf_directive &dp, const printf_arg_slot *slots) {
+// A long double NaN, infinity or zero: rare, so kept small rather than fast.
+__attribute__((noinline, cold)) int converter::special(const printf_directive &dp,
+                                                       const printf_arg_slot *slots) {
   portkit::printf_special::text t;
   portkit::printf_special::describe(dp, slots, t);
   // Known before a body of that size is built.
