@@ -49,15 +49,15 @@ enum class charset : unsigned char {
 inline bool holds_ascii(const char *codeset) {
   static constexpr const char *kExact[] = {"ANSI_X3.4-1968", "KOI8-R", "KOI8-U", "EUC-JP", "EUC-KR",
                                            "EUC-TW",         "GB2312", "GBK",    "GB18030"};
-  for (const char *name : kExact)
-    if (strcmp(codeset, name) == 0) return true;
+  for (const char *name : kExact) // the first byte tells most names apart without a call
+    if (codeset[0] == name[0] && strcmp(codeset, name) == 0) return true;
   if (strncmp(codeset, "ISO-8859-", 9) == 0) return codeset[9] >= '1' && codeset[9] <= '9';
   return strncmp(codeset, "CP125", 5) == 0 && codeset[5] >= '0' && codeset[5] <= '8' &&
          codeset[6] == '\0';
 }
 
 inline charset classify(const char *codeset) {
-  if (strcmp(codeset, "UTF-8") == 0) return charset::utf8;
+  if (codeset[0] == 'U' && strcmp(codeset, "UTF-8") == 0) return charset::utf8;
   return holds_ascii(codeset) ? charset::ascii : charset::other;
 }
 
