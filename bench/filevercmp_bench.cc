@@ -144,15 +144,7 @@ template <int (*Cmp)(const char *, const char *)> void random_pairs(benchmark::S
 }
 
 template <int (*Cmp)(const char *, const char *)> void sort_names(benchmark::State &state) {
-  std::vector<const char *> base;
-  for (const std::string &s : names()) base.push_back(s.c_str());
-  std::vector<const char *> v;
-  for (auto _ : state) {
-    v = base;
-    std::sort(v.begin(), v.end(), [](const char *a, const char *b) { return Cmp(a, b) < 0; });
-    benchmark::DoNotOptimize(v.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(base.size()));
+  sort_strings<Cmp>(state, names());
 }
 
 using bench_fn = void (*)(benchmark::State &);

@@ -36,7 +36,6 @@
 #include "internal/printf/printf-float.h"
 #include "internal/printf/printf-directive.h"
 #include "internal/printf/printf-fetch.h"
-#include "internal/printf/printf-flags.h"
 #include "internal/printf/printf-native.h"
 #include "internal/printf/printf-number.h"
 #include "internal/printf/printf-outdigits.h"
@@ -1003,7 +1002,7 @@ outcome one_pass::run(const char *format) {
   return outcome::done;
 }
 
-// The full pass, with its tables and rebuilt-directive buffer in a frame
+// The full pass, with its directive and argument tables in a frame
 // of its own: most calls never need them.
 __attribute__((noinline)) char *full_pass(char *out_buf, size_t *out_len, const char *format,
                                           va_list ap) {

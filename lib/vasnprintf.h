@@ -20,9 +20,7 @@
    "%s" or "%ls" argument prints as "(NULL)". The 'I' flag gives "diu" and
    "fFeEgG" the locale's output digits (an integer's width and precision
    count their bytes, a floating-point text's width its characters, as in
-   glibc). Only a long double that is a pair of doubles, in "aA" or with a
-   subnormal first double and a second one not zero, is rebuilt without its
-   position and handed to snprintf.
+   glibc). No directive is handed to the C library's printf functions.
 
    Size modifiers as the parser reads them: 'L' on an integer conversion is
    long long; "%Ls" and "%Lc" read a narrow string and a narrow character

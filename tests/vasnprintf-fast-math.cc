@@ -33,7 +33,7 @@ bool flushed() {
   return !(twice > 0.0);
 }
 
-std::string ours(const char *fmt, double x) {
+template <class T> std::string ours(const char *fmt, T x) {
   size_t len = 0;
   char *out = printf_call::asnprintf(nullptr, &len, fmt, x);
   if (out == nullptr) return "<failed>";
@@ -42,22 +42,7 @@ std::string ours(const char *fmt, double x) {
   return s;
 }
 
-std::string glibc(const char *fmt, double x) {
-  char buf[512];
-  const int n = snprintf(buf, sizeof buf, fmt, x);
-  return n < 0 ? "<failed>" : std::string(buf, static_cast<size_t>(n));
-}
-
-template <class T> std::string ours_any(const char *fmt, T x) {
-  size_t len = 0;
-  char *out = printf_call::asnprintf(nullptr, &len, fmt, x);
-  if (out == nullptr) return "<failed>";
-  std::string s(out, len);
-  free(out);
-  return s;
-}
-
-template <class T> std::string glibc_any(const char *fmt, T x) {
+template <class T> std::string glibc(const char *fmt, T x) {
   char buf[6000];
   const int n = snprintf(buf, sizeof buf, fmt, x);
   return n < 0 || static_cast<size_t>(n) >= sizeof buf ? "<failed>"
@@ -113,7 +98,7 @@ int random_patterns() {
     for (int i = 0; i < 3000; ++i) {
       const double x = from_bits(next(s));
       for (const char *fmt : doubles) {
-        const std::string want = glibc_any(fmt, x), got = ours_any(fmt, x);
+        const std::string want = glibc(fmt, x), got = ours(fmt, x);
         if (got != want && ++differences <= 20)
           printf("%s of %a in mode %d: ours [%s], glibc [%s]\n", fmt, x, mode, got.c_str(),
                  want.c_str());
@@ -123,7 +108,7 @@ int random_patterns() {
       long double x;
       if (!random_long_double(s, x)) continue;
       for (const char *fmt : longs) {
-        const std::string want = glibc_any(fmt, x), got = ours_any(fmt, x);
+        const std::string want = glibc(fmt, x), got = ours(fmt, x);
         if (got != want && ++differences <= 20)
           printf("%s of %La in mode %d: ours [%s], glibc [%s]\n", fmt, x, mode, got.c_str(),
                  want.c_str());

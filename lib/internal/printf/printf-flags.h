@@ -1,8 +1,6 @@
 // Internal: the printf flag characters and their DF_* bits.
 //
-// One table serves both directions: the parser turns characters into bits,
-// and the engine turns bits back into characters when it rebuilds a
-// directive for the C library.
+// One table of them, which the parser's byte table is built from.
 #ifndef PORTKIT_INTERNAL_PRINTF_FLAGS_H
 #define PORTKIT_INTERNAL_PRINTF_FLAGS_H
 
@@ -15,8 +13,6 @@ struct flag {
   char c;
 };
 
-// In the order a rebuilt directive writes them; the C library gives the
-// order no meaning, so any fixed one gives the same text.
 inline constexpr flag kFlags[] = {{DF_GROUPING, '\''}, {DF_LEFT, '-'}, {DF_PLUS, '+'},
                                   {DF_SPACE, ' '},     {DF_ALT, '#'},  {DF_LOCALE_DIGITS, 'I'},
                                   {DF_ZERO, '0'}};
@@ -34,13 +30,6 @@ inline constexpr bit_table kBits{};
 
 // The bit of flag character C, or 0 when C is no flag.
 inline int bit_of(char c) { return kBits.bit[static_cast<unsigned char>(c)]; }
-
-// Writes the characters of the flags in BITS at Q; returns the end.
-inline char *put(char *q, int bits) {
-  for (const flag &f : kFlags)
-    if (bits & f.bit) *q++ = f.c;
-  return q;
-}
 
 } // namespace portkit::printf_flags
 

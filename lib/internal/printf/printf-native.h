@@ -2,8 +2,8 @@
 //
 // Integers, narrow characters and strings, pointers, and the infinities
 // and NaNs of doubles are produced here (finite values in printf-float.h),
-// byte for byte as glibc's snprintf produces them, without rebuilding the
-// directive. Which directives come here is printf-route.h's decision.
+// byte for byte as glibc's snprintf produces them. Which directives come
+// here is printf-route.h's decision.
 #ifndef PORTKIT_INTERNAL_PRINTF_NATIVE_H
 #define PORTKIT_INTERNAL_PRINTF_NATIVE_H
 
