@@ -826,7 +826,7 @@ native::options bare_options(const bare_spec &b) {
 // (outcome::done: with the next piece). Each case converts as
 // printf_route::by_conversion routes it (checked below), and keeps the
 // value in its slot for the general path.
-__attribute__((noinline)) bool one_pass::bare(const char *&p, outcome &o) {
+bool one_pass::bare(const char *&p, outcome &o) {
   bare_spec b;
   const char *q = reader::read_short(p, b);
   if (b.position != 0) { // the full pass takes the format

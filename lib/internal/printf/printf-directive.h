@@ -167,6 +167,12 @@ inline const char *read_short(const char *p, short_form &f) {
     }
   }
   if (f.width_start == nullptr) {
+    // Most directives are a conversion character alone, after their
+    // position if they have one.
+    if (printf_conversion::of(*q).how != printf_conversion::family::none) {
+      f.conversion = *q;
+      return q;
+    }
     for (;; ++q) {
       if (*q == '-')
         f.left = true;
