@@ -277,7 +277,7 @@ __attribute__((noinline)) void put_grouped(char *q, char conversion, uint64_t ma
 // directive's text at the end of the output.
 class converter {
 public:
-  explicit converter(output &out) : out_(out) {}
+  converter(char *out_buf, size_t size) : out(out_buf, size) {}
 
   // Produces DP, whose route is R, with its value S
   // and its '*' arguments in SLOTS. Returns 0 or the errno.
@@ -346,6 +346,8 @@ public:
 
   portkit::printf_route::floating_env env;
   portkit::printf_wide::charset_env text;
+  // Where the texts go.
+  output out;
 
   // "%ls" and "%lc" with the options OP; 0 or the errno.
   int wide_string(const native::options &op, const wchar_t *ws);
@@ -371,9 +373,9 @@ private:
   // returned; null (nothing done) when it does not fit.
   __attribute__((always_inline)) char *padded(size_t n, size_t width, bool left) {
     const size_t total = n < width ? width : n;
-    char *q = out_.room_for(total);
+    char *q = out.room_for(total);
     if (q == nullptr) return nullptr;
-    out_.length += total;
+    out.length += total;
     if (total == n) return q;
     if (left) {
       portkit::printf_write::fill_bytes(q + n, ' ', total - n);
@@ -382,8 +384,6 @@ private:
     portkit::printf_write::fill_bytes(q, ' ', total - n);
     return q + (total - n);
   }
-
-  output &out_;
 };
 
 // Most directives are a bare "%d", "%s" or "%c", whose text is the
@@ -429,7 +429,7 @@ int converter::general(const printf_directive &dp, const printf_arg_slot *slots,
   case route::wide_string: return wide_string(op, s.a.a_wide_string);
   default: abort();
   }
-  return out_.put(f, fit::spare);
+  return out.put(f, fit::spare);
 }
 
 int converter::wide_character(const native::options &op, wint_t c) {
@@ -440,7 +440,7 @@ int converter::wide_character(const native::options &op, wint_t c) {
   const size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf;
   field f;
   native::text_field(op, buf, len, f);
-  return out_.put(f, fit::spare);
+  return out.put(f, fit::spare);
 }
 
 // Wide text bodies up to this size are converted on the stack.
@@ -455,7 +455,7 @@ int converter::wide_string(const native::options &op, const wchar_t *ws) {
   field f;
   if (!m.slow) {
     native::text_field(op, nullptr, m.bytes, f);
-    return out_.put_with(f, [&](char *q) { wide::write_fast(ws, m, q); });
+    return out.put_with(f, [&](char *q) { wide::write_fast(ws, m, q); });
   }
   return wide_string_slow(op, ws, limit);
 }
@@ -469,7 +469,7 @@ __attribute__((noinline, cold)) int converter::wide_string_slow(const native::op
   if (int err = t.convert(ws, limit)) return err;
   field f;
   native::text_field(op, t.data(), t.length(), f);
-  return out_.put(f, fit::spare);
+  return out.put(f, fit::spare);
 }
 
 // A NaN or an infinity, for both types and both converters.
@@ -477,7 +477,7 @@ __attribute__((noinline, cold)) int converter::nonfinite(const native::options &
                                                          bool negative, bool nan) {
   field f;
   native::nonfinite_field(op, conversion, negative, nan, f);
-  return out_.put(f, fit::spare);
+  return out.put(f, fit::spare);
 }
 
 template <size_t Limbs, size_t Words>
@@ -490,8 +490,8 @@ int converter::decimal(const native::options &op, char conversion,
   portkit::printf_float::decimal_text<Limbs> text;
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
-  const size_t start = out_.length;
-  if (int err = out_.put_body(f, text)) return err;
+  const size_t start = out.length;
+  if (int err = out.put_body(f, text)) return err;
   return env.localized(op.flags, conversion) ? localize(start, f) : 0;
 }
 
@@ -502,11 +502,11 @@ __attribute__((noinline, cold)) int converter::localize(size_t start, field f) {
   portkit::printf_outdigits::text ascii;
   char *a = ascii.reserve(n);
   if (a == nullptr) return ENOMEM;
-  memcpy(a, out_.data() + start + f.head_length(), n);
+  memcpy(a, out.data() + start + f.head_length(), n);
   const portkit::printf_outdigits::translation &tr = env.outdigits();
   f.body_len = tr.length(a, n);
-  out_.length = start;
-  return out_.put_with(f, [&](char *q) { tr.write(a, n, q); });
+  out.length = start;
+  return out.put_with(f, [&](char *q) { tr.write(a, n, q); });
 }
 
 // A decimal integer with the 'I' flag: its digits (grouped, when asked)
@@ -532,7 +532,7 @@ converter::localized_integer(const native::options &op, char conversion, const p
   if (op.has_precision && op.precision > f.body_len) f.zeros = op.precision - f.body_len;
   f.left = (op.flags & DF_LEFT) != 0;
   f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
-  return out_.put_with(f, [&](char *q) { tr.write(a, len, q); });
+  return out.put_with(f, [&](char *q) { tr.write(a, len, q); });
 }
 
 // An integer with the grouping flag: its digits in the groups of the
@@ -569,7 +569,7 @@ __attribute__((noinline)) int converter::grouped(const native::options &op, char
   }
   f.left = (op.flags & DF_LEFT) != 0;
   f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
-  return out_.put_body(f, b);
+  return out.put_body(f, b);
 }
 
 // One body for both types: the digits are read first.
@@ -581,7 +581,7 @@ __attribute__((noinline)) int converter::hexadecimal(const native::options &op, 
   field f;
   portkit::printf_float::hex_text text;
   if (!text.describe(op, conversion, h, env.mode(), env.numeric(false), f)) return EOVERFLOW;
-  return out_.put_body(f, text);
+  return out.put_body(f, text);
 }
 
 // A double, or a finite long double that is not zero (the special text
@@ -630,12 +630,12 @@ __attribute__((noinline, cold)) int converter::special(const printf_directive &d
   block_owner owner(body, stack);
   portkit::printf_special::write_body(t, body);
   t.f.body = body;
-  return out_.put(t.f, fit::nul);
+  return out.put(t.f, fit::nul);
 }
 
 class engine {
 public:
-  engine(char *out_buf, size_t size) : out_(out_buf, size), conv_(out_) {
+  engine(char *out_buf, size_t size) : conv_(out_buf, size) {
     directives_.items = directives_.inline_items;
     args_.slots = args_.inline_slots;
   }
@@ -655,7 +655,6 @@ private:
   int produce(const printf_directive &dp);
   const printf_arg_slot &slot(size_t index) const { return args_.slots[index]; }
 
-  output out_;
   converter conv_;
   printf_directive_list directives_;
   printf_arg_table args_;
@@ -671,12 +670,12 @@ int engine::prepare(const char *format, va_list ap) {
 int engine::produce(const printf_directive &dp) {
   if (dp.conversion_char == '%') {
     if (dp.value_slot != NO_SLOT) abort();
-    return out_.append("%", 1) ? 0 : ENOMEM;
+    return conv_.out.append("%", 1) ? 0 : ENOMEM;
   }
   if (dp.value_slot == NO_SLOT || dp.value_slot >= args_.n_slots) abort();
   const printf_arg_slot &s = slot(dp.value_slot);
   if (dp.conversion_char == 'n') {
-    store_count(s, out_.length);
+    store_count(s, conv_.out.length);
     return 0;
   }
   const route r = portkit::printf_route::of(dp, s, conv_.env);
@@ -688,19 +687,19 @@ char *engine::run(const char *format, va_list ap, size_t *out_len) {
   const char *literal = format;
   for (size_t i = 0; err == 0; ++i) {
     const printf_directive &dp = directives_.items[i];
-    if (!out_.append(literal, static_cast<size_t>(dp.text_start - literal))) err = ENOMEM;
+    if (!conv_.out.append(literal, static_cast<size_t>(dp.text_start - literal))) err = ENOMEM;
     if (i == directives_.n_items) break; // the sentinel: only its literal text
     if (err == 0) err = produce(dp);
     literal = dp.text_end;
   }
-  if (err == 0 && !out_.finish()) err = ENOMEM;
+  if (err == 0 && !conv_.out.finish()) err = ENOMEM;
   if (err != 0) {
-    out_.discard();
+    conv_.out.discard();
     errno = err;
     return nullptr;
   }
-  *out_len = out_.length;
-  return out_.data();
+  *out_len = conv_.out.length;
+  return conv_.out.data();
 }
 
 // What the one pass came to.
@@ -717,6 +716,20 @@ int no_position(const char *p) { return reader::position_length(p) != 0 ? kResta
 // pointer an array type decays to.
 using va_param = std::decay_t<va_list>;
 
+// The next argument of type T from the caller's va_list parameter, for the
+// fetcher: through a copy of the pointer an array va_list decays to, which
+// reaches the caller's va_list as the parameter does (one load less for
+// each argument), or else through a reference to the parameter.
+struct pointer_taker {
+  va_param ap;
+  template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
+};
+struct reference_taker {
+  va_param &ap;
+  template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
+};
+using taker = std::conditional_t<std::is_array_v<va_list>, pointer_taker, reference_taker>;
+
 using bare_spec = reader::short_form;
 
 // The one pass over a format without positions. Its reader's hooks take
@@ -725,12 +738,12 @@ class one_pass {
 public:
   // AP is the caller's own va_list parameter, which the pass consumes; the
   // full pass restarts from a copy made before.
-  one_pass(char *out_buf, size_t size, va_param &ap) : out_(out_buf, size), conv_(out_), ap_(ap) {}
+  one_pass(char *out_buf, size_t size, va_param &ap) : conv_(out_buf, size), take_{ap} {}
   one_pass(const one_pass &) = delete;
   one_pass &operator=(const one_pass &) = delete;
 
   outcome run(const char *format);
-  output &out() { return out_; }
+  output &out() { return conv_.out; }
   int error() const { return error_; }
 
   int position(const char *&p, size_t &, bool &) { return no_position(p); }
@@ -767,14 +780,8 @@ private:
     return outcome::failed;
   }
 
-  output out_;
   converter conv_;
-  va_param &ap_;
-  // The next argument of type T, for the fetcher.
-  struct taker {
-    va_param &ap;
-    template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
-  } take_{ap_};
+  taker take_;
   printf_arg_slot slots_[3];
   size_t n_stars_ = 0;
   int error_ = 0;
@@ -806,7 +813,7 @@ bool one_pass::rest_stays(const char *rest) {
 bool one_pass::count(const printf_directive &dp, const char *rest) {
   if (!counted_ && !rest_stays(rest)) return false;
   counted_ = true;
-  store_count(slots_[dp.value_slot], out_.length);
+  store_count(slots_[dp.value_slot], conv_.out.length);
   return true;
 }
 
@@ -972,7 +979,7 @@ outcome one_pass::run(const char *format) {
   for (;;) {
     const char *literal = p;
     p = reader::literal_end(p);
-    if (!out_.append(literal, static_cast<size_t>(p - literal))) return fail(ENOMEM);
+    if (!conv_.out.append(literal, static_cast<size_t>(p - literal))) return fail(ENOMEM);
     if (*p == '\0') break;
     if (outcome o; bare(p, o)) {
       if (o != outcome::done) return o;
@@ -986,7 +993,7 @@ outcome one_pass::run(const char *format) {
     long_form_ = false;
     if (err != 0) return outcome::restart;
     if (dp.conversion_char == '%') {
-      if (!out_.append("%", 1)) return fail(ENOMEM);
+      if (!conv_.out.append("%", 1)) return fail(ENOMEM);
       continue;
     }
     printf_arg_slot &s = slots_[kValueSlot];
@@ -998,7 +1005,7 @@ outcome one_pass::run(const char *format) {
     const route r = portkit::printf_route::of(dp, s, conv_.env);
     if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
   }
-  if (!out_.finish()) return fail(ENOMEM);
+  if (!conv_.out.finish()) return fail(ENOMEM);
   return outcome::done;
 }
 

@@ -43,46 +43,33 @@ enum class route : unsigned char {
 // calls, the caller the rounding mode.
 class floating_env {
 public:
+  // Nothing is read, nor set up, before a conversion asks.
+  floating_env() {}
+
   float_decimal::rounding mode() {
-    if (!have_mode_) {
+    if (!(have_ & kMode)) {
       mode_ = current_rounding();
-      have_mode_ = true;
+      have_ |= kMode;
     }
     return mode_;
   }
   // The radix character, and the separator and grouping when GROUPING.
   const printf_float::numeric &numeric(bool grouping) {
-    if (!have_radix_) {
-      numeric_.radix = nl_langinfo(RADIXCHAR);
-      const char *r = numeric_.radix; // one byte in almost every locale
-      numeric_.radix_len = r[0] == '\0' ? 0 : r[1] == '\0' ? 1 : strlen(r);
-      if (numeric_.radix_len == 0) { // as the special text reads it
-        numeric_.radix = ".";
-        numeric_.radix_len = 1;
-      }
-      have_radix_ = true;
-    }
+    if (!(have_ & kRadix)) read_radix();
     if (grouping) return separators();
     return numeric_;
   }
   // The separator and grouping alone, which grouped integers need: their
   // radix is not read.
   const printf_float::numeric &separators() {
-    if (!have_grouping_) {
-      numeric_.separator = nl_langinfo(THOUSEP);
-      // Mostly a byte or none: no library call for those.
-      const char *sep = numeric_.separator;
-      numeric_.separator_len = sep[0] == '\0' ? 0 : sep[1] == '\0' ? 1 : strlen(sep);
-      numeric_.grouping = nl_langinfo(GROUPING);
-      have_grouping_ = true;
-    }
+    if (!(have_ & kGrouping)) read_grouping();
     return numeric_;
   }
   // The output digits and punctuation of the 'I' flag.
   const printf_outdigits::translation &outdigits() {
-    if (!have_outdigits_) {
+    if (!(have_ & kOutdigits)) {
       outdigits_.read();
-      have_outdigits_ = true;
+      have_ |= kOutdigits;
     }
     return outdigits_;
   }
@@ -93,13 +80,45 @@ public:
   }
 
 private:
-  printf_float::numeric numeric_;
+  // What has been read, one bit each.
+  enum : unsigned char { kMode = 1, kRadix = 2, kGrouping = 4, kOutdigits = 8 };
+  // The first reader gives numeric_ its life (a trivial assignment to the
+  // union's member begins it), with the other's fields at their defaults.
+  void read_radix() {
+    const char *r = nl_langinfo(RADIXCHAR); // one byte in almost every locale
+    size_t n = r[0] == '\0' ? 0 : r[1] == '\0' ? 1 : strlen(r);
+    if (n == 0) { // as the special text reads it: "." for none
+      r = ".";
+      ++n;
+    }
+    if (have_ & kGrouping) {
+      numeric_.radix = r;
+      numeric_.radix_len = n;
+    } else {
+      numeric_ = printf_float::numeric{r, n};
+    }
+    have_ |= kRadix;
+  }
+  __attribute__((noinline)) void read_grouping() {
+    printf_float::numeric nm;
+    if (have_ & kRadix) nm = numeric_;
+    nm.separator = nl_langinfo(THOUSEP);
+    // Mostly a byte or none: no library call for those.
+    const char *sep = nm.separator;
+    nm.separator_len = sep[0] == '\0' ? 0 : sep[1] == '\0' ? 1 : strlen(sep);
+    nm.grouping = nl_langinfo(GROUPING);
+    numeric_ = nm;
+    have_ |= kGrouping;
+  }
+
+  // Most calls convert no floating-point value: nothing here is set up
+  // (the members without a bit in have_ are written before they are read).
+  union {
+    printf_float::numeric numeric_;
+  };
   printf_outdigits::translation outdigits_;
-  float_decimal::rounding mode_ = float_decimal::rounding::nearest;
-  bool have_mode_ = false;
-  bool have_radix_ = false;
-  bool have_grouping_ = false;
-  bool have_outdigits_ = false;
+  float_decimal::rounding mode_;
+  unsigned char have_ = 0;
 };
 
 // The route of a directive with the conversion CONVERSION, whose value has
