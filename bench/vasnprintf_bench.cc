@@ -323,18 +323,20 @@ void register_float(const char *label, const char *fmt, bool random, float_env e
   });
 }
 
-// The 20-directive format with one float among 19 native directives.
-#define TWENTY "%d %s %u %x %c %d %s %u %x %ld|%d %s %u %x %c %d %s %u %x %g\n"
+// The 20-directive format: 19 integers, strings and characters, and one
+// directive of another kind last, whose value changes from call to call.
+#define TWENTY_HEAD "%d %s %u %x %c %d %s %u %x %ld|%d %s %u %x %c %d %s %u %x "
 #define TWENTY_ARGS                                                                                \
   1, "ab", 2u, 3u, 'c', 4, "de", 5u, 6u, 7L, 8, "fg", 9u, 10u, 'h', 11, "ij", 12u, 13u
 
-void twenty(benchmark::State &state, float_env env, bool portkit) {
-  const float_corpus c = make_corpus(false);
+template <class T>
+void twenty(benchmark::State &state, const char *fmt, const T *values, float_env env,
+            bool portkit) {
   if (!enter(state, env)) return;
   if (!portkit)
     for (size_t i = 0; i < kCorpus; ++i) {
-      const std::string want = ours_text(TWENTY, TWENTY_ARGS, c.d[i]);
-      glibc(TWENTY, TWENTY_ARGS, c.d[i]);
+      const std::string want = ours_text(fmt, TWENTY_ARGS, values[i]);
+      glibc(fmt, TWENTY_ARGS, values[i]);
       if (want != g_out) {
         state.SkipWithError("writes another text");
         leave();
@@ -343,9 +345,19 @@ void twenty(benchmark::State &state, float_env env, bool portkit) {
     }
   for (auto _ : state)
     for (size_t i = 0; i < kCorpus; ++i)
-      benchmark::DoNotOptimize(portkit ? ours(TWENTY, TWENTY_ARGS, c.d[i])
-                                       : static_cast<size_t>(glibc(TWENTY, TWENTY_ARGS, c.d[i])));
+      benchmark::DoNotOptimize(portkit ? ours(fmt, TWENTY_ARGS, values[i])
+                                       : static_cast<size_t>(glibc(fmt, TWENTY_ARGS, values[i])));
   leave();
+}
+
+template <class T>
+void register_twenty(const std::string &what, const char *fmt, const T *values, float_env env) {
+  const std::string name =
+      "twenty directives, one " + what + ": " + std::to_string(kCorpus) + " calls";
+  benchmark::RegisterBenchmark((name + "/portkit").c_str(),
+                               [=](benchmark::State &st) { twenty(st, fmt, values, env, true); });
+  benchmark::RegisterBenchmark((name + "/glibc vsnprintf").c_str(),
+                               [=](benchmark::State &st) { twenty(st, fmt, values, env, false); });
 }
 
 // "%'d" in de_DE.UTF-8 ('.' between groups of three): 16 integers of
@@ -388,14 +400,24 @@ void grouped(benchmark::State &state, bool portkit) {
                                [](benchmark::State &st) { grouped(st, true); });
   benchmark::RegisterBenchmark("grouped %'d de_DE: 16 values/glibc vsnprintf",
                                [](benchmark::State &st) { grouped(st, false); });
-  for (const auto &e : envs) {
-    const std::string name = std::string("twenty directives, one %g") + e.suffix + ": " +
-                             std::to_string(kCorpus) + " calls";
-    benchmark::RegisterBenchmark((name + "/portkit").c_str(),
-                                 [env = e.env](benchmark::State &st) { twenty(st, env, true); });
-    benchmark::RegisterBenchmark((name + "/glibc vsnprintf").c_str(),
-                                 [env = e.env](benchmark::State &st) { twenty(st, env, false); });
+  static const float_corpus typical = make_corpus(false);
+  for (const auto &e : envs)
+    register_twenty(std::string("%g") + e.suffix, TWENTY_HEAD "%g\n", typical.d, e.env);
+  // One directive of each kind that the C library's printf once took.
+  static const wchar_t *const wide_texts[kCorpus] = {
+      L"a",          L"wide", L"text", L"of",    L"several", L"lengths", L"",  L"x",
+      L"0123456789", L"abc",  L"defg", L"hijkl", L"mnopqr",  L"stuvwxy", L"z", L"wide text"};
+  static wint_t wide_chars[kCorpus];
+  static int grouped_ints[kCorpus];
+  for (size_t i = 0; i < kCorpus; ++i) {
+    wide_chars[i] = static_cast<wint_t>(L'a' + i);
+    grouped_ints[i] = static_cast<int>(i * 987654321u % 2147483647u) - 1000000000;
   }
+  register_twenty<double>("%a", TWENTY_HEAD "%a\n", typical.d, float_env::c);
+  register_twenty<long double>("%Lg", TWENTY_HEAD "%Lg\n", typical.ld, float_env::c);
+  register_twenty<const wchar_t *>("%ls", TWENTY_HEAD "%ls\n", wide_texts, float_env::c);
+  register_twenty<wint_t>("%lc", TWENTY_HEAD "%lc\n", wide_chars, float_env::c);
+  register_twenty<int>("%'d de_DE", TWENTY_HEAD "%'d\n", grouped_ints, float_env::de);
   return true;
 }();
 
