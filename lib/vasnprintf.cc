@@ -349,6 +349,9 @@ public:
   // Where the texts go.
   output out;
 
+  // A double in CONVERSION ("fFeEgGaA") with the options OP; 0 or the
+  // errno.
+  int floating(const native::options &op, char conversion, double x);
   // "%ls" and "%lc" with the options OP; 0 or the errno.
   int wide_string(const native::options &op, const wchar_t *ws);
   int wide_string_slow(const native::options &op, const wchar_t *ws, size_t limit);
@@ -357,8 +360,7 @@ public:
 private:
   int floating(const printf_directive &dp, const printf_arg_slot *slots, double x);
   int long_floating(const printf_directive &dp, const printf_arg_slot *slots, long double x);
-  template <typename Float>
-  int any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x);
+  template <typename Float> int any_floating(const native::options &op, char conversion, Float x);
   int nonfinite(const native::options &op, char conversion, bool negative, bool nan);
   int hexadecimal(const native::options &op, char conversion, const portkit::float_bits::hex &h);
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
@@ -592,26 +594,33 @@ __attribute__((noinline)) bool float_options(const printf_directive &dp,
 }
 
 template <typename Float>
-int converter::any_floating(const printf_directive &dp, const printf_arg_slot *slots, Float x) {
-  native::options op;
-  if (!float_options(dp, slots, op)) return EOVERFLOW;
-  if ((dp.conversion_char | 0x20) == 'a') {
+int converter::any_floating(const native::options &op, char conversion, Float x) {
+  if ((conversion | 0x20) == 'a') {
     portkit::float_bits::hex h;
     portkit::float_bits::decompose(x, h);
-    return hexadecimal(op, dp.conversion_char, h);
+    return hexadecimal(op, conversion, h);
   }
   portkit::float_bits::binary<portkit::float_bits::kLongDoubleWords> b;
   portkit::float_bits::decompose(x, b);
-  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, dp.conversion_char, b);
+  return decimal<portkit::printf_float::kLongDoubleLimbs>(op, conversion, b);
+}
+
+__attribute__((noinline)) int converter::floating(const native::options &op, char conversion,
+                                                  double x) {
+  return any_floating(op, conversion, x);
 }
 
 int converter::floating(const printf_directive &dp, const printf_arg_slot *slots, double x) {
-  return any_floating(dp, slots, x);
+  native::options op;
+  if (!float_options(dp, slots, op)) return EOVERFLOW;
+  return floating(op, dp.conversion_char, x);
 }
 
 int converter::long_floating(const printf_directive &dp, const printf_arg_slot *slots,
                              long double x) {
-  return any_floating(dp, slots, x);
+  native::options op;
+  if (!float_options(dp, slots, op)) return EOVERFLOW;
+  return any_floating(op, dp.conversion_char, x);
 }
 
 // A long double NaN, infinity or zero: rare, so kept small rather than fast.
@@ -927,13 +936,21 @@ bool one_pass::bare(const char *&p, outcome &o) {
   return true;
 }
 
-// A double of a bare directive, whose converter takes it.
+// A double of a bare directive, whose converter takes it (the route of
+// every double in these conversions), with the width the short form read.
 outcome one_pass::bare_double(const bare_spec &b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_DOUBLE>(s, take_);
-  const printf_directive dp = b.directive(nullptr, nullptr);
-  const route r = portkit::printf_route::choose(dp, SLOT_DOUBLE, conv_.env);
-  if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
+  static_assert(portkit::printf_route::by_conversion('f', SLOT_DOUBLE) == route::floating &&
+                portkit::printf_route::by_conversion('A', SLOT_DOUBLE) == route::floating);
+  native::options op = bare_options(b);
+  if (b.precision_start != nullptr) {
+    const char *digits = b.precision_start + 1;
+    op.has_precision = true;
+    op.precision = portkit::printf_number::read(digits);
+    if (op.precision > INT_MAX) return fail(EOVERFLOW); // as glibc refuses it
+  }
+  if (int err = conv_.floating(op, b.conversion, s.a.a_double)) return fail(err);
   return outcome::done;
 }
 

@@ -227,6 +227,9 @@ TEST(Vasnprintf, Failures) {
       // Widths and precisions past INT_MAX, which glibc refuses likewise.
       {format("%.2147483648s", "abc"), EOVERFLOW},
       {format("%2147483648c", 'x'), EOVERFLOW},
+      {format("%.2147483648g", 1.5), EOVERFLOW},
+      {format("%-2147483648e", 1.5), EOVERFLOW},
+      {format("%.99999999999999999999a", 1.5), EOVERFLOW}, // read saturating
       {format("%*d", INT_MIN, 1), EOVERFLOW},
   };
   for (const auto &c : cases) {
