@@ -642,6 +642,24 @@ __attribute__((noinline, cold)) int converter::special(const printf_directive &d
   return out.put(t.f, fit::nul);
 }
 
+// A va_list as a function parameter has: the va_list itself, or the
+// pointer an array type decays to.
+using va_param = std::decay_t<va_list>;
+
+// The next argument of type T from the caller's va_list parameter, for the
+// fetcher: through a copy of the pointer an array va_list decays to, which
+// reaches the caller's va_list as the parameter does (one load less for
+// each argument), or else through a reference to the parameter.
+struct pointer_taker {
+  va_param ap;
+  template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
+};
+struct reference_taker {
+  va_param &ap;
+  template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
+};
+using taker = std::conditional_t<std::is_array_v<va_list>, pointer_taker, reference_taker>;
+
 class engine {
 public:
   engine(char *out_buf, size_t size) : conv_(out_buf, size) {
@@ -669,11 +687,15 @@ private:
   printf_arg_table args_;
 };
 
-int engine::prepare(const char *format, va_list ap) {
+__attribute__((flatten)) int engine::prepare(const char *format, va_list ap) {
   // On failure the parser has freed its tables and pointed them back at
   // their inline storage.
   if (printf_parse(format, &directives_, &args_) != 0) return errno;
-  return printf_fetchargs(ap, &args_) != 0 ? EINVAL : 0;
+  // printf_fetchargs, inline: a gap in the positions fails it.
+  taker take{ap};
+  for (size_t i = 0; i < args_.n_slots; ++i)
+    if (!fetch::one(args_.slots[i], take)) return EINVAL;
+  return 0;
 }
 
 int engine::produce(const printf_directive &dp) {
@@ -720,24 +742,6 @@ constexpr int kRestart = -1;
 // The hooks of reader::read that refuse positions, for the one pass and
 // its look ahead.
 int no_position(const char *p) { return reader::position_length(p) != 0 ? kRestart : 0; }
-
-// A va_list as a function parameter has: the va_list itself, or the
-// pointer an array type decays to.
-using va_param = std::decay_t<va_list>;
-
-// The next argument of type T from the caller's va_list parameter, for the
-// fetcher: through a copy of the pointer an array va_list decays to, which
-// reaches the caller's va_list as the parameter does (one load less for
-// each argument), or else through a reference to the parameter.
-struct pointer_taker {
-  va_param ap;
-  template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
-};
-struct reference_taker {
-  va_param &ap;
-  template <class T> T operator()(std::type_identity<T>) { return va_arg(ap, T); }
-};
-using taker = std::conditional_t<std::is_array_v<va_list>, pointer_taker, reference_taker>;
 
 using bare_spec = reader::short_form;
 
@@ -843,12 +847,14 @@ native::options bare_options(const bare_spec &b) {
 // printf_route::by_conversion routes it (checked below), and keeps the
 // value in its slot for the general path.
 bool one_pass::bare(const char *&p, outcome &o) {
-  bare_spec b;
-  const char *q = reader::read_short(p, b);
-  if (b.position != 0) { // the full pass takes the format
+  // A position sends the format to the full pass, before the rest of the
+  // directive is read.
+  if (reader::position_length(p + 1) != 0) {
     o = outcome::restart;
     return true;
   }
+  bare_spec b;
+  const char *q = reader::read_short(p, b);
   if (b.width > kLongestField) return false; // the general path fails it
   printf_arg_slot &s = slots_[kValueSlot];
   const bool plain = b.precision_start == nullptr && !b.grouped;

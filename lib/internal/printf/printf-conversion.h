@@ -191,6 +191,9 @@ constexpr const facts &of(char letter) {
   return i == 0 ? kNoConversion : kRows[i - 1].f;
 }
 
+// Whether C is a conversion letter: one load, where of() takes two.
+constexpr bool is_conversion(char c) { return kByLetter.row[static_cast<unsigned char>(c)] != 0; }
+
 // Every letter has its row, once; no other byte is a conversion.
 constexpr bool rows_cover(const char *letters) {
   size_t n = 0;
@@ -202,6 +205,9 @@ constexpr bool rows_cover(const char *letters) {
       for (const char *c = letters; *c != '\0'; ++c) listed |= static_cast<unsigned char>(*c) == b;
       if (!listed) return false;
     }
+  for (int b = 0; b < 256; ++b)
+    if (is_conversion(static_cast<char>(b)) != (of(static_cast<char>(b)).how != family::none))
+      return false;
   return n == sizeof kRows / sizeof kRows[0];
 }
 static_assert(rows_cover("diuoxXnfFeEgGaAcsCSp%"),

@@ -169,7 +169,7 @@ inline const char *read_short(const char *p, short_form &f) {
   if (f.width_start == nullptr) {
     // Most directives are a conversion character alone, after their
     // position if they have one.
-    if (printf_conversion::of(*q).how != printf_conversion::family::none) {
+    if (printf_conversion::is_conversion(*q)) {
       f.conversion = *q;
       return q;
     }
