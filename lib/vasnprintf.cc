@@ -155,7 +155,8 @@ public:
   bool finish() {
     if (!ensure(add_sat<size_t>(length, 1))) return false;
     out_[length] = '\0';
-    if (on_heap() && length + 1 < capacity_) {
+    // Not null now: a heap block is whatever is not the caller's buffer.
+    if (out_ != caller_ && length + 1 < capacity_) {
       const portkit::errno_saver keep; // a failed shrink is no failure of the call
       if (char *shrunk = static_cast<char *>(realloc(out_, length + 1))) {
         out_ = shrunk;
@@ -660,6 +661,12 @@ struct reference_taker {
 };
 using taker = std::conditional_t<std::is_array_v<va_list>, pointer_taker, reference_taker>;
 
+// The next argument in the kind S has, for both passes; false, reading
+// nothing, for no kind. One copy of the fetcher's switch.
+__attribute__((noinline)) bool fetch_one(printf_arg_slot &s, taker &take) {
+  return fetch::one(s, take);
+}
+
 class engine {
 public:
   engine(char *out_buf, size_t size) : conv_(out_buf, size) {
@@ -687,7 +694,7 @@ private:
   printf_arg_table args_;
 };
 
-__attribute__((flatten)) int engine::prepare(const char *format, va_list ap) {
+int engine::prepare(const char *format, va_list ap) {
   // On failure the parser has freed its tables and pointed them back at
   // their inline storage.
   if (printf_parse(format, &directives_, &args_) != 0) return errno;
@@ -1011,8 +1018,12 @@ outcome one_pass::run(const char *format) {
     printf_directive dp;
     int kind;
     n_stars_ = 0;
+    // Read through a copy: P itself stays in a register for the bare
+    // directives.
+    const char *q = p;
     const int err =
-        long_form_ ? reader::read_long(p, dp, kind, *this) : reader::read(p, dp, kind, *this);
+        long_form_ ? reader::read_long(q, dp, kind, *this) : reader::read(q, dp, kind, *this);
+    p = q;
     long_form_ = false;
     if (err != 0) return outcome::restart;
     if (dp.conversion_char == '%') {
@@ -1020,7 +1031,7 @@ outcome one_pass::run(const char *format) {
       continue;
     }
     printf_arg_slot &s = slots_[kValueSlot];
-    fetch::one(s, take_); // the reader gave a kind
+    fetch_one(s, take_); // the reader gave a kind
     if (dp.conversion_char == 'n') {
       if (!count(dp, p)) return outcome::restart;
       continue;
