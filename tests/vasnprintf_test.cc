@@ -674,6 +674,12 @@ TEST(VasnprintfVsGlibc, DoublesUnderACommaRadix) {
   const printf_test::result r = format(fmt, 1.5, 1234.5, 0.25, 3.0, 7, "x");
   const long calls = g_snprintf_calls;
   const std::optional<std::string> want = glibc(fmt, 1.5, 1234.5, 0.25, 3.0, 7, "x");
+  // The radix and the grouping are read when first needed, in either order.
+  const char *const grouping_first = "%'d|%'.1f|%.2f", *const radix_first = "%.2f|%'d|%'.1f";
+  EXPECT_EQ(format(grouping_first, 1234567, 12345.25, 0.5).text,
+            glibc(grouping_first, 1234567, 12345.25, 0.5));
+  EXPECT_EQ(format(radix_first, 0.5, 1234567, 12345.25).text,
+            glibc(radix_first, 0.5, 1234567, 12345.25));
   setlocale(LC_NUMERIC, "C");
   unsetenv("LOCPATH");
   EXPECT_EQ(r.text, want);
