@@ -854,14 +854,12 @@ native::options bare_options(const bare_spec &b) {
 // printf_route::by_conversion routes it (checked below), and keeps the
 // value in its slot for the general path.
 bool one_pass::bare(const char *&p, outcome &o) {
-  // A position sends the format to the full pass, before the rest of the
-  // directive is read.
-  if (reader::position_length(p + 1) != 0) {
+  bare_spec b;
+  const char *q = reader::read_short<true>(p, b);
+  if (b.position != 0) { // the full pass takes the format, read no further
     o = outcome::restart;
     return true;
   }
-  bare_spec b;
-  const char *q = reader::read_short(p, b);
   if (b.width > kLongestField) return false; // the general path fails it
   printf_arg_slot &s = slots_[kValueSlot];
   const bool plain = b.precision_start == nullptr && !b.grouped;

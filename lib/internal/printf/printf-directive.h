@@ -151,7 +151,10 @@ struct short_form {
 
 // Reads the short form of the directive at P (its '%') into F; returns
 // where its conversion character is (which F.kind() says is none when the
-// directive has more than the short form).
+// directive has more than the short form). With kStopAtPosition, a
+// directive with a position is read no further than it (F.position set),
+// for a caller that takes none.
+template <bool kStopAtPosition = false>
 inline const char *read_short(const char *p, short_form &f) {
   const char *q = p + 1;
   if (*q >= '1' && *q <= '9') { // a position, or a width after no flags
@@ -159,6 +162,7 @@ inline const char *read_short(const char *p, short_form &f) {
     const size_t n = printf_number::read(q);
     if (*q == '$') {
       f.position = n;
+      if constexpr (kStopAtPosition) return q;
       ++q;
     } else {
       f.width_start = digits;
