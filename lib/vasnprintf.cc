@@ -783,10 +783,10 @@ public:
 private:
   static constexpr size_t kValueSlot = 2; // after a width and a precision
   bool bare(const char *&p, outcome &o);
-  outcome bare_double(const bare_spec &b);
-  outcome bare_wide_string(const bare_spec &b);
-  outcome bare_wide_character(const bare_spec &b);
-  outcome bare_grown(const bare_spec &b);
+  outcome bare_double(bare_spec b);
+  outcome bare_wide_string(bare_spec b);
+  outcome bare_wide_character(bare_spec b);
+  outcome bare_grown(bare_spec b);
   bool count(const printf_directive &dp, const char *rest);
   bool rest_stays(const char *rest);
   outcome fail(int err) {
@@ -949,7 +949,7 @@ bool one_pass::bare(const char *&p, outcome &o) {
 
 // A double of a bare directive, whose converter takes it (the route of
 // every double in these conversions), with the width the short form read.
-outcome one_pass::bare_double(const bare_spec &b) {
+outcome one_pass::bare_double(bare_spec b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_DOUBLE>(s, take_);
   static_assert(portkit::printf_route::by_conversion('f', SLOT_DOUBLE) == route::floating &&
@@ -965,14 +965,14 @@ outcome one_pass::bare_double(const bare_spec &b) {
   return outcome::done;
 }
 
-__attribute__((noinline)) outcome one_pass::bare_wide_string(const bare_spec &b) {
+__attribute__((noinline)) outcome one_pass::bare_wide_string(bare_spec b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_WIDE_STRING>(s, take_);
   const int err = conv_.wide_string(bare_options(b), s.a.a_wide_string);
   return err != 0 ? fail(err) : outcome::done;
 }
 
-__attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec &b) {
+__attribute__((noinline)) outcome one_pass::bare_wide_character(bare_spec b) {
   printf_arg_slot &s = slots_[kValueSlot];
   fetch::fetch<SLOT_WIDE_CHAR>(s, take_);
   const int err = conv_.wide_character(bare_options(b), s.a.a_wide_char);
@@ -981,7 +981,7 @@ __attribute__((noinline)) outcome one_pass::bare_wide_character(const bare_spec 
 
 // A bare integer, string or character that did not fit the output as it
 // is: the general path grows it.
-__attribute__((noinline)) outcome one_pass::bare_grown(const bare_spec &b) {
+__attribute__((noinline)) outcome one_pass::bare_grown(bare_spec b) {
   const printf_arg_slot &s = slots_[kValueSlot];
   const printf_directive dp = b.directive(nullptr, nullptr);
   const route r = portkit::printf_route::by_conversion(b.conversion, s.kind);
