@@ -674,9 +674,9 @@ public:
     args_.slots = args_.inline_slots;
   }
   ~engine() {
-    const portkit::errno_saver keep; // the caller sees the errno of the failing step
-    if (directives_.items != directives_.inline_items) free(directives_.items);
-    if (args_.slots != args_.inline_slots) free(args_.slots);
+    // Most formats fit the inline tables: nothing to free.
+    if (directives_.items != directives_.inline_items || args_.slots != args_.inline_slots)
+      release();
   }
   engine(const engine &) = delete;
   engine &operator=(const engine &) = delete;
@@ -684,6 +684,11 @@ public:
   char *run(const char *format, va_list ap, size_t *out_len);
 
 private:
+  __attribute__((noinline, cold)) void release() {
+    const portkit::errno_saver keep; // the caller sees the errno of the failing step
+    if (directives_.items != directives_.inline_items) free(directives_.items);
+    if (args_.slots != args_.inline_slots) free(args_.slots);
+  }
   // Each returns 0, or the errno of the failure.
   int prepare(const char *format, va_list ap);
   int produce(const printf_directive &dp);
