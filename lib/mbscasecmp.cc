@@ -171,40 +171,29 @@ PORTKIT_HOT_THREAD_VARIABLE cache::cache<byte_facts> bytes;
 
 inline const void *wide_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
 
-// wide_key() costs a call into the C library, most of a short comparison.
-// Its answer can change only by a setlocale in any thread, which adds to
-// the C library's count of locale changes, or by a uselocale in this one,
-// which changes the thread's tolower table. So each thread keeps the last
-// answer with the count and the table it was had with, and asks again only
-// when either differs. The count is read before the key, so that a
-// setlocale between the two shows at the next call (a call racing a
-// setlocale may answer as the old locale, as everywhere here).
-struct key_memo {
+// wide_key() costs a call into the C library, most of a short comparison,
+// and finding the facts kept under it two more lookups. The key can change
+// only by a setlocale in any thread, which adds to the C library's count of
+// locale changes, or by a uselocale in this one, which changes the thread's
+// tolower table; the byte facts are kept under that table. So each thread
+// keeps the facts it last found, with the count and the table it found them
+// with, and looks again only when either differs. The count is read before
+// the key, so that a setlocale between the two shows at the next call (a
+// call racing a setlocale may answer as the old locale, as everywhere
+// here). Nothing is kept when the facts could not be: the memo's table is
+// then one no thread has, and every call looks afresh.
+constexpr int32_t kNoTable[1] = {0};
+constexpr const int32_t *kNoSlot = nullptr;
+
+struct facts_memo {
+  const int32_t *const *slot = &kNoSlot; // where the thread's tolower table is
+  const int32_t *table = kNoTable;       // the table the facts were found with
   int changes = 0;
-  const int32_t *table = nullptr; // null until the first answer
-  const void *key = nullptr;
+  const wide_facts *wide = nullptr;
+  const byte_facts *single = nullptr; // null in a multibyte locale
 };
 
-PORTKIT_HOT_THREAD_VARIABLE key_memo memo;
-
-[[gnu::noinline]] const void *asked_key(int changes) {
-  const int32_t *table = *cache::slots().lower;
-  const void *key = wide_key();
-  memo = {changes, table, key};
-  return key;
-}
-
-// The memo's key when it still holds, with in *TABLE the thread's tolower
-// table; null when the key is to be asked for, with in *CHANGES the count
-// to ask with.
-inline const void *remembered_key(int *changes, const int32_t **table) {
-  *changes = cache::locale_changes_acquire();
-  const int32_t *const *slot = cache::slots_found().lower;
-  if (slot == nullptr || *slot != memo.table || *changes != memo.changes) [[unlikely]]
-    return nullptr;
-  *table = memo.table;
-  return memo.key;
-}
+PORTKIT_HOT_THREAD_VARIABLE facts_memo memo;
 
 void learn_wide(wide_facts &f) {
   f.single_byte = MB_CUR_MAX == 1;
@@ -245,6 +234,14 @@ template <size_t Width> inline bool room(const unsigned char *p) {
   return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - Width;
 }
 
+// Whether WIDTH bytes from P1 and WIDTH from P2 lie in their pages: the
+// last byte's address differs from the first's in the bit of the page
+// size exactly when the two lie in different pages.
+template <size_t Width> inline bool room_both(const unsigned char *p1, const unsigned char *p2) {
+  const auto a = reinterpret_cast<uintptr_t>(p1), b = reinterpret_cast<uintptr_t>(p2);
+  return (((a + (Width - 1)) ^ a) | ((b + (Width - 1)) ^ b)) < 4096;
+}
+
 // Bit i is set where the scan must stop and look at position i: the bytes
 // differ other than by the case of an ASCII letter, or the first is NUL (so
 // a position both agree on is never a terminator), or, with HIGH, either
@@ -275,6 +272,44 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   __m256i stop = _mm256_cmpeq_epi8(a, _mm256_setzero_si256());
   if (high) stop = _mm256_or_si256(stop, _mm256_or_si256(a, b));
   return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(stop, same)));
+}
+
+// stops32 for the entry, with its constants read from memory rather than
+// built in registers: the entry runs it once, where building them would
+// cost more than the test itself. The test: the difference of the two
+// bytes with the case bit cleared where the first is an ASCII letter,
+// which is zero exactly where they fold alike by ASCII case.
+struct alignas(32) entry_constants {
+  unsigned char case_bit[32], shift[32], limit[32];
+};
+constexpr entry_constants kEntry = [] {
+  entry_constants k{};
+  for (int i = 0; i < 32; ++i) {
+    k.case_bit[i] = 0x20;
+    k.shift[i] = 0x80 - 'a';
+    k.limit[i] = static_cast<unsigned char>(-128 + 26);
+  }
+  return k;
+}();
+
+[[gnu::no_sanitize_address,
+  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
+entry_stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
+  const entry_constants *k = &kEntry;
+  __asm__("" : "+r"(k)); // read, not rebuilt
+  const auto *v = reinterpret_cast<const __m256i *>(k);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i letter = _mm256_cmpgt_epi8(
+      _mm256_load_si256(v + 2),
+      _mm256_add_epi8(_mm256_or_si256(a, _mm256_load_si256(v)), _mm256_load_si256(v + 1)));
+  const __m256i residue =
+      _mm256_andnot_si256(_mm256_and_si256(letter, _mm256_load_si256(v)), _mm256_xor_si256(a, b));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i stop = _mm256_cmpeq_epi8(a, zero);
+  if (high) stop = _mm256_or_si256(stop, _mm256_or_si256(a, b));
+  return ~static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_andnot_si256(stop, _mm256_cmpeq_epi8(residue, zero))));
 }
 #endif
 
@@ -483,12 +518,6 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
   return wide_rest<8, stops8>(f, p1, p2);
 }
 
-// Whether REST is one of the portable loops, whose entry is the portable
-// one too.
-template <auto Rest> constexpr bool portable_rest = false;
-template <> constexpr bool portable_rest<single_byte_words> = true;
-template <> constexpr bool portable_rest<wide_words> = true;
-
 // ---- The entry ----
 
 // The first bytes one at a time by FOLD, where most comparisons of short
@@ -498,35 +527,41 @@ template <> constexpr bool portable_rest<wide_words> = true;
 // (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
 // decoded is met, which REST sees to.
 //
-// On x86 the first thirty-two bytes are two vectors instead, where the
-// facts allow vectors and the page has room: their first stop is the byte
-// the loop would have stopped at, and is settled the same way. Two strings
-// that end together there are equal without a call.
-template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *)>
+// With vectors of WIDTH bytes (16 or 32, on x86) the first two vectors
+// instead, where the facts allow vectors and the page has room: their first
+// stop is the byte the loop would have stopped at, and is settled the same
+// way. Two strings that end together there are equal without a call.
+constexpr size_t kEntryBytes = 64;
+
+template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *),
+          size_t Width>
 [[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
   constexpr int kFirst = 4;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
 #if PORTKIT_X86_VECTORS
-  if constexpr (!portable_rest<Rest>) {
+  if constexpr (Width == 16 || Width == 32) {
     // Most comparisons of unrelated words end at the first byte.
     const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
-    if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
-    if (f.vectors && room<32>(p1) && room<32>(p2)) {
+    if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
+    if (f.vectors && room_both<kEntryBytes>(p1, p2)) {
       // Multibyte locales stop at every byte to be decoded, as their walk does.
       constexpr bool high = std::is_same_v<Facts, wide_facts>;
-      unsigned m = stops16(p1, p2, high);
-      if (m == 0) {
-        p1 += 16;
-        p2 += 16;
-        m = stops16(p1, p2, high);
-        if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+      constexpr stops_fn stops = Width == 16 ? stops16 : entry_stops32;
+      unsigned m = stops(p1, p2, high);
+      for (size_t k = 1; m == 0; ++k) {
+        p1 += Width;
+        p2 += Width;
+        if (k == kEntryBytes / Width) return Rest(f, p1, p2);
+        m = stops(p1, p2, high);
       }
+      // Strings that end together, the commonest stop, are equal (in
+      // both kinds of table): no byte needs folding.
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      if ((p1[i] | p2[i]) == 0) return 0;
       const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
       if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
       if (c1 >= 0 && c2 >= 0) return c1 - c2;
-      if (p1[i] == '\0' && p2[i] == '\0') return 0;
       return Rest(f, p1 + i, p2 + i);
     }
   }
@@ -544,55 +579,56 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
 using single_rest_fn = int (*)(const byte_facts &, const unsigned char *, const unsigned char *);
 using wide_rest_fn = int (*)(const wide_facts &, const unsigned char *, const unsigned char *);
 
-template <single_rest_fn SingleRest>
-[[gnu::noinline]] int learn_bytes_and_compare(const int32_t *key, const char *s1, const char *s2) {
-  const byte_facts *b = learn_bytes(key);
-  if (b == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
-  return first_bytes<byte_facts, SingleRest>(*b, s1, s2);
-}
-
-// LOWER is the thread's tolower table, the key of its byte facts.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::always_inline]] inline int with_facts(const wide_facts &w, const int32_t *lower,
-                                             const char *s1, const char *s2) {
-  if (!w.single_byte) return first_bytes<wide_facts, WideRest>(w, s1, s2);
-  const int32_t *key = lower;
-  if (!bytes.has(key)) [[unlikely]]
-    return learn_bytes_and_compare<SingleRest>(key, s1, s2);
-  return first_bytes<byte_facts, SingleRest>(bytes.facts(), s1, s2);
-}
-
-// The facts of the locale in force are learnt, or the call takes the
-// defining walks, which ask the locale afresh.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::noinline]] int learn_and_compare(const void *key, const char *s1, const char *s2) {
-  const wide_facts *w = wide.learn_global(wide_key, learn_wide);
-  if (w == nullptr || !wide.has(key))
+// The facts of the locale in force, looked up or learnt and kept in the
+// memo; or, when they cannot be had, the defining walks, which ask the
+// locale afresh. CHANGES is the count read at the start of the call.
+template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
+[[gnu::noinline]] int look_up_and_compare(int changes, const char *s1, const char *s2) {
+  memo.table = kNoTable;
+  const cache::table_slots &slots = cache::slots();
+  const int32_t *const table = *slots.lower;
+  const void *const key = wide_key();
+  if (!wide.has(key)) wide.learn_global(wide_key, learn_wide);
+  if (!wide.has(key))
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);
-  return with_facts<SingleRest, WideRest>(*w, *cache::slots().lower, s1, s2);
-}
-
-// A call whose key the memo does not hold: asked for, then as compare.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::noinline]] int ask_and_compare(int changes, const char *s1, const char *s2) {
-  const void *key = asked_key(changes);
-  if (!wide.has(key)) return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
-  return with_facts<SingleRest, WideRest>(wide.facts(), *cache::slots().lower, s1, s2);
+  const wide_facts &w = wide.facts();
+  const byte_facts *b = nullptr;
+  if (w.single_byte) {
+    b = bytes.has(table) ? &bytes.facts() : learn_bytes(table);
+    if (b == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
+  }
+  memo = {slots.lower, table, changes, &w, b};
+  if (b != nullptr) return first_bytes<byte_facts, SingleRest, Width>(*b, s1, s2);
+  return first_bytes<wide_facts, WideRest, Width>(w, s1, s2);
 }
 
 // Every call that is not a plain one is out of line and reached by a jump,
 // so that the plain one saves no registers.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
 [[gnu::always_inline]] inline int compare(const char *s1, const char *s2) {
-  int changes;
-  const int32_t *lower;
-  const void *key = remembered_key(&changes, &lower);
-  if (key == nullptr) [[unlikely]]
-    return ask_and_compare<SingleRest, WideRest>(changes, s1, s2);
-  if (!wide.has(key)) [[unlikely]]
-    return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
-  return with_facts<SingleRest, WideRest>(wide.facts(), lower, s1, s2);
+  const int changes = cache::locale_changes_acquire();
+  if (*memo.slot != memo.table || changes != memo.changes) [[unlikely]]
+    return look_up_and_compare<SingleRest, WideRest, Width>(changes, s1, s2);
+  if (memo.single != nullptr)
+    return first_bytes<byte_facts, SingleRest, Width>(*memo.single, s1, s2);
+  return first_bytes<wide_facts, WideRest, Width>(*memo.wide, s1, s2);
+}
+
+// The entries: each is mbscasecmp but for the test of one pointer passed
+// twice.
+#if PORTKIT_X86_VECTORS
+[[gnu::noinline]] int entry_sse2(const char *s1, const char *s2) {
+  return compare<single_byte_sse2, wide_sse2, 16>(s1, s2);
+}
+
+[[gnu::noinline]] __attribute__((target("avx2"))) int entry_avx2(const char *s1, const char *s2) {
+  return compare<single_byte_avx2, wide_avx2, 32>(s1, s2);
+}
+#endif
+
+[[gnu::noinline]] int entry_words(const char *s1, const char *s2) {
+  return compare<single_byte_words, wide_words, 8>(s1, s2);
 }
 
 } // namespace
@@ -600,26 +636,18 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 namespace portkit::mbscasecmp_impl {
 
 #if PORTKIT_X86_VECTORS
-int fast_sse2(const char *s1, const char *s2) {
-  return compare<single_byte_sse2, wide_sse2>(s1, s2);
-}
-
-int fast_avx2(const char *s1, const char *s2) {
-  return compare<single_byte_avx2, wide_avx2>(s1, s2);
-}
+int fast_sse2(const char *s1, const char *s2) { return entry_sse2(s1, s2); }
+int fast_avx2(const char *s1, const char *s2) { return entry_avx2(s1, s2); }
 #endif
-
-int fast_words(const char *s1, const char *s2) {
-  return compare<single_byte_words, wide_words>(s1, s2);
-}
+int fast_words(const char *s1, const char *s2) { return entry_words(s1, s2); }
 
 } // namespace portkit::mbscasecmp_impl
 
 int mbscasecmp(const char *s1, const char *s2) {
   if (s1 == s2) return 0;
 #if PORTKIT_X86_VECTORS
-  return compare<single_byte_either, wide_either>(s1, s2);
+  return compare<single_byte_either, wide_either, 16>(s1, s2);
 #else
-  return compare<single_byte_words, wide_words>(s1, s2);
+  return entry_words(s1, s2);
 #endif
 }
