@@ -274,43 +274,6 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(stop, same)));
 }
 
-// stops32 for the entry, with its constants read from memory rather than
-// built in registers: the entry runs it once, where building them would
-// cost more than the test itself. The test: the difference of the two
-// bytes with the case bit cleared where the first is an ASCII letter,
-// which is zero exactly where they fold alike by ASCII case.
-struct alignas(32) entry_constants {
-  unsigned char case_bit[32], shift[32], limit[32];
-};
-constexpr entry_constants kEntry = [] {
-  entry_constants k{};
-  for (int i = 0; i < 32; ++i) {
-    k.case_bit[i] = 0x20;
-    k.shift[i] = 0x80 - 'a';
-    k.limit[i] = static_cast<unsigned char>(-128 + 26);
-  }
-  return k;
-}();
-
-[[gnu::no_sanitize_address,
-  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
-entry_stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
-  const entry_constants *k = &kEntry;
-  __asm__("" : "+r"(k)); // read, not rebuilt
-  const auto *v = reinterpret_cast<const __m256i *>(k);
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i letter = _mm256_cmpgt_epi8(
-      _mm256_load_si256(v + 2),
-      _mm256_add_epi8(_mm256_or_si256(a, _mm256_load_si256(v)), _mm256_load_si256(v + 1)));
-  const __m256i residue =
-      _mm256_andnot_si256(_mm256_and_si256(letter, _mm256_load_si256(v)), _mm256_xor_si256(a, b));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i stop = _mm256_cmpeq_epi8(a, zero);
-  if (high) stop = _mm256_or_si256(stop, _mm256_or_si256(a, b));
-  return ~static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_andnot_si256(stop, _mm256_cmpeq_epi8(residue, zero))));
-}
 #endif
 
 // The same stops over 8 bytes, a byte at a time: the portable path, which
@@ -527,10 +490,11 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
 // (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
 // decoded is met, which REST sees to.
 //
-// With vectors of WIDTH bytes (16 or 32, on x86) the first two vectors
-// instead, where the facts allow vectors and the page has room: their first
-// stop is the byte the loop would have stopped at, and is settled the same
-// way. Two strings that end together there are equal without a call.
+// On x86 (WIDTH 16) the first 64 bytes are four vectors instead, where
+// the facts allow vectors and both pages have room: their first stop is the
+// byte the loop would have stopped at, and is settled the same way. Two
+// strings that end together there are equal without a call. (WIDTH 8 is
+// the portable entry, which x86-64 runs in the tests.)
 constexpr size_t kEntryBytes = 64;
 
 template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *),
@@ -540,20 +504,19 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
 #if PORTKIT_X86_VECTORS
-  if constexpr (Width == 16 || Width == 32) {
+  if constexpr (Width == 16) {
     // Most comparisons of unrelated words end at the first byte.
     const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
     if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
     if (f.vectors && room_both<kEntryBytes>(p1, p2)) {
       // Multibyte locales stop at every byte to be decoded, as their walk does.
       constexpr bool high = std::is_same_v<Facts, wide_facts>;
-      constexpr stops_fn stops = Width == 16 ? stops16 : entry_stops32;
-      unsigned m = stops(p1, p2, high);
+      unsigned m = stops16(p1, p2, high);
       for (size_t k = 1; m == 0; ++k) {
         p1 += Width;
         p2 += Width;
         if (k == kEntryBytes / Width) return Rest(f, p1, p2);
-        m = stops(p1, p2, high);
+        m = stops16(p1, p2, high);
       }
       // Strings that end together, the commonest stop, are equal (in
       // both kinds of table): no byte needs folding.
@@ -616,14 +579,15 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
 }
 
 // The entries: each is mbscasecmp but for the test of one pointer passed
-// twice.
+// twice. On x86 the first bytes are 16-byte vectors in each, and the loops
+// after them are the processor's widest.
 #if PORTKIT_X86_VECTORS
 [[gnu::noinline]] int entry_sse2(const char *s1, const char *s2) {
   return compare<single_byte_sse2, wide_sse2, 16>(s1, s2);
 }
 
-[[gnu::noinline]] __attribute__((target("avx2"))) int entry_avx2(const char *s1, const char *s2) {
-  return compare<single_byte_avx2, wide_avx2, 32>(s1, s2);
+[[gnu::noinline]] int entry_avx2(const char *s1, const char *s2) {
+  return compare<single_byte_avx2, wide_avx2, 16>(s1, s2);
 }
 #endif
 
