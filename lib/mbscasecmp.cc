@@ -139,14 +139,21 @@ namespace cache = portkit::locale_cache;
 // Multibyte locales, and whether the locale is one: the global locale's
 // character-type data, keyed by its tolower table, as MB_CUR_MAX, towlower
 // and the iterators read it.
-struct wide_facts {
+//
+// What the entry reads of either kind, at the same place in both.
+struct scan_facts {
+  bool vectors = false;   // see each kind
+  bool multibyte = false; // these are wide_facts, else byte_facts
+  int32_t fold[256] = {}; // see each kind
+};
+
+struct wide_facts : scan_facts {
+  // VECTORS: UTF-8, and towlower maps A-Z to a-z and keeps other ASCII.
+  // FOLD: towlower of a byte that is a character of its own, the same in
+  // every state (every byte below 128 in UTF-8, elsewhere the basic
+  // characters); -1 for NUL and the bytes that must be decoded.
   bool single_byte = false; // MB_CUR_MAX is 1: see byte_facts
-  bool vectors = false;     // UTF-8, and towlower maps A-Z to a-z and keeps other ASCII
   wint_t lower[128] = {};   // towlower of each byte below 128
-  // towlower of a byte that is a character of its own, the same in every
-  // state (every byte below 128 in UTF-8, elsewhere the basic characters);
-  // -1 for NUL and the bytes that must be decoded.
-  int32_t fold[256] = {};
   // UTF-8: then LOWER2 holds towlower of every character of two bytes
   // (U+0080 to U+07FF, the letters of the Latin, Greek, Cyrillic, Hebrew
   // and Arabic alphabets), so that text in them compares without decoding
@@ -159,11 +166,10 @@ struct wide_facts {
 // Single-byte locales: the thread's class and tolower tables as tolower
 // reads them, keyed by the tolower table (the two are set together, from
 // one locale's data).
-struct byte_facts {
-  // Each ASCII letter's two cases fold alike, and no byte but NUL folds to
-  // NUL: then bytes equal or differing only in a letter's case fold alike.
-  bool vectors = false;
-  int32_t fold[256] = {}; // each byte as the walk folds it
+struct byte_facts : scan_facts {
+  // VECTORS: each ASCII letter's two cases fold alike, and no byte but NUL
+  // folds to NUL: then bytes equal or differing only in a letter's case
+  // fold alike. FOLD: each byte as the walk folds it.
 };
 
 PORTKIT_HOT_THREAD_VARIABLE cache::cache<wide_facts> wide;
@@ -189,14 +195,14 @@ struct facts_memo {
   const int32_t *const *slot = &kNoSlot; // where the thread's tolower table is
   const int32_t *table = kNoTable;       // the table the facts were found with
   int changes = 0;
-  const wide_facts *wide = nullptr;
-  const byte_facts *single = nullptr; // null in a multibyte locale
+  const scan_facts *facts = nullptr; // the wide facts, or in a single-byte locale the byte facts
 };
 
 PORTKIT_HOT_THREAD_VARIABLE facts_memo memo;
 
 void learn_wide(wide_facts &f) {
   f.single_byte = MB_CUR_MAX == 1;
+  f.multibyte = !f.single_byte;
   bool plain = true;
   for (wint_t c = 0; c < 128; ++c) {
     f.lower[c] = towlower(c);
@@ -483,23 +489,55 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
 
 // ---- The entry ----
 
+using single_rest_fn = int (*)(const byte_facts &, const unsigned char *, const unsigned char *);
+using wide_rest_fn = int (*)(const wide_facts &, const unsigned char *, const unsigned char *);
+
+// The loop of F's kind from P1 and P2.
+template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+[[gnu::always_inline]] inline int rest(const scan_facts &f, const unsigned char *p1,
+                                       const unsigned char *p2) {
+  if (f.multibyte) return WideRest(static_cast<const wide_facts &>(f), p1, p2);
+  return SingleRest(static_cast<const byte_facts &>(f), p1, p2);
+}
+
+#if PORTKIT_X86_VECTORS
+// The stops of the entry's vectors: stops16 with every byte above 127
+// stopping, in either kind of locale (a single-byte one settles such a
+// byte by its table, as any other). A position goes on where the bytes
+// fold alike by ASCII case and the first is from 1 to 127, taken as a
+// signed byte above 0; the second is then one of those too. Alike is the
+// difference with the case bit cleared where the first byte is a letter
+// being zero.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
+entry_stops16(const unsigned char *p1, const unsigned char *p2) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i letter = portkit::ascii_case::letters(a);
+  const __m128i residue = _mm_andnot_si128(_mm_and_si128(letter, case_bit), _mm_xor_si128(a, b));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i go = _mm_and_si128(_mm_cmpgt_epi8(a, zero), _mm_cmpeq_epi8(residue, zero));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(go)) & 0xffffu;
+}
+#endif
+
 // The first bytes one at a time by FOLD, where most comparisons of short
-// strings end; REST goes on from the first byte that ends the scan without
-// a result, or after them. Where the scan stops on values that are not
-// both positive, a single-byte table (none below 0) has the walk's result
-// (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
-// decoded is met, which REST sees to.
+// strings end; the loop of the facts' kind goes on from the first byte
+// that ends the scan without a result, or after them. Where the scan stops
+// on values that are not both positive, a single-byte table (none below 0)
+// has the walk's result (c1 - c2, also for two NULs); in a multibyte one a
+// NUL or a byte to be decoded is met, which the loop sees to.
 //
 // On x86 (WIDTH 16) the first 64 bytes are four vectors instead, where
 // the facts allow vectors and both pages have room: their first stop is the
-// byte the loop would have stopped at, and is settled the same way. Two
-// strings that end together there are equal without a call. (WIDTH 8 is
-// the portable entry, which x86-64 runs in the tests.)
+// byte the loop would have stopped at, or one before it where both bytes
+// are alike and above 127, and is settled the same way. Two strings that
+// end together there are equal without a call. (WIDTH 8 is the portable
+// entry, which x86-64 runs in the tests.)
 constexpr size_t kEntryBytes = 64;
 
-template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *),
-          size_t Width>
-[[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
+template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
+[[gnu::always_inline]] inline int first_bytes(const scan_facts &f, const char *s1, const char *s2) {
   constexpr int kFirst = 4;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
@@ -509,23 +547,21 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
     const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
     if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
     if (f.vectors && room_both<kEntryBytes>(p1, p2)) {
-      // Multibyte locales stop at every byte to be decoded, as their walk does.
-      constexpr bool high = std::is_same_v<Facts, wide_facts>;
-      unsigned m = stops16(p1, p2, high);
+      unsigned m = entry_stops16(p1, p2);
       for (size_t k = 1; m == 0; ++k) {
         p1 += Width;
         p2 += Width;
-        if (k == kEntryBytes / Width) return Rest(f, p1, p2);
-        m = stops16(p1, p2, high);
+        if (k == kEntryBytes / Width) return rest<SingleRest, WideRest>(f, p1, p2);
+        m = entry_stops16(p1, p2);
       }
       // Strings that end together, the commonest stop, are equal (in
       // both kinds of table): no byte needs folding.
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
       if ((p1[i] | p2[i]) == 0) return 0;
       const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
-      if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
+      if (c1 == c2 && c1 > 0) return rest<SingleRest, WideRest>(f, p1 + i + 1, p2 + i + 1);
       if (c1 >= 0 && c2 >= 0) return c1 - c2;
-      return Rest(f, p1 + i, p2 + i);
+      return rest<SingleRest, WideRest>(f, p1 + i, p2 + i);
     }
   }
 #endif
@@ -533,14 +569,11 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
     const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
     if (c1 != c2 || c1 <= 0) {
       if (c1 >= 0 && c2 >= 0) return c1 - c2;
-      return Rest(f, p1 + i, p2 + i);
+      return rest<SingleRest, WideRest>(f, p1 + i, p2 + i);
     }
   }
-  return Rest(f, p1 + kFirst, p2 + kFirst);
+  return rest<SingleRest, WideRest>(f, p1 + kFirst, p2 + kFirst);
 }
-
-using single_rest_fn = int (*)(const byte_facts &, const unsigned char *, const unsigned char *);
-using wide_rest_fn = int (*)(const wide_facts &, const unsigned char *, const unsigned char *);
 
 // The facts of the locale in force, looked up or learnt and kept in the
 // memo; or, when they cannot be had, the defining walks, which ask the
@@ -555,15 +588,13 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
   if (!wide.has(key))
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);
-  const wide_facts &w = wide.facts();
-  const byte_facts *b = nullptr;
-  if (w.single_byte) {
-    b = bytes.has(table) ? &bytes.facts() : learn_bytes(table);
-    if (b == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
+  const scan_facts *facts = &wide.facts();
+  if (wide.facts().single_byte) {
+    facts = bytes.has(table) ? &bytes.facts() : learn_bytes(table);
+    if (facts == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
   }
-  memo = {slots.lower, table, changes, &w, b};
-  if (b != nullptr) return first_bytes<byte_facts, SingleRest, Width>(*b, s1, s2);
-  return first_bytes<wide_facts, WideRest, Width>(w, s1, s2);
+  memo = {slots.lower, table, changes, facts};
+  return first_bytes<SingleRest, WideRest, Width>(*facts, s1, s2);
 }
 
 // Every call that is not a plain one is out of line and reached by a jump,
@@ -573,9 +604,7 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
   const int changes = cache::locale_changes_acquire();
   if (*memo.slot != memo.table || changes != memo.changes) [[unlikely]]
     return look_up_and_compare<SingleRest, WideRest, Width>(changes, s1, s2);
-  if (memo.single != nullptr)
-    return first_bytes<byte_facts, SingleRest, Width>(*memo.single, s1, s2);
-  return first_bytes<wide_facts, WideRest, Width>(*memo.wide, s1, s2);
+  return first_bytes<SingleRest, WideRest, Width>(*memo.facts, s1, s2);
 }
 
 // The entries: each is mbscasecmp but for the test of one pointer passed
