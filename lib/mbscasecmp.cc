@@ -471,12 +471,6 @@ single_byte_avx2(const byte_facts &f, const unsigned char *p1, const unsigned ch
 wide_avx2(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
   return wide_rest<32, stops32>(f, p1, p2);
 }
-int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2() ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
-}
-int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2() ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
-}
 #endif
 [[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
                                         const unsigned char *p2) {
@@ -519,6 +513,41 @@ entry_stops16(const unsigned char *p1, const unsigned char *p2) {
   const __m128i go = _mm_and_si128(_mm_cmpgt_epi8(a, zero), _mm_cmpeq_epi8(residue, zero));
   return ~static_cast<unsigned>(_mm_movemask_epi8(go)) & 0xffffu;
 }
+
+// entry_stops16 over 32 bytes, with its constants read from memory: built
+// in registers, as the compiler builds them for AVX2, they would cost more
+// than the test.
+struct alignas(32) entry_constants {
+  unsigned char case_bit[32], shift[32], limit[32];
+};
+constexpr entry_constants kEntry = [] {
+  entry_constants k{};
+  for (int i = 0; i < 32; ++i) {
+    k.case_bit[i] = 0x20;
+    k.shift[i] = 0x80 - 'a';
+    k.limit[i] = static_cast<unsigned char>(-128 + 26);
+  }
+  return k;
+}();
+
+[[gnu::no_sanitize_address,
+  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
+entry_stops32(const unsigned char *p1, const unsigned char *p2) {
+  const entry_constants *k = &kEntry;
+  __asm__("" : "+r"(k)); // read, not rebuilt
+  const auto *v = reinterpret_cast<const __m256i *>(k);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i case_bit = _mm256_load_si256(v);
+  const __m256i letter =
+      _mm256_cmpgt_epi8(_mm256_load_si256(v + 2),
+                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(v + 1)));
+  const __m256i residue =
+      _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i go = _mm256_and_si256(_mm256_cmpgt_epi8(a, zero), _mm256_cmpeq_epi8(residue, zero));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(go));
+}
 #endif
 
 // The first bytes one at a time by FOLD, where most comparisons of short
@@ -542,17 +571,18 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
 #if PORTKIT_X86_VECTORS
-  if constexpr (Width == 16) {
+  if constexpr (Width == 16 || Width == 32) {
     // Most comparisons of unrelated words end at the first byte.
     const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
     if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
     if (f.vectors && room_both<kEntryBytes>(p1, p2)) {
-      unsigned m = entry_stops16(p1, p2);
+      constexpr auto stops = Width == 16 ? entry_stops16 : entry_stops32;
+      unsigned m = stops(p1, p2);
       for (size_t k = 1; m == 0; ++k) {
         p1 += Width;
         p2 += Width;
         if (k == kEntryBytes / Width) return rest<SingleRest, WideRest>(f, p1, p2);
-        m = entry_stops16(p1, p2);
+        m = stops(p1, p2);
       }
       // Strings that end together, the commonest stop, are equal (in
       // both kinds of table): no byte needs folding.
@@ -615,8 +645,8 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
   return compare<single_byte_sse2, wide_sse2, 16>(s1, s2);
 }
 
-[[gnu::noinline]] int entry_avx2(const char *s1, const char *s2) {
-  return compare<single_byte_avx2, wide_avx2, 16>(s1, s2);
+[[gnu::noinline]] __attribute__((target("avx2"))) int entry_avx2(const char *s1, const char *s2) {
+  return compare<single_byte_avx2, wide_avx2, 32>(s1, s2);
 }
 #endif
 
@@ -636,10 +666,29 @@ int fast_words(const char *s1, const char *s2) { return entry_words(s1, s2); }
 
 } // namespace portkit::mbscasecmp_impl
 
+#if PORTKIT_X86_VECTORS
+namespace {
+
+// The entry the processor runs, chosen at the first call: one jump through
+// a pointer for every later one. Threads that race to choose store the
+// same entry.
+using entry_fn = int (*)(const char *, const char *);
+int choose_entry(const char *s1, const char *s2);
+constinit std::atomic<entry_fn> chosen_entry{choose_entry};
+
+int choose_entry(const char *s1, const char *s2) {
+  const entry_fn entry = portkit::have_avx2() ? entry_avx2 : entry_sse2;
+  chosen_entry.store(entry, std::memory_order_relaxed);
+  return entry(s1, s2);
+}
+
+} // namespace
+#endif
+
 int mbscasecmp(const char *s1, const char *s2) {
   if (s1 == s2) return 0;
 #if PORTKIT_X86_VECTORS
-  return compare<single_byte_either, wide_either, 16>(s1, s2);
+  return chosen_entry.load(std::memory_order_relaxed)(s1, s2);
 #else
   return entry_words(s1, s2);
 #endif
