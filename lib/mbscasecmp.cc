@@ -280,6 +280,69 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(stop, same)));
 }
 
+// The stops of the entry's vectors: stops16 with every byte above 127
+// stopping, in either kind of locale (a single-byte one settles such a
+// byte by its table, as any other). A position goes on where the bytes
+// fold alike by ASCII case and the first is from 1 to 127, taken as a
+// signed byte above 0; the second is then one of those too. Alike is the
+// difference with the case bit cleared where the first byte is a letter
+// being zero.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
+entry_stops16(const unsigned char *p1, const unsigned char *p2) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i letter = portkit::ascii_case::letters(a);
+  const __m128i residue = _mm_andnot_si128(_mm_and_si128(letter, case_bit), _mm_xor_si128(a, b));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i go = _mm_and_si128(_mm_cmpgt_epi8(a, zero), _mm_cmpeq_epi8(residue, zero));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(go)) & 0xffffu;
+}
+
+// entry_stops16 over 32 bytes, with its constants read from memory: built
+// in registers, as the compiler builds them for AVX2, they would cost more
+// than the test.
+struct alignas(32) entry_constants {
+  unsigned char case_bit[32], shift[32], limit[32];
+};
+constexpr entry_constants kEntry = [] {
+  entry_constants k{};
+  for (int i = 0; i < 32; ++i) {
+    k.case_bit[i] = 0x20;
+    k.shift[i] = 0x80 - 'a';
+    k.limit[i] = static_cast<unsigned char>(-128 + 26);
+  }
+  return k;
+}();
+
+[[gnu::no_sanitize_address,
+  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
+entry_stops32(const unsigned char *p1, const unsigned char *p2) {
+  const entry_constants *k = &kEntry;
+  __asm__("" : "+r"(k)); // read, not rebuilt
+  const auto *v = reinterpret_cast<const __m256i *>(k);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i case_bit = _mm256_load_si256(v);
+  const __m256i letter =
+      _mm256_cmpgt_epi8(_mm256_load_si256(v + 2),
+                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(v + 1)));
+  const __m256i residue =
+      _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i go = _mm256_and_si256(_mm256_cmpgt_epi8(a, zero), _mm256_cmpeq_epi8(residue, zero));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(go));
+}
+
+// The stops of the multibyte loops, which stop at every byte above 127
+// anyway: the entry's.
+inline unsigned wide_stops16(const unsigned char *p1, const unsigned char *p2, bool) {
+  return entry_stops16(p1, p2);
+}
+__attribute__((target("avx2"))) inline unsigned wide_stops32(const unsigned char *p1,
+                                                             const unsigned char *p2, bool) {
+  return entry_stops32(p1, p2);
+}
 #endif
 
 // The same stops over 8 bytes, a byte at a time: the portable path, which
@@ -465,11 +528,11 @@ single_byte_avx2(const byte_facts &f, const unsigned char *p1, const unsigned ch
 }
 [[gnu::noinline]] int wide_sse2(const wide_facts &f, const unsigned char *p1,
                                 const unsigned char *p2) {
-  return wide_rest<16, stops16>(f, p1, p2);
+  return wide_rest<16, wide_stops16>(f, p1, p2);
 }
 [[gnu::noinline]] __attribute__((target("avx2"))) int
 wide_avx2(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return wide_rest<32, stops32>(f, p1, p2);
+  return wide_rest<32, wide_stops32>(f, p1, p2);
 }
 #endif
 [[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
@@ -493,62 +556,6 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
   if (f.multibyte) return WideRest(static_cast<const wide_facts &>(f), p1, p2);
   return SingleRest(static_cast<const byte_facts &>(f), p1, p2);
 }
-
-#if PORTKIT_X86_VECTORS
-// The stops of the entry's vectors: stops16 with every byte above 127
-// stopping, in either kind of locale (a single-byte one settles such a
-// byte by its table, as any other). A position goes on where the bytes
-// fold alike by ASCII case and the first is from 1 to 127, taken as a
-// signed byte above 0; the second is then one of those too. Alike is the
-// difference with the case bit cleared where the first byte is a letter
-// being zero.
-[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
-entry_stops16(const unsigned char *p1, const unsigned char *p2) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
-  const __m128i case_bit = _mm_set1_epi8(0x20);
-  const __m128i letter = portkit::ascii_case::letters(a);
-  const __m128i residue = _mm_andnot_si128(_mm_and_si128(letter, case_bit), _mm_xor_si128(a, b));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i go = _mm_and_si128(_mm_cmpgt_epi8(a, zero), _mm_cmpeq_epi8(residue, zero));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(go)) & 0xffffu;
-}
-
-// entry_stops16 over 32 bytes, with its constants read from memory: built
-// in registers, as the compiler builds them for AVX2, they would cost more
-// than the test.
-struct alignas(32) entry_constants {
-  unsigned char case_bit[32], shift[32], limit[32];
-};
-constexpr entry_constants kEntry = [] {
-  entry_constants k{};
-  for (int i = 0; i < 32; ++i) {
-    k.case_bit[i] = 0x20;
-    k.shift[i] = 0x80 - 'a';
-    k.limit[i] = static_cast<unsigned char>(-128 + 26);
-  }
-  return k;
-}();
-
-[[gnu::no_sanitize_address,
-  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
-entry_stops32(const unsigned char *p1, const unsigned char *p2) {
-  const entry_constants *k = &kEntry;
-  __asm__("" : "+r"(k)); // read, not rebuilt
-  const auto *v = reinterpret_cast<const __m256i *>(k);
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i case_bit = _mm256_load_si256(v);
-  const __m256i letter =
-      _mm256_cmpgt_epi8(_mm256_load_si256(v + 2),
-                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(v + 1)));
-  const __m256i residue =
-      _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i go = _mm256_and_si256(_mm256_cmpgt_epi8(a, zero), _mm256_cmpeq_epi8(residue, zero));
-  return ~static_cast<unsigned>(_mm256_movemask_epi8(go));
-}
-#endif
 
 // The first bytes one at a time by FOLD, where most comparisons of short
 // strings end; the loop of the facts' kind goes on from the first byte
