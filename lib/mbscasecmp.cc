@@ -644,32 +644,26 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
   return first_bytes<SingleRest, WideRest, Width>(*memo.facts, s1, s2);
 }
 
+} // namespace
+
 // The entries: each is mbscasecmp but for the test of one pointer passed
-// twice. On x86 the first bytes are 16-byte vectors in each, and the loops
-// after them are the processor's widest.
+// twice. On x86 the first bytes are vectors in each, and the loops after
+// them are the processor's widest; the AVX2 entry runs 32-byte vectors.
+namespace portkit::mbscasecmp_impl {
+
 #if PORTKIT_X86_VECTORS
-[[gnu::noinline]] int entry_sse2(const char *s1, const char *s2) {
+[[gnu::noinline]] int fast_sse2(const char *s1, const char *s2) {
   return compare<single_byte_sse2, wide_sse2, 16>(s1, s2);
 }
 
-[[gnu::noinline]] __attribute__((target("avx2"))) int entry_avx2(const char *s1, const char *s2) {
+[[gnu::noinline]] __attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
   return compare<single_byte_avx2, wide_avx2, 32>(s1, s2);
 }
 #endif
 
-[[gnu::noinline]] int entry_words(const char *s1, const char *s2) {
+[[gnu::noinline]] int fast_words(const char *s1, const char *s2) {
   return compare<single_byte_words, wide_words, 8>(s1, s2);
 }
-
-} // namespace
-
-namespace portkit::mbscasecmp_impl {
-
-#if PORTKIT_X86_VECTORS
-int fast_sse2(const char *s1, const char *s2) { return entry_sse2(s1, s2); }
-int fast_avx2(const char *s1, const char *s2) { return entry_avx2(s1, s2); }
-#endif
-int fast_words(const char *s1, const char *s2) { return entry_words(s1, s2); }
 
 } // namespace portkit::mbscasecmp_impl
 
@@ -684,7 +678,8 @@ int choose_entry(const char *s1, const char *s2);
 constinit std::atomic<entry_fn> chosen_entry{choose_entry};
 
 int choose_entry(const char *s1, const char *s2) {
-  const entry_fn entry = portkit::have_avx2() ? entry_avx2 : entry_sse2;
+  const entry_fn entry = portkit::have_avx2() ? portkit::mbscasecmp_impl::fast_avx2
+                                              : portkit::mbscasecmp_impl::fast_sse2;
   chosen_entry.store(entry, std::memory_order_relaxed);
   return entry(s1, s2);
 }
@@ -697,6 +692,6 @@ int mbscasecmp(const char *s1, const char *s2) {
 #if PORTKIT_X86_VECTORS
   return chosen_entry.load(std::memory_order_relaxed)(s1, s2);
 #else
-  return entry_words(s1, s2);
+  return portkit::mbscasecmp_impl::fast_words(s1, s2);
 #endif
 }
