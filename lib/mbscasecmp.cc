@@ -136,17 +136,16 @@ namespace cache = portkit::locale_cache;
 // (where the two strings' values are equal and positive the scan goes on),
 // so that one loop over the first bytes serves both.
 
-// Multibyte locales, and whether the locale is one: the global locale's
-// character-type data, keyed by its tolower table, as MB_CUR_MAX, towlower
-// and the iterators read it.
-//
-// What the entry reads of either kind, at the same place in both.
+// What the entry reads of either kind below, at the same place in both.
 struct scan_facts {
   bool vectors = false;   // see each kind
   bool multibyte = false; // these are wide_facts, else byte_facts
   int32_t fold[256] = {}; // see each kind
 };
 
+// Multibyte locales, and whether the locale is one: the global locale's
+// character-type data, keyed by its tolower table, as MB_CUR_MAX, towlower
+// and the iterators read it.
 struct wide_facts : scan_facts {
   // VECTORS: UTF-8, and towlower maps A-Z to a-z and keeps other ASCII.
   // FOLD: towlower of a byte that is a character of its own, the same in
@@ -564,7 +563,7 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 // has the walk's result (c1 - c2, also for two NULs); in a multibyte one a
 // NUL or a byte to be decoded is met, which the loop sees to.
 //
-// On x86 (WIDTH 16) the first 64 bytes are four vectors instead, where
+// On x86 (WIDTH 16 or 32) the first 64 bytes are vectors instead, where
 // the facts allow vectors and both pages have room: their first stop is the
 // byte the loop would have stopped at, or one before it where both bytes
 // are alike and above 127, and is settled the same way. Two strings that
