@@ -367,7 +367,10 @@ using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool
 template <size_t Width, stops_fn Stops>
 [[gnu::always_inline]] inline void skip_alike(const unsigned char *&p1, const unsigned char *&p2,
                                               bool high) {
-  while (room<Width>(p1) && room<Width>(p2)) {
+  // The bytes from P1 and P2 up to the nearer end of their pages.
+  const size_t left1 = 4096 - (reinterpret_cast<uintptr_t>(p1) & 4095);
+  const size_t left2 = 4096 - (reinterpret_cast<uintptr_t>(p2) & 4095);
+  for (size_t left = left1 < left2 ? left1 : left2; left >= Width; left -= Width) {
     const unsigned m = Stops(p1, p2, high);
     if (m != 0) {
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
@@ -564,7 +567,8 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 // NUL or a byte to be decoded is met, which the loop sees to.
 //
 // On x86 (WIDTH 16 or 32) the first 64 bytes are vectors instead, where
-// the facts allow vectors and both pages have room: their first stop is the
+// the facts allow vectors and both pages have room, and the next 64 where
+// they have room for them too: their first stop is the
 // byte the loop would have stopped at, or one before it where both bytes
 // are alike and above 127, and is settled the same way. Two strings that
 // end together there are equal without a call. (WIDTH 8 is the portable
@@ -583,11 +587,15 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
     if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
     if (f.vectors && room_both<kEntryBytes>(p1, p2)) {
       constexpr auto stops = Width == 16 ? entry_stops16 : entry_stops32;
+      constexpr size_t kVectors = kEntryBytes / Width;
       unsigned m = stops(p1, p2);
       for (size_t k = 1; m == 0; ++k) {
         p1 += Width;
         p2 += Width;
-        if (k == kEntryBytes / Width) return rest<SingleRest, WideRest>(f, p1, p2);
+        if (k == 2 * kVectors) return rest<SingleRest, WideRest>(f, p1, p2);
+        // A second run of vectors where the pages have room for it.
+        if (k == kVectors && !room_both<kEntryBytes>(p1, p2))
+          return rest<SingleRest, WideRest>(f, p1, p2);
         m = stops(p1, p2);
       }
       // Strings that end together, the commonest stop, are equal (in
