@@ -250,13 +250,21 @@ avx2_up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, size_t 
 
 } // namespace
 
+namespace {
+int up_to_four_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
+                       const int32_t *table);
+} // namespace
+
 // Blocks shorter than one vector, and tables that fold some letter's two
-// cases apart, take the byte loop.
+// cases apart, take the byte loop; 33 to 64 bytes the vectors that
+// memcasecmp runs there without AVX2.
 int sse2(const void *vs1, const void *vs2, size_t n) {
   const int32_t *table = toupper_table();
   if (n < 16 || !letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
-  return walk<16, differ16>(static_cast<const unsigned char *>(vs1),
-                            static_cast<const unsigned char *>(vs2), n, table, 0);
+  const auto *p1 = static_cast<const unsigned char *>(vs1);
+  const auto *p2 = static_cast<const unsigned char *>(vs2);
+  if (n > 32 && n <= 64) return up_to_four_vectors(p1, p2, n, table);
+  return walk<16, differ16>(p1, p2, n, table, 0);
 }
 
 __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_t n) {
