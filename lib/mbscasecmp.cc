@@ -370,7 +370,20 @@ template <size_t Width, stops_fn Stops>
   // The bytes from P1 and P2 up to the nearer end of their pages.
   const size_t left1 = 4096 - (reinterpret_cast<uintptr_t>(p1) & 4095);
   const size_t left2 = 4096 - (reinterpret_cast<uintptr_t>(p2) & 4095);
-  for (size_t left = left1 < left2 ? left1 : left2; left >= Width; left -= Width) {
+  size_t left = left1 < left2 ? left1 : left2;
+  // Two vectors a round while both fit, which halves the rounds' own cost.
+  for (; left >= 2 * Width; left -= 2 * Width) {
+    const uint64_t m = Stops(p1, p2, high) | uint64_t{Stops(p1 + Width, p2 + Width, high)} << Width;
+    if (m != 0) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctzll(m));
+      p1 += i;
+      p2 += i;
+      return;
+    }
+    p1 += 2 * Width;
+    p2 += 2 * Width;
+  }
+  for (; left >= Width; left -= Width) {
     const unsigned m = Stops(p1, p2, high);
     if (m != 0) {
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
