@@ -580,8 +580,9 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest>
 // NUL or a byte to be decoded is met, which the loop sees to.
 //
 // On x86 (WIDTH 16 or 32) the first 64 bytes are vectors instead, where
-// the facts allow vectors and both pages have room, and the next 64 where
-// they have room for them too: their first stop is the
+// the facts allow vectors and both pages have room (one vector where they
+// have room for no more), and the next 64 where they have room for them
+// too: their first stop is the
 // byte the loop would have stopped at, or one before it where both bytes
 // are alike and above 127, and is settled the same way. Two strings that
 // end together there are equal without a call. (WIDTH 8 is the portable
@@ -598,14 +599,16 @@ template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
     // Most comparisons of unrelated words end at the first byte.
     const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
     if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
-    if (f.vectors && room_both<kEntryBytes>(p1, p2)) {
+    // Near the end of a page, one vector where it fits.
+    const bool whole = room_both<kEntryBytes>(p1, p2);
+    if (f.vectors && (whole || room_both<Width>(p1, p2))) {
       constexpr auto stops = Width == 16 ? entry_stops16 : entry_stops32;
       constexpr size_t kVectors = kEntryBytes / Width;
       unsigned m = stops(p1, p2);
       for (size_t k = 1; m == 0; ++k) {
         p1 += Width;
         p2 += Width;
-        if (k == 2 * kVectors) return rest<SingleRest, WideRest>(f, p1, p2);
+        if (k == 2 * kVectors || (k == 1 && !whole)) return rest<SingleRest, WideRest>(f, p1, p2);
         // A second run of vectors where the pages have room for it.
         if (k == kVectors && !room_both<kEntryBytes>(p1, p2))
           return rest<SingleRest, WideRest>(f, p1, p2);
