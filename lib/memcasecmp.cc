@@ -226,6 +226,14 @@ __attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const uns
   return walk<32, differ32>(p1, p2, n, table, known);
 }
 
+// The 32-byte walk from KNOWN, out of line: the callers below then keep
+// their few registers and save none.
+[[gnu::noinline]] __attribute__((target("avx2"))) int walk32(const unsigned char *p1,
+                                                             const unsigned char *p2, size_t n,
+                                                             const int32_t *table, size_t known) {
+  return walk<32, differ32>(p1, p2, n, table, known);
+}
+
 // 33 to 64 bytes: the first and the last vector, overlapping unless N is
 // 64. The first is looked at first: arrays that differ mostly do so in it.
 [[gnu::noinline]] __attribute__((target("avx2"))) int
@@ -241,11 +249,11 @@ avx2_up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, size_t 
     const size_t i = static_cast<size_t>(__builtin_ctz(bad));
     const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
     if (u1 != u2) return u1 - u2;
-    return walk<32, differ32>(p1, p2, n, table, i + 1);
+    return walk32(p1, p2, n, table, i + 1);
   }
   const __m256i last = residue32_with(v, p1 + n - 32, p2 + n - 32);
   if (_mm256_testz_si256(last, last)) return 0;
-  return walk<32, differ32>(p1, p2, n, table, 32);
+  return walk32(p1, p2, n, table, 32);
 }
 
 } // namespace
