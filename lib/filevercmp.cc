@@ -35,10 +35,13 @@ constexpr cls classify(unsigned char c) {
 constexpr struct tables {
   int weight[256];
   cls klass[256];
-  constexpr tables() : weight(), klass() {
+  // 1 for a byte that is neither a digit, nor a '.', nor NUL.
+  unsigned char plain[256];
+  constexpr tables() : weight(), klass(), plain() {
     for (int c = 0; c < 256; ++c) {
       weight[c] = ::weight(static_cast<unsigned char>(c));
       klass[c] = classify(static_cast<unsigned char>(c));
+      plain[c] = c != 0 && c != '.' && !is_digit(static_cast<unsigned char>(c));
     }
   }
 } kTables;
@@ -313,6 +316,9 @@ inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t
 // The names that sort first, each only against a different name, and
 // hidden names.
 [[gnu::noinline]] int compare_lead(const unsigned char *s1, const unsigned char *s2) {
+  // A hidden name (or "." or "..") against one that is neither hidden nor
+  // empty sorts first.
+  if ((*s1 == '.') != (*s2 == '.') && *s1 != '\0' && *s2 != '\0') return *s1 == '.' ? -1 : 1;
   if (*s1 == '\0') return *s2 == '\0' ? 0 : -1;
   if (*s2 == '\0') return 1;
   if (is_dot(s1)) return is_dot(s2) ? 0 : -1;
@@ -329,6 +335,12 @@ inline int compare_from(const unsigned char *s1, const unsigned char *s2, size_t
 int filevercmp(const char *a, const char *b) {
   const auto *s1 = reinterpret_cast<const unsigned char *>(a);
   const auto *s2 = reinterpret_cast<const unsigned char *>(b);
+  // Names that differ at their first byte, neither of them a digit, a '.'
+  // or the end, are decided by the weights of those bytes (as
+  // compare_from decides them): most names compared at random are.
+  const unsigned char c1 = *s1, c2 = *s2;
+  if (c1 != c2 && (kTables.plain[c1] & kTables.plain[c2]))
+    return kTables.weight[c1] - kTables.weight[c2];
   if (*s1 == '\0' || *s1 == '.' || *s2 == '\0' || *s2 == '.') return compare_lead(s1, s2);
   return compare_from(s1, s2, 0);
 }

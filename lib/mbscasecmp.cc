@@ -136,17 +136,23 @@ namespace cache = portkit::locale_cache;
 // (where the two strings' values are equal and positive the scan goes on),
 // so that one loop over the first bytes serves both.
 
+// What the entry reads of either kind below, at the same place in both.
+struct scan_facts {
+  bool vectors = false;   // see each kind
+  bool multibyte = false; // these are wide_facts, else byte_facts
+  int32_t fold[256] = {}; // see each kind
+};
+
 // Multibyte locales, and whether the locale is one: the global locale's
 // character-type data, keyed by its tolower table, as MB_CUR_MAX, towlower
 // and the iterators read it.
-struct wide_facts {
+struct wide_facts : scan_facts {
+  // VECTORS: UTF-8, and towlower maps A-Z to a-z and keeps other ASCII.
+  // FOLD: towlower of a byte that is a character of its own, the same in
+  // every state (every byte below 128 in UTF-8, elsewhere the basic
+  // characters); -1 for NUL and the bytes that must be decoded.
   bool single_byte = false; // MB_CUR_MAX is 1: see byte_facts
-  bool vectors = false;     // UTF-8, and towlower maps A-Z to a-z and keeps other ASCII
   wint_t lower[128] = {};   // towlower of each byte below 128
-  // towlower of a byte that is a character of its own, the same in every
-  // state (every byte below 128 in UTF-8, elsewhere the basic characters);
-  // -1 for NUL and the bytes that must be decoded.
-  int32_t fold[256] = {};
   // UTF-8: then LOWER2 holds towlower of every character of two bytes
   // (U+0080 to U+07FF, the letters of the Latin, Greek, Cyrillic, Hebrew
   // and Arabic alphabets), so that text in them compares without decoding
@@ -159,11 +165,10 @@ struct wide_facts {
 // Single-byte locales: the thread's class and tolower tables as tolower
 // reads them, keyed by the tolower table (the two are set together, from
 // one locale's data).
-struct byte_facts {
-  // Each ASCII letter's two cases fold alike, and no byte but NUL folds to
-  // NUL: then bytes equal or differing only in a letter's case fold alike.
-  bool vectors = false;
-  int32_t fold[256] = {}; // each byte as the walk folds it
+struct byte_facts : scan_facts {
+  // VECTORS: each ASCII letter's two cases fold alike, and no byte but NUL
+  // folds to NUL: then bytes equal or differing only in a letter's case
+  // fold alike. FOLD: each byte as the walk folds it.
 };
 
 PORTKIT_HOT_THREAD_VARIABLE cache::cache<wide_facts> wide;
@@ -171,43 +176,32 @@ PORTKIT_HOT_THREAD_VARIABLE cache::cache<byte_facts> bytes;
 
 inline const void *wide_key() { return nl_langinfo(_NL_CTYPE_TOLOWER); }
 
-// wide_key() costs a call into the C library, most of a short comparison.
-// Its answer can change only by a setlocale in any thread, which adds to
-// the C library's count of locale changes, or by a uselocale in this one,
-// which changes the thread's tolower table. So each thread keeps the last
-// answer with the count and the table it was had with, and asks again only
-// when either differs. The count is read before the key, so that a
-// setlocale between the two shows at the next call (a call racing a
-// setlocale may answer as the old locale, as everywhere here).
-struct key_memo {
+// wide_key() costs a call into the C library, most of a short comparison,
+// and finding the facts kept under it two more lookups. The key can change
+// only by a setlocale in any thread, which adds to the C library's count of
+// locale changes, or by a uselocale in this one, which changes the thread's
+// tolower table; the byte facts are kept under that table. So each thread
+// keeps the facts it last found, with the count and the table it found them
+// with, and looks again only when either differs. The count is read before
+// the key, so that a setlocale between the two shows at the next call (a
+// call racing a setlocale may answer as the old locale, as everywhere
+// here). Nothing is kept when the facts could not be: the memo's table is
+// then one no thread has, and every call looks afresh.
+constexpr int32_t kNoTable[1] = {0};
+constexpr const int32_t *kNoSlot = nullptr;
+
+struct facts_memo {
+  const int32_t *const *slot = &kNoSlot; // where the thread's tolower table is
+  const int32_t *table = kNoTable;       // the table the facts were found with
   int changes = 0;
-  const int32_t *table = nullptr; // null until the first answer
-  const void *key = nullptr;
+  const scan_facts *facts = nullptr; // the wide facts, or in a single-byte locale the byte facts
 };
 
-PORTKIT_HOT_THREAD_VARIABLE key_memo memo;
-
-[[gnu::noinline]] const void *asked_key(int changes) {
-  const int32_t *table = *cache::slots().lower;
-  const void *key = wide_key();
-  memo = {changes, table, key};
-  return key;
-}
-
-// The memo's key when it still holds, with in *TABLE the thread's tolower
-// table; null when the key is to be asked for, with in *CHANGES the count
-// to ask with.
-inline const void *remembered_key(int *changes, const int32_t **table) {
-  *changes = cache::locale_changes_acquire();
-  const int32_t *const *slot = cache::slots_found().lower;
-  if (slot == nullptr || *slot != memo.table || *changes != memo.changes) [[unlikely]]
-    return nullptr;
-  *table = memo.table;
-  return memo.key;
-}
+PORTKIT_HOT_THREAD_VARIABLE facts_memo memo;
 
 void learn_wide(wide_facts &f) {
   f.single_byte = MB_CUR_MAX == 1;
+  f.multibyte = !f.single_byte;
   bool plain = true;
   for (wint_t c = 0; c < 128; ++c) {
     f.lower[c] = towlower(c);
@@ -245,6 +239,14 @@ template <size_t Width> inline bool room(const unsigned char *p) {
   return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - Width;
 }
 
+// Whether WIDTH bytes from P1 and WIDTH from P2 lie in their pages: the
+// last byte's address differs from the first's in the bit of the page
+// size exactly when the two lie in different pages.
+template <size_t Width> inline bool room_both(const unsigned char *p1, const unsigned char *p2) {
+  const auto a = reinterpret_cast<uintptr_t>(p1), b = reinterpret_cast<uintptr_t>(p2);
+  return (((a + (Width - 1)) ^ a) | ((b + (Width - 1)) ^ b)) < 4096;
+}
+
 // Bit i is set where the scan must stop and look at position i: the bytes
 // differ other than by the case of an ASCII letter, or the first is NUL (so
 // a position both agree on is never a terminator), or, with HIGH, either
@@ -276,6 +278,70 @@ stops32(const unsigned char *p1, const unsigned char *p2, bool high) {
   if (high) stop = _mm256_or_si256(stop, _mm256_or_si256(a, b));
   return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(stop, same)));
 }
+
+// The stops of the entry's vectors: stops16 with every byte above 127
+// stopping, in either kind of locale (a single-byte one settles such a
+// byte by its table, as any other). A position goes on where the bytes
+// fold alike by ASCII case and the first is from 1 to 127, taken as a
+// signed byte above 0; the second is then one of those too. Alike is the
+// difference with the case bit cleared where the first byte is a letter
+// being zero.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline unsigned
+entry_stops16(const unsigned char *p1, const unsigned char *p2) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p1));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i_u *>(p2));
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i letter = portkit::ascii_case::letters(a);
+  const __m128i residue = _mm_andnot_si128(_mm_and_si128(letter, case_bit), _mm_xor_si128(a, b));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i go = _mm_and_si128(_mm_cmpgt_epi8(a, zero), _mm_cmpeq_epi8(residue, zero));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(go)) & 0xffffu;
+}
+
+// entry_stops16 over 32 bytes, with its constants read from memory: built
+// in registers, as the compiler builds them for AVX2, they would cost more
+// than the test.
+struct alignas(32) entry_constants {
+  unsigned char case_bit[32], shift[32], limit[32];
+};
+constexpr entry_constants kEntry = [] {
+  entry_constants k{};
+  for (int i = 0; i < 32; ++i) {
+    k.case_bit[i] = 0x20;
+    k.shift[i] = 0x80 - 'a';
+    k.limit[i] = static_cast<unsigned char>(-128 + 26);
+  }
+  return k;
+}();
+
+[[gnu::no_sanitize_address,
+  gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
+entry_stops32(const unsigned char *p1, const unsigned char *p2) {
+  const entry_constants *k = &kEntry;
+  __asm__("" : "+r"(k)); // read, not rebuilt
+  const auto *v = reinterpret_cast<const __m256i *>(k);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i case_bit = _mm256_load_si256(v);
+  const __m256i letter =
+      _mm256_cmpgt_epi8(_mm256_load_si256(v + 2),
+                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(v + 1)));
+  const __m256i residue =
+      _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i go = _mm256_and_si256(_mm256_cmpgt_epi8(a, zero), _mm256_cmpeq_epi8(residue, zero));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(go));
+}
+
+// The stops of the multibyte loops, which stop at every byte above 127
+// anyway: the entry's.
+inline unsigned wide_stops16(const unsigned char *p1, const unsigned char *p2, bool) {
+  return entry_stops16(p1, p2);
+}
+__attribute__((target("avx2"))) inline unsigned wide_stops32(const unsigned char *p1,
+                                                             const unsigned char *p2, bool) {
+  return entry_stops32(p1, p2);
+}
 #endif
 
 // The same stops over 8 bytes, a byte at a time: the portable path, which
@@ -301,7 +367,23 @@ using stops_fn = unsigned (*)(const unsigned char *, const unsigned char *, bool
 template <size_t Width, stops_fn Stops>
 [[gnu::always_inline]] inline void skip_alike(const unsigned char *&p1, const unsigned char *&p2,
                                               bool high) {
-  while (room<Width>(p1) && room<Width>(p2)) {
+  // The bytes from P1 and P2 up to the nearer end of their pages.
+  const size_t left1 = 4096 - (reinterpret_cast<uintptr_t>(p1) & 4095);
+  const size_t left2 = 4096 - (reinterpret_cast<uintptr_t>(p2) & 4095);
+  size_t left = left1 < left2 ? left1 : left2;
+  // Two vectors a round while both fit, which halves the rounds' own cost.
+  for (; left >= 2 * Width; left -= 2 * Width) {
+    const uint64_t m = Stops(p1, p2, high) | uint64_t{Stops(p1 + Width, p2 + Width, high)} << Width;
+    if (m != 0) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctzll(m));
+      p1 += i;
+      p2 += i;
+      return;
+    }
+    p1 += 2 * Width;
+    p2 += 2 * Width;
+  }
+  for (; left >= Width; left -= Width) {
     const unsigned m = Stops(p1, p2, high);
     if (m != 0) {
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
@@ -461,17 +543,11 @@ single_byte_avx2(const byte_facts &f, const unsigned char *p1, const unsigned ch
 }
 [[gnu::noinline]] int wide_sse2(const wide_facts &f, const unsigned char *p1,
                                 const unsigned char *p2) {
-  return wide_rest<16, stops16>(f, p1, p2);
+  return wide_rest<16, wide_stops16>(f, p1, p2);
 }
 [[gnu::noinline]] __attribute__((target("avx2"))) int
 wide_avx2(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return wide_rest<32, stops32>(f, p1, p2);
-}
-int single_byte_either(const byte_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2() ? single_byte_avx2(f, p1, p2) : single_byte_sse2(f, p1, p2);
-}
-int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned char *p2) {
-  return portkit::have_avx2() ? wide_avx2(f, p1, p2) : wide_sse2(f, p1, p2);
+  return wide_rest<32, wide_stops32>(f, p1, p2);
 }
 #endif
 [[gnu::noinline]] int single_byte_words(const byte_facts &f, const unsigned char *p1,
@@ -483,51 +559,69 @@ int wide_either(const wide_facts &f, const unsigned char *p1, const unsigned cha
   return wide_rest<8, stops8>(f, p1, p2);
 }
 
-// Whether REST is one of the portable loops, whose entry is the portable
-// one too.
-template <auto Rest> constexpr bool portable_rest = false;
-template <> constexpr bool portable_rest<single_byte_words> = true;
-template <> constexpr bool portable_rest<wide_words> = true;
-
 // ---- The entry ----
 
+using single_rest_fn = int (*)(const byte_facts &, const unsigned char *, const unsigned char *);
+using wide_rest_fn = int (*)(const wide_facts &, const unsigned char *, const unsigned char *);
+
+// The loop of F's kind from P1 and P2.
+template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+[[gnu::always_inline]] inline int rest(const scan_facts &f, const unsigned char *p1,
+                                       const unsigned char *p2) {
+  if (f.multibyte) return WideRest(static_cast<const wide_facts &>(f), p1, p2);
+  return SingleRest(static_cast<const byte_facts &>(f), p1, p2);
+}
+
 // The first bytes one at a time by FOLD, where most comparisons of short
-// strings end; REST goes on from the first byte that ends the scan without
-// a result, or after them. Where the scan stops on values that are not
-// both positive, a single-byte table (none below 0) has the walk's result
-// (c1 - c2, also for two NULs); in a multibyte one a NUL or a byte to be
-// decoded is met, which REST sees to.
+// strings end; the loop of the facts' kind goes on from the first byte
+// that ends the scan without a result, or after them. Where the scan stops
+// on values that are not both positive, a single-byte table (none below 0)
+// has the walk's result (c1 - c2, also for two NULs); in a multibyte one a
+// NUL or a byte to be decoded is met, which the loop sees to.
 //
-// On x86 the first thirty-two bytes are two vectors instead, where the
-// facts allow vectors and the page has room: their first stop is the byte
-// the loop would have stopped at, and is settled the same way. Two strings
-// that end together there are equal without a call.
-template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const unsigned char *)>
-[[gnu::always_inline]] inline int first_bytes(const Facts &f, const char *s1, const char *s2) {
+// On x86 (WIDTH 16 or 32) the first 64 bytes are vectors instead, where
+// the facts allow vectors and both pages have room (one vector where they
+// have room for no more), and the next 64 where they have room for them
+// too: their first stop is the
+// byte the loop would have stopped at, or one before it where both bytes
+// are alike and above 127, and is settled the same way. Two strings that
+// end together there are equal without a call. (WIDTH 8 is the portable
+// entry, which x86-64 runs in the tests.)
+constexpr size_t kEntryBytes = 64;
+
+template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
+[[gnu::always_inline]] inline int first_bytes(const scan_facts &f, const char *s1, const char *s2) {
   constexpr int kFirst = 4;
   const auto *p1 = reinterpret_cast<const unsigned char *>(s1);
   const auto *p2 = reinterpret_cast<const unsigned char *>(s2);
 #if PORTKIT_X86_VECTORS
-  if constexpr (!portable_rest<Rest>) {
+  if constexpr (Width == 16 || Width == 32) {
     // Most comparisons of unrelated words end at the first byte.
     const int32_t first1 = f.fold[*p1], first2 = f.fold[*p2];
-    if (first1 != first2 && first1 >= 0 && first2 >= 0) return first1 - first2;
-    if (f.vectors && room<32>(p1) && room<32>(p2)) {
-      // Multibyte locales stop at every byte to be decoded, as their walk does.
-      constexpr bool high = std::is_same_v<Facts, wide_facts>;
-      unsigned m = stops16(p1, p2, high);
-      if (m == 0) {
-        p1 += 16;
-        p2 += 16;
-        m = stops16(p1, p2, high);
-        if (m == 0) return Rest(f, p1 + 16, p2 + 16);
+    if (first1 != first2 && (first1 | first2) >= 0) return first1 - first2;
+    // Near the end of a page, one vector where it fits.
+    const bool whole = room_both<kEntryBytes>(p1, p2);
+    if (f.vectors && (whole || room_both<Width>(p1, p2))) {
+      constexpr auto stops = Width == 16 ? entry_stops16 : entry_stops32;
+      constexpr size_t kVectors = kEntryBytes / Width;
+      unsigned m = stops(p1, p2);
+      for (size_t k = 1; m == 0; ++k) {
+        p1 += Width;
+        p2 += Width;
+        if (k == 2 * kVectors || (k == 1 && !whole)) return rest<SingleRest, WideRest>(f, p1, p2);
+        // A second run of vectors where the pages have room for it.
+        if (k == kVectors && !room_both<kEntryBytes>(p1, p2))
+          return rest<SingleRest, WideRest>(f, p1, p2);
+        m = stops(p1, p2);
       }
+      // Strings that end together, the commonest stop, are equal (in
+      // both kinds of table): no byte needs folding.
       const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      if ((p1[i] | p2[i]) == 0) return 0;
       const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
-      if (c1 == c2 && c1 > 0) return Rest(f, p1 + i + 1, p2 + i + 1);
+      if (c1 == c2 && c1 > 0) return rest<SingleRest, WideRest>(f, p1 + i + 1, p2 + i + 1);
       if (c1 >= 0 && c2 >= 0) return c1 - c2;
-      if (p1[i] == '\0' && p2[i] == '\0') return 0;
-      return Rest(f, p1 + i, p2 + i);
+      return rest<SingleRest, WideRest>(f, p1 + i, p2 + i);
     }
   }
 #endif
@@ -535,91 +629,92 @@ template <class Facts, int (*Rest)(const Facts &, const unsigned char *, const u
     const int32_t c1 = f.fold[p1[i]], c2 = f.fold[p2[i]];
     if (c1 != c2 || c1 <= 0) {
       if (c1 >= 0 && c2 >= 0) return c1 - c2;
-      return Rest(f, p1 + i, p2 + i);
+      return rest<SingleRest, WideRest>(f, p1 + i, p2 + i);
     }
   }
-  return Rest(f, p1 + kFirst, p2 + kFirst);
+  return rest<SingleRest, WideRest>(f, p1 + kFirst, p2 + kFirst);
 }
 
-using single_rest_fn = int (*)(const byte_facts &, const unsigned char *, const unsigned char *);
-using wide_rest_fn = int (*)(const wide_facts &, const unsigned char *, const unsigned char *);
-
-template <single_rest_fn SingleRest>
-[[gnu::noinline]] int learn_bytes_and_compare(const int32_t *key, const char *s1, const char *s2) {
-  const byte_facts *b = learn_bytes(key);
-  if (b == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
-  return first_bytes<byte_facts, SingleRest>(*b, s1, s2);
-}
-
-// LOWER is the thread's tolower table, the key of its byte facts.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::always_inline]] inline int with_facts(const wide_facts &w, const int32_t *lower,
-                                             const char *s1, const char *s2) {
-  if (!w.single_byte) return first_bytes<wide_facts, WideRest>(w, s1, s2);
-  const int32_t *key = lower;
-  if (!bytes.has(key)) [[unlikely]]
-    return learn_bytes_and_compare<SingleRest>(key, s1, s2);
-  return first_bytes<byte_facts, SingleRest>(bytes.facts(), s1, s2);
-}
-
-// The facts of the locale in force are learnt, or the call takes the
-// defining walks, which ask the locale afresh.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::noinline]] int learn_and_compare(const void *key, const char *s1, const char *s2) {
-  const wide_facts *w = wide.learn_global(wide_key, learn_wide);
-  if (w == nullptr || !wide.has(key))
+// The facts of the locale in force, looked up or learnt and kept in the
+// memo; or, when they cannot be had, the defining walks, which ask the
+// locale afresh. CHANGES is the count read at the start of the call.
+template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
+[[gnu::noinline]] int look_up_and_compare(int changes, const char *s1, const char *s2) {
+  memo.table = kNoTable;
+  const cache::table_slots &slots = cache::slots();
+  const int32_t *const table = *slots.lower;
+  const void *const key = wide_key();
+  if (!wide.has(key)) wide.learn_global(wide_key, learn_wide);
+  if (!wide.has(key))
     return MB_CUR_MAX == 1 ? portkit::mbscasecmp_impl::byte_walk(s1, s2)
                            : portkit::mbscasecmp_impl::full_walk(s1, s2);
-  return with_facts<SingleRest, WideRest>(*w, *cache::slots().lower, s1, s2);
-}
-
-// A call whose key the memo does not hold: asked for, then as compare.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
-[[gnu::noinline]] int ask_and_compare(int changes, const char *s1, const char *s2) {
-  const void *key = asked_key(changes);
-  if (!wide.has(key)) return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
-  return with_facts<SingleRest, WideRest>(wide.facts(), *cache::slots().lower, s1, s2);
+  const scan_facts *facts = &wide.facts();
+  if (wide.facts().single_byte) {
+    facts = bytes.has(table) ? &bytes.facts() : learn_bytes(table);
+    if (facts == nullptr) return portkit::mbscasecmp_impl::byte_walk(s1, s2);
+  }
+  memo = {slots.lower, table, changes, facts};
+  return first_bytes<SingleRest, WideRest, Width>(*facts, s1, s2);
 }
 
 // Every call that is not a plain one is out of line and reached by a jump,
 // so that the plain one saves no registers.
-template <single_rest_fn SingleRest, wide_rest_fn WideRest>
+template <single_rest_fn SingleRest, wide_rest_fn WideRest, size_t Width>
 [[gnu::always_inline]] inline int compare(const char *s1, const char *s2) {
-  int changes;
-  const int32_t *lower;
-  const void *key = remembered_key(&changes, &lower);
-  if (key == nullptr) [[unlikely]]
-    return ask_and_compare<SingleRest, WideRest>(changes, s1, s2);
-  if (!wide.has(key)) [[unlikely]]
-    return learn_and_compare<SingleRest, WideRest>(key, s1, s2);
-  return with_facts<SingleRest, WideRest>(wide.facts(), lower, s1, s2);
+  const int changes = cache::locale_changes_acquire();
+  if (*memo.slot != memo.table || changes != memo.changes) [[unlikely]]
+    return look_up_and_compare<SingleRest, WideRest, Width>(changes, s1, s2);
+  return first_bytes<SingleRest, WideRest, Width>(*memo.facts, s1, s2);
 }
 
 } // namespace
 
+// The entries: each is mbscasecmp but for the test of one pointer passed
+// twice. On x86 the first bytes are vectors in each, and the loops after
+// them are the processor's widest; the AVX2 entry runs 32-byte vectors.
 namespace portkit::mbscasecmp_impl {
 
 #if PORTKIT_X86_VECTORS
-int fast_sse2(const char *s1, const char *s2) {
-  return compare<single_byte_sse2, wide_sse2>(s1, s2);
+[[gnu::noinline]] int fast_sse2(const char *s1, const char *s2) {
+  return compare<single_byte_sse2, wide_sse2, 16>(s1, s2);
 }
 
-int fast_avx2(const char *s1, const char *s2) {
-  return compare<single_byte_avx2, wide_avx2>(s1, s2);
+[[gnu::noinline]] __attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2) {
+  return compare<single_byte_avx2, wide_avx2, 32>(s1, s2);
 }
 #endif
 
-int fast_words(const char *s1, const char *s2) {
-  return compare<single_byte_words, wide_words>(s1, s2);
+[[gnu::noinline]] int fast_words(const char *s1, const char *s2) {
+  return compare<single_byte_words, wide_words, 8>(s1, s2);
 }
 
 } // namespace portkit::mbscasecmp_impl
 
+#if PORTKIT_X86_VECTORS
+namespace {
+
+// The entry the processor runs, chosen at the first call: one jump through
+// a pointer for every later one. Threads that race to choose store the
+// same entry.
+using entry_fn = int (*)(const char *, const char *);
+int choose_entry(const char *s1, const char *s2);
+constinit std::atomic<entry_fn> chosen_entry{choose_entry};
+
+int choose_entry(const char *s1, const char *s2) {
+  const entry_fn entry = portkit::have_avx2() ? portkit::mbscasecmp_impl::fast_avx2
+                                              : portkit::mbscasecmp_impl::fast_sse2;
+  chosen_entry.store(entry, std::memory_order_relaxed);
+  return entry(s1, s2);
+}
+
+} // namespace
+#endif
+
 int mbscasecmp(const char *s1, const char *s2) {
   if (s1 == s2) return 0;
 #if PORTKIT_X86_VECTORS
-  return compare<single_byte_either, wide_either>(s1, s2);
+  return chosen_entry.load(std::memory_order_relaxed)(s1, s2);
 #else
-  return compare<single_byte_words, wide_words>(s1, s2);
+  return portkit::mbscasecmp_impl::fast_words(s1, s2);
 #endif
 }

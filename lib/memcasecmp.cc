@@ -135,6 +135,33 @@ __attribute__((target("avx2"))) inline __m256i residue32(const unsigned char *p1
   return _mm256_andnot_si256(case_bit, _mm256_xor_si256(a, b));
 }
 
+// The constants of residue32, read from memory: a call that runs the test
+// once or twice would spend more on building them in registers.
+struct alignas(32) residue_constants {
+  unsigned char case_bit[32], shift[32], limit[32];
+};
+constexpr residue_constants kResidue = [] {
+  residue_constants k{};
+  for (int i = 0; i < 32; ++i) {
+    k.case_bit[i] = 0x20;
+    k.shift[i] = 0x80 - 'a';
+    k.limit[i] = static_cast<unsigned char>(-128 + 26);
+  }
+  return k;
+}();
+
+// residue32 with the constants at K.
+__attribute__((target("avx2"))) inline __m256i
+residue32_with(const __m256i *k, const unsigned char *p1, const unsigned char *p2) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
+  const __m256i case_bit = _mm256_load_si256(k);
+  const __m256i letter =
+      _mm256_cmpgt_epi8(_mm256_load_si256(k + 2),
+                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(k + 1)));
+  return _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
+}
+
 __attribute__((target("avx2"))) inline uint32_t differ32(const unsigned char *p1,
                                                          const unsigned char *p2) {
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(same32(p1, p2)));
@@ -199,21 +226,62 @@ __attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const uns
   return walk<32, differ32>(p1, p2, n, table, known);
 }
 
+// The 32-byte walk from KNOWN, out of line: the callers below then keep
+// their few registers and save none.
+[[gnu::noinline]] __attribute__((target("avx2"))) int walk32(const unsigned char *p1,
+                                                             const unsigned char *p2, size_t n,
+                                                             const int32_t *table, size_t known) {
+  return walk<32, differ32>(p1, p2, n, table, known);
+}
+
+// 33 to 64 bytes: the first and the last vector, overlapping unless N is
+// 64. The first is looked at first: arrays that differ mostly do so in it.
+[[gnu::noinline]] __attribute__((target("avx2"))) int
+avx2_up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
+                       const int32_t *table) {
+  const residue_constants *k = &kResidue;
+  __asm__("" : "+r"(k)); // read, not rebuilt
+  const auto *v = reinterpret_cast<const __m256i *>(k);
+  const __m256i zero = _mm256_setzero_si256();
+  const uint32_t bad = ~static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(residue32_with(v, p1, p2), zero)));
+  if (bad != 0) {
+    const size_t i = static_cast<size_t>(__builtin_ctz(bad));
+    const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
+    if (u1 != u2) return u1 - u2;
+    return walk32(p1, p2, n, table, i + 1);
+  }
+  const __m256i last = residue32_with(v, p1 + n - 32, p2 + n - 32);
+  if (_mm256_testz_si256(last, last)) return 0;
+  return walk32(p1, p2, n, table, 32);
+}
+
+} // namespace
+
+namespace {
+int up_to_four_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
+                       const int32_t *table);
 } // namespace
 
 // Blocks shorter than one vector, and tables that fold some letter's two
-// cases apart, take the byte loop.
+// cases apart, take the byte loop; 33 to 64 bytes the vectors that
+// memcasecmp runs there without AVX2.
 int sse2(const void *vs1, const void *vs2, size_t n) {
   const int32_t *table = toupper_table();
   if (n < 16 || !letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
-  return walk<16, differ16>(static_cast<const unsigned char *>(vs1),
-                            static_cast<const unsigned char *>(vs2), n, table, 0);
+  const auto *p1 = static_cast<const unsigned char *>(vs1);
+  const auto *p2 = static_cast<const unsigned char *>(vs2);
+  if (n > 32 && n <= 64) return up_to_four_vectors(p1, p2, n, table);
+  return walk<16, differ16>(p1, p2, n, table, 0);
 }
 
 __attribute__((target("avx2"))) int avx2(const void *vs1, const void *vs2, size_t n) {
-  if (n < 32) return sse2(vs1, vs2, n);
+  if (n <= 32) return sse2(vs1, vs2, n);
   const int32_t *table = toupper_table();
   if (!letter_cases_fold_alike_cached(table)) return byte_loop_cold(vs1, vs2, n);
+  if (n <= 64)
+    return avx2_up_to_two_vectors(static_cast<const unsigned char *>(vs1),
+                                  static_cast<const unsigned char *>(vs2), n, table);
   return avx2_walk(static_cast<const unsigned char *>(vs1), static_cast<const unsigned char *>(vs2),
                    n, table, 0);
 }
@@ -253,7 +321,14 @@ namespace {
     if (residue16_zero(p1, p2, p1 + n - 16, p2 + n - 16)) return 0;
     return walk16(p1, p2, n, table, 0);
   }
-  if (n <= 64) return up_to_four_vectors(p1, p2, n, table);
+  if (n <= 64) {
+    if (!portkit::have_avx2()) return up_to_four_vectors(p1, p2, n, table);
+    // Arrays that differ mostly do so at the first byte, which settles
+    // them without a vector.
+    const unsigned char u1 = upper(table, p1[0]), u2 = upper(table, p2[0]);
+    if (u1 != u2) return u1 - u2;
+    return avx2_up_to_two_vectors(p1, p2, n, table);
+  }
   return portkit::have_avx2() ? avx2_walk(p1, p2, n, table, 0) : walk16(p1, p2, n, table, 0);
 }
 

@@ -232,7 +232,9 @@ std::pair<std::string, std::string> generated_pair(std::mt19937 &gen) {
       "$",        "\n",       "\x01",     "\x7f",     "\xdd",     "\xfd",
       "I",        "i",        "\xce\xb1", "\xce\x91", "\xcf\x82", "\xce\xa3",
       "\xd0\x96", "\xdf\xbf", "\xc2\x80", "\xc1\x81"};
-  const int len = static_cast<int>(gen() % 80);
+  // Mostly shorter than the vectors the entry runs, now and then longer
+  // than all of them (128 bytes), so that the loops after them run too.
+  const int len = static_cast<int>(gen() % 8 == 0 ? 120 + gen() % 100 : gen() % 80);
   const bool mixed = gen() % 3 == 0;
   std::string a;
   for (int k = 0; k < len; ++k) {

@@ -20,7 +20,7 @@ int full_walk(const char *s1, const char *s2);
 // processor running them would pick.
 #if PORTKIT_X86_VECTORS
 int fast_sse2(const char *s1, const char *s2);
-int fast_avx2(const char *s1, const char *s2);
+__attribute__((target("avx2"))) int fast_avx2(const char *s1, const char *s2);
 #endif
 // The same fast paths eight bytes at a time: mbscasecmp where no vectors
 // are compiled, and compiled everywhere, so that x86-64 tests it too.
