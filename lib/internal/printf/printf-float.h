@@ -102,6 +102,8 @@ public:
     const bool alt = (op.flags & DF_ALT) != 0;
     const size_t p = op.has_precision ? op.precision : 6;
     negative_ = b.negative;
+    long before = 0;      // the exponent of the value before rounding
+    bool rounded = false; // the digits are the conversion's, rounded already
     if (b.what == float_bits::kind::zero) {
       s_ = 0;
     } else {
@@ -115,10 +117,16 @@ public:
         return layout_fixed(op, p, alt, f);
       }
       const size_t sig = p == 0 ? 1 : p;
-      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig)) load(b);
+      const size_t keep = lower == 'e' ? p + 1 : sig;
+      if (lower != 'f' && few_digits(b, keep, mode, before)) {
+        rounded = true;
+      } else if (b.e >= 0 || !leading_digits(b, lower == 'f', p, keep)) {
+        load(b);
+      }
     }
     v_.t = -s_;
     const long digits = static_cast<long>(v_.digits());
+    if (!rounded) before = v_.zero() ? 0 : digits - 1 - s_;
     switch (lower) {
     case 'f':
       v_.round_at(s_ - static_cast<long>(p), negative_, mode);
@@ -135,7 +143,6 @@ public:
     // rounds up to it stays in the exponent style with no fraction digit,
     // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
     const size_t sig = p == 0 ? 1 : p;
-    const long before = v_.zero() ? 0 : digits - 1 - s_;
     v_.round_at(digits - static_cast<long>(sig), negative_, mode);
     v_.renormalize(sig);
     const long x = v_.exponent();
@@ -266,6 +273,94 @@ private:
       n = q + 1;
     }
     return d;
+  }
+
+  // Up to 17 significant digits of a value whose expansion to one digit
+  // past them needs nothing wider than 128 bits: an integer below 2^64, or
+  // a significand below 2^64 whose fraction, scaled below 1 by at most
+  // 10^19, has at most 124 bits. The digits are made in one integer and
+  // rounded there, exactly as the whole expansion would be; the KEEP of
+  // them are left as the text, and BEFORE is the exponent of the first
+  // digit before rounding. False (nothing done) for any other value.
+  template <size_t Words>
+  bool few_digits(const float_bits::binary<Words> &b, size_t keep, rounding mode, long &before) {
+#if defined(__SIZEOF_INT128__)
+    using u128 = unsigned __int128;
+    const uint64_t *pow10 = decimal::kDecimalPowers;
+    if (keep > 17 || b.nw > 2) return false; // b.nw counts no zero words above m
+    const int top = b.top();
+    if (top > 64) return false;
+    const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
+    const unsigned want = static_cast<unsigned>(keep) + 1; // and one to round by
+    uint64_t d;                                            // the digits made
+    unsigned nd;                                           // how many
+    long x;                                                // the exponent of the first
+    u128 f = 0; // the fraction not yet made into digits, over 2^sh
+    unsigned sh = 0;
+    bool rest = false; // a dropped digit of the integer part is not zero
+    if (top > 0) {
+      uint64_t whole = m;
+      if (b.e >= 0) {
+        whole <<= b.e;
+      } else { // below 2^64 with an integer part: sh < 64
+        sh = static_cast<unsigned>(-b.e);
+        whole >>= sh;
+        f = m & ((uint64_t{1} << sh) - 1);
+      }
+      nd = decimal::decimal_digits(whole);
+      x = static_cast<long>(nd) - 1;
+      d = whole;
+      if (nd > want) {
+        const uint64_t unit = pow10[nd - want];
+        d = whole / unit;
+        rest = whole % unit != 0;
+        nd = want;
+      }
+    } else {
+      // Scaled by 10^k = 5^k * 2^k below 1, and above 1/20: 10^k <= 2^-top,
+      // from a bound below log10(2) (78913 / 2^18).
+      const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
+      if (k > 19 || static_cast<unsigned>(-b.e) - k > 124) return false;
+      sh = static_cast<unsigned>(-b.e) - k;
+      f = static_cast<u128>(m) * (pow10[k] >> k);
+      x = -static_cast<long>(k);
+      d = 0;
+      const u128 mask = (static_cast<u128>(1) << sh) - 1;
+      while (d == 0) { // a leading zero of the scaled value is skipped
+        f *= 10;
+        d = static_cast<uint64_t>(f >> sh);
+        f &= mask;
+        --x;
+      }
+      nd = 1;
+    }
+    // f * 10^j stays below 2^128 while 10^j < 2^(128 - sh): j <= jmax.
+    const u128 mask = sh == 0 ? 0 : (static_cast<u128>(1) << sh) - 1;
+    const unsigned jmax = ((128 - sh) * 77) >> 8;
+    while (nd < want) {
+      const unsigned j = want - nd < jmax ? want - nd : jmax;
+      f *= pow10[j];
+      d = d * pow10[j] + static_cast<uint64_t>(f >> sh);
+      f &= mask;
+      nd += j;
+    }
+    rest = rest || f != 0;
+    const unsigned dropped = static_cast<unsigned>(d % 10);
+    d /= 10;
+    before = x;
+    if (float_decimal::rounds_up(dropped, rest, (d & 1) != 0, negative_, mode) &&
+        ++d == pow10[keep]) { // 99...9 rounded up: one digit more, dropped as a 0
+      d = pow10[keep - 1];
+      ++x;
+    }
+    decimal::put_decimal(v_.text + 1 + keep, d);
+    v_.in_text(1, 1 + keep);
+    s_ = static_cast<long>(keep) - 1 - x;
+    return true;
+#else
+    (void)b, (void)keep, (void)mode, (void)before;
+    return false;
+#endif
   }
 
   // The common precisions of a value with a fraction (e < 0), without the
