@@ -615,7 +615,7 @@ public:
     nm_ = &nm;
     upper_ = conversion == 'A';
     h_ = h;
-    unsigned digits = h.used;
+    const unsigned digits = h.used;
     size_t p = digits;
     if (op.has_precision) {
       p = op.precision;
@@ -626,10 +626,8 @@ public:
         const bool more = (next & 7) != 0 || kept + 1 < digits;
         if (float_decimal::rounds_up(next >= 8 ? 5 : 0, more, (last & 1) != 0, h.negative, mode))
           carry(kept);
-        digits = kept;
       }
     }
-    shown_ = digits;
     fd_ = p;
     radix_ = p > 0 || (op.flags & DF_ALT) != 0;
     if (h.negative)
@@ -653,30 +651,48 @@ public:
   }
 
   void write(char *q) const {
-    const char *digits = upper_ ? printf_write::kUpperHex : printf_write::kLowerHex;
-    *q++ = digits[h_.lead];
-    if (radix_) {
-      memcpy(q, nm_->radix, nm_->radix_len);
-      q += nm_->radix_len;
-    }
-    uint64_t w = h_.high;
-    for (unsigned i = 0; i < shown_; ++i) {
-      if (i == 16) w = h_.low;
-      *q++ = digits[w >> 60];
-      w <<= 4;
-    }
-    memset(q, '0', fd_ - shown_);
-    q += fd_ - shown_;
-    *q++ = upper_ ? 'P' : 'p';
-    *q++ = h_.e < 0 ? '-' : '+';
-    unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
-    for (unsigned i = exp_digits_; i-- > 0;) {
-      q[i] = static_cast<char>('0' + ae % 10);
-      ae /= 10;
-    }
+    // The 32 fraction digits of the encoding: 0s past the last digit that
+    // is not zero, and past a precision below that only digits the text
+    // leaves out.
+    char digits[32];
+    put_hex16(digits, h_.high, upper_);
+    put_hex16(digits + 16, h_.low, upper_);
+    const size_t r = radix_ ? nm_->radix_len : 0;
+    char *o = q;
+    *o++ = (upper_ ? printf_write::kUpperHex : printf_write::kLowerHex)[h_.lead];
+    for (size_t i = 0; i < r; ++i) *o++ = nm_->radix[i];
+    // Eight digits a move while the body has room for them: what a move
+    // puts past the fraction, the exponent then overwrites.
+    const size_t n = fd_ < 32 ? fd_ : 32, room = fd_ + 2 + exp_digits_;
+    size_t i = 0;
+    for (; i < n && i + 8 <= room; i += 8) memcpy(o + i, digits + i, 8);
+    for (; i < n; ++i) o[i] = digits[i];
+    if (fd_ > 32) memset(o + 32, '0', fd_ - 32);
+    o += fd_;
+    *o++ = upper_ ? 'P' : 'p';
+    *o++ = h_.e < 0 ? '-' : '+';
+    const unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
+    decimal::put_below_10e8(o + exp_digits_, ae);
   }
 
 private:
+  // The 16 hexadecimal digits of W at Q, the first from its top four bits:
+  // each four bits spread to a byte and made a character, eight at a time.
+  static void put_hex16(char *q, uint64_t w, bool upper) {
+    for (int half = 0; half < 2; ++half) {
+      uint64_t v = half == 0 ? w >> 32 : w & 0xFFFFFFFFu;
+      v = (v | v << 16) & 0x0000FFFF0000FFFFu;
+      v = (v | v << 8) & 0x00FF00FF00FF00FFu;
+      v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Fu; // the last digit in the low byte
+      const uint64_t letters = ((v + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+      v += 0x3030303030303030u + letters * (upper ? 'A' - '9' - 1 : 'a' - '9' - 1);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      v = __builtin_bswap64(v); // the first digit at the lowest address
+#endif
+      memcpy(q + 8 * half, &v, 8);
+    }
+  }
+
   // Adds one unit in the place of the digit before fraction digit P. A
   // first digit of 15 that overflows becomes 1, four bits further up.
   // The digits from P on are dropped with it.
@@ -708,7 +724,6 @@ private:
 
   float_bits::hex h_;
   const numeric *nm_ = nullptr;
-  unsigned shown_ = 0; // fraction digits of h_ written; the rest of fd_ are zeros
   size_t fd_ = 0;
   unsigned exp_digits_ = 1;
   bool upper_ = false;
