@@ -283,7 +283,8 @@ private:
   // them are left as the text, and BEFORE is the exponent of the first
   // digit before rounding. False (nothing done) for any other value.
   template <size_t Words>
-  bool few_digits(const float_bits::binary<Words> &b, size_t keep, rounding mode, long &before) {
+  __attribute__((noinline)) bool few_digits(const float_bits::binary<Words> &b, size_t keep,
+                                            rounding mode, long &before) {
 #if defined(__SIZEOF_INT128__)
     using u128 = unsigned __int128;
     const uint64_t *pow10 = decimal::kDecimalPowers;
