@@ -239,8 +239,7 @@ private:
 #endif
     while (e != 0) { // by up to 5^13 a step
       const unsigned step = e < 13 ? e : 13;
-      uint32_t m = 1;
-      for (unsigned i = 0; i < step; ++i) m *= 5;
+      const uint32_t m = static_cast<uint32_t>(decimal::kDecimalPowers[step] >> step); // 5^step
       e -= step;
       uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
@@ -355,7 +354,9 @@ private:
       ++x;
     }
     decimal::put_decimal(v_.text + 1 + keep, d);
-    v_.in_text(1, 1 + keep);
+    v_.first = 1; // no leading zero
+    v_.end = 1 + keep;
+    v_.textual = true;
     s_ = static_cast<long>(keep) - 1 - x;
     return true;
 #else
@@ -667,7 +668,12 @@ public:
     const size_t n = fd_ < 32 ? fd_ : 32, room = fd_ + 2 + exp_digits_;
     size_t i = 0;
     for (; i < n && i + 8 <= room; i += 8) memcpy(o + i, digits + i, 8);
-    for (; i < n; ++i) o[i] = digits[i];
+    if (i < n) { // the last few
+      const size_t left = n - i;
+      if (left & 4) memcpy(o + i, digits + i, 4), i += 4;
+      if (left & 2) memcpy(o + i, digits + i, 2), i += 2;
+      if (left & 1) o[i] = digits[i];
+    }
     if (fd_ > 32) memset(o + 32, '0', fd_ - 32);
     o += fd_;
     *o++ = upper_ ? 'P' : 'p';
