@@ -334,8 +334,15 @@ private:
       }
       nd = 1;
     }
+    if (sh < 64 && nd < want) { // the rest in one product: f * 10^18 < 2^128
+      const unsigned j = want - nd;
+      const u128 t = static_cast<u128>(static_cast<uint64_t>(f)) * pow10[j];
+      d = d * pow10[j] + static_cast<uint64_t>(t >> sh);
+      f = static_cast<uint64_t>(t) & ((uint64_t{1} << sh) - 1);
+      nd = want;
+    }
     // f * 10^j stays below 2^128 while 10^j < 2^(128 - sh): j <= jmax.
-    const u128 mask = sh == 0 ? 0 : (static_cast<u128>(1) << sh) - 1;
+    const u128 mask = (static_cast<u128>(1) << sh) - 1;
     const unsigned jmax = ((128 - sh) * 77) >> 8;
     while (nd < want) {
       const unsigned j = want - nd < jmax ? want - nd : jmax;
@@ -658,11 +665,17 @@ public:
     // leaves out.
     char digits[32];
     put_hex16(digits, h_.high, upper_);
-    put_hex16(digits + 16, h_.low, upper_);
+    if (h_.low != 0)
+      put_hex16(digits + 16, h_.low, upper_);
+    else // a double's, and a short long double's
+      memset(digits + 16, '0', 16);
     const size_t r = radix_ ? nm_->radix_len : 0;
     char *o = q;
     *o++ = (upper_ ? printf_write::kUpperHex : printf_write::kLowerHex)[h_.lead];
-    for (size_t i = 0; i < r; ++i) *o++ = nm_->radix[i];
+    if (r == 1)
+      *o++ = nm_->radix[0];
+    else
+      for (size_t i = 0; i < r; ++i) *o++ = nm_->radix[i];
     // Eight digits a move while the body has room for them: what a move
     // puts past the fraction, the exponent then overwrites.
     const size_t n = fd_ < 32 ? fd_ : 32, room = fd_ + 2 + exp_digits_;
