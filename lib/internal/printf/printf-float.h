@@ -548,6 +548,15 @@ private:
     return finish(op, 1 + (radix_ ? nm_->radix_len : 0) + fd + 2 + exp_digits_, f);
   }
 
+  // The radix character's R bytes at Q: most are one byte, too few for a
+  // library call.
+  void put_radix(char *q, size_t r) const {
+    if (r == 1)
+      *q = nm_->radix[0];
+    else if (r != 0)
+      memcpy(q, nm_->radix, r);
+  }
+
   // The digits of k and then zeros, LEN in all, at Q.
   __attribute__((noinline)) char *put_digits(char *q, size_t len) const {
     const size_t kd = v_.digits();
@@ -562,7 +571,7 @@ private:
     const size_t r = radix_ ? nm_->radix_len : 0;
     if (x_ < 0) {
       *q++ = '0';
-      memcpy(q, nm_->radix, r);
+      put_radix(q, r);
       q += r;
       const size_t lead = static_cast<size_t>(-x_ - 1) < fd_ ? static_cast<size_t>(-x_ - 1) : fd_;
       memset(q, '0', lead);
@@ -575,7 +584,7 @@ private:
     put_digits(q, int_digits_ + fd_);
     if (g + r != 0) {
       memmove(q + int_digits_ + g + r, q + int_digits_, fd_);
-      memcpy(q + int_digits_ + g, nm_->radix, r);
+      put_radix(q + int_digits_ + g, r);
     }
     if (g != 0) spread_groups(q + int_digits_ + g, q + int_digits_, int_digits_, *nm_);
   }
@@ -587,7 +596,7 @@ private:
     put_digits(q + r, 1 + fd_);
     if (r > 0) {
       q[0] = q[r];
-      memcpy(q + 1, nm_->radix, r);
+      put_radix(q + 1, r);
     }
     q += 1 + r + fd_;
     *q++ = upper_ ? 'E' : 'e';
