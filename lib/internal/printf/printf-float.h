@@ -287,7 +287,9 @@ private:
 #if defined(__SIZEOF_INT128__)
     using u128 = unsigned __int128;
     const uint64_t *pow10 = decimal::kDecimalPowers;
-    if (keep > 17 || b.nw > 2) return false; // b.nw counts no zero words above m
+    if (keep > 17) return false;
+    for (size_t i = 2; i < b.nw; ++i)
+      if (b.w[i] != 0) return false; // m has more than 64 bits
     const int top = b.top();
     if (top > 64) return false;
     const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
