@@ -345,12 +345,6 @@ private:
   int grouped(const native::options &op, char conversion, const printf_arg_slot &s);
   int localized_integer(const native::options &op, char conversion, const printf_arg_slot &s);
   int localize(size_t start, field f);
-  // Writes the field F of a floating-point text, decimal (D) or
-  // hexadecimal (H): one writer for both.
-  int put_float(
-      const field &f,
-      const portkit::printf_float::decimal_text<portkit::printf_float::kLongDoubleLimbs> *d,
-      const portkit::printf_float::hex_text *h);
   template <size_t Limbs, size_t Words>
   int decimal(const native::options &op, char conversion, portkit::float_bits::binary<Words> &b);
   int special(const printf_directive &dp, const printf_arg_slot *slots);
@@ -480,25 +474,8 @@ int converter::decimal(const native::options &op, char conversion,
   const portkit::printf_float::numeric &nm = env.numeric((op.flags & DF_GROUPING) != 0);
   if (!text.describe(op, conversion, b, env.mode(), nm, f)) return EOVERFLOW;
   const size_t start = out_.length;
-  if (int err = put_float(f, &text, nullptr)) return err;
+  if (int err = out_.put_body(f, text)) return err;
   return env.localized(op.flags, conversion) ? localize(start, f) : 0;
-}
-
-__attribute__((noinline)) int converter::put_float(
-    const field &f,
-    const portkit::printf_float::decimal_text<portkit::printf_float::kLongDoubleLimbs> *d,
-    const portkit::printf_float::hex_text *h) {
-  struct body {
-    decltype(d) decimal;
-    decltype(h) hexadecimal;
-    void write(char *q) const {
-      if (decimal != nullptr)
-        decimal->write(q);
-      else
-        hexadecimal->write(q);
-    }
-  };
-  return out_.put_body(f, body{d, h});
 }
 
 // The floating-point field F, written in ASCII at START, again in the
@@ -587,7 +564,7 @@ __attribute__((noinline)) int converter::hexadecimal(const native::options &op, 
   field f;
   portkit::printf_float::hex_text text;
   if (!text.describe(op, conversion, h, env.mode(), env.numeric(false), f)) return EOVERFLOW;
-  return put_float(f, nullptr, &text);
+  return out_.put_body(f, text);
 }
 
 // A double, or a finite long double that is not zero (the special text
