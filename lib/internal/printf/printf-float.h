@@ -213,13 +213,33 @@ private:
   // the new count.
   template <size_t Capacity>
   [[gnu::always_inline]] static size_t times_pow5(uint32_t *a, size_t n, unsigned e) {
+    // By up to 5^13 a step in 32-bit words, first, while the number is
+    // short: what is left of E when the steps of 5^27 have taken the rest.
 #if defined(__SIZEOF_INT128__)
-    if (e >= 27) { // by 5^27 a step, in 64-bit words
+    unsigned small = e % 27;
+#else
+    unsigned small = e;
+#endif
+    e -= small;
+    while (small != 0) {
+      const unsigned step = small < 13 ? small : 13;
+      const uint32_t m = static_cast<uint32_t>(decimal::kDecimalPowers[step] >> step); // 5^step
+      small -= step;
+      uint64_t c = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = uint64_t{a[i]} * m + c;
+        a[i] = static_cast<uint32_t>(v);
+        c = v >> 32;
+      }
+      if (c != 0) a[n++] = static_cast<uint32_t>(c);
+    }
+#if defined(__SIZEOF_INT128__)
+    if (e != 0) { // by 5^27 a step, in 64-bit words
       uint64_t w[Capacity / 2 + 1];
       size_t n64 = (n + 1) / 2;
       for (size_t i = 0; i < n64; ++i)
         w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
-      for (; e >= 27; e -= 27) {
+      for (; e != 0; e -= 27) {
         static constexpr uint64_t kPow5_27 = 7450580596923828125u;
         uint64_t c = 0;
         for (size_t i = 0; i < n64; ++i) {
@@ -237,18 +257,6 @@ private:
       while (n > 0 && a[n - 1] == 0) --n;
     }
 #endif
-    while (e != 0) { // by up to 5^13 a step
-      const unsigned step = e < 13 ? e : 13;
-      const uint32_t m = static_cast<uint32_t>(decimal::kDecimalPowers[step] >> step); // 5^step
-      e -= step;
-      uint64_t c = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint64_t v = uint64_t{a[i]} * m + c;
-        a[i] = static_cast<uint32_t>(v);
-        c = v >> 32;
-      }
-      if (c != 0) a[n++] = static_cast<uint32_t>(c);
-    }
     return n;
   }
 
