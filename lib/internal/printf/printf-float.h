@@ -94,8 +94,9 @@ public:
   // CONVERSION ('f', 'e', 'g' in either case) with OP: F's prefix and
   // padding, body_len. False when the text would pass the INT_MAX limit.
   template <size_t Words>
-  bool describe(const printf_width::resolved &op, char conversion, float_bits::binary<Words> &b,
-                rounding mode, const numeric &nm, printf_write::field &f) {
+  [[gnu::always_inline]] bool describe(const printf_width::resolved &op, char conversion,
+                                       float_bits::binary<Words> &b, rounding mode,
+                                       const numeric &nm, printf_write::field &f) {
     nm_ = &nm;
     upper_ = conversion >= 'A' && conversion <= 'Z';
     const char lower = static_cast<char>(conversion | 0x20);
@@ -290,8 +291,8 @@ private:
   // them are left as the text, and BEFORE is the exponent of the first
   // digit before rounding. False (nothing done) for any other value.
   template <size_t Words>
-  __attribute__((noinline)) bool few_digits(const float_bits::binary<Words> &b, size_t keep,
-                                            rounding mode, long &before) {
+  [[gnu::always_inline]] bool few_digits(const float_bits::binary<Words> &b, size_t keep,
+                                         rounding mode, long &before) {
 #if defined(__SIZEOF_INT128__)
     using u128 = unsigned __int128;
     const uint64_t *pow10 = decimal::kDecimalPowers;
