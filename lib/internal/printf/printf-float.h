@@ -60,8 +60,8 @@ __attribute__((noinline)) inline size_t separator_count(size_t digits, const num
 
 // Spreads the DIGITS digits that end at SRC_END to end at DST_END (not
 // before SRC_END), with the separators of the grouping between groups.
-__attribute__((noinline)) inline void spread_groups(char *dst_end, const char *src_end,
-                                                    size_t digits, const numeric &nm) {
+__attribute__((noinline, cold)) inline void spread_groups(char *dst_end, const char *src_end,
+                                                          size_t digits, const numeric &nm) {
   const char *g = nm.grouping;
   size_t group = static_cast<size_t>(*g);
   bool repeating = false, last = false;
@@ -736,7 +736,7 @@ private:
   // Adds one unit in the place of the digit before fraction digit P. A
   // first digit of 15 that overflows becomes 1, four bits further up.
   // The digits from P on are dropped with it.
-  void carry(unsigned p) {
+  __attribute__((noinline, cold)) void carry(unsigned p) {
     bool out; // a carry out of the fraction into LEAD
     if (p == 0) {
       out = true;
