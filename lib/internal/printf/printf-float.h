@@ -736,7 +736,7 @@ private:
   // Adds one unit in the place of the digit before fraction digit P. A
   // first digit of 15 that overflows becomes 1, four bits further up.
   // The digits from P on are dropped with it.
-  __attribute__((noinline, cold)) void carry(unsigned p) {
+  void carry(unsigned p) {
     bool out; // a carry out of the fraction into LEAD
     if (p == 0) {
       out = true;
