@@ -90,7 +90,7 @@ portkit_module(isnanl printf DEPENDS x87)
 portkit_module(printf-special printf DEPENDS isnanl printf-parse printf-route printf-special-field
   printf-width saturating)
 portkit_module(vasnprintf printf DEPENDS errno-saver float-bits printf-args printf-directive printf-fetch
-  printf-conversion printf-float printf-native printf-number printf-outdigits printf-parse printf-route printf-special printf-special-field
+  printf-conversion printf-float printf-native printf-number printf-outdigits printf-parse printf-route
   printf-wide printf-width printf-write saturating)
 portkit_module(fseterr printf DEPENDS stream-fields)
 portkit_module(vfprintf printf DEPENDS errno-saver fseterr stream-fields vasnprintf)

@@ -4,8 +4,8 @@
 // the argument fetcher (printf-fetch.h), shared with printf_parse and
 // printf_fetchargs; the router (printf-route.h), which alone decides which
 // converter takes a directive; the converters (printf-native.h for
-// integers, characters, strings, pointers and doubles, printf-special-field.h
-// for long double NaNs, infinities and zeros), which describe a field for
+// integers, characters, strings and pointers, printf-float.h for floating
+// point, with long double NaNs signless), which describe a field for
 // the writer (printf-write.h); and here the output buffer (class output:
 // the room rules and the INT_MAX limit of one directive), the conversions
 // both passes share (class converter), the full pass (class engine) and the
@@ -40,11 +40,9 @@
 #include "internal/printf/printf-number.h"
 #include "internal/printf/printf-outdigits.h"
 #include "internal/printf/printf-route.h"
-#include "internal/printf/printf-special-field.h"
 #include "internal/printf/printf-wide.h"
 #include "internal/printf/printf-width.h"
 #include "printf-parse.h"
-#include "printf-special.h"
 #include "internal/printf/printf-write.h"
 #include "internal/interface/saturating.h"
 
@@ -211,21 +209,6 @@ private:
   char *const caller_;
   size_t capacity_;
   const size_t initial_;
-};
-
-// Frees a block on scope exit unless it is the stack buffer beside it.
-class block_owner {
-public:
-  block_owner(char *block, const char *stack) : block_(block), stack_(stack) {}
-  ~block_owner() {
-    if (block_ != stack_) free(block_);
-  }
-  block_owner(const block_owner &) = delete;
-  block_owner &operator=(const block_owner &) = delete;
-
-private:
-  char *block_;
-  const char *stack_;
 };
 
 // Stores the count N into the object a "%n" slot points to, in its width.
@@ -624,23 +607,17 @@ int converter::long_floating(const printf_directive &dp, const printf_arg_slot *
   return any_floating(op, dp.conversion_char, x);
 }
 
-// A long double NaN, infinity or zero: rare, so kept small rather than fast.
+// A long double NaN, infinity or zero: a NaN has no sign, whatever its
+// sign bit and the flags; the rest are texts of the converter's own.
 __attribute__((noinline, cold)) int converter::special(const printf_directive &dp,
                                                        const printf_arg_slot *slots) {
-  portkit::printf_special::text t;
-  portkit::printf_special::describe(dp, slots, t);
-  // Known before a body of that size is built.
-  if (t.written_above_int_max || t.f.length() > kLongestField) return EOVERFLOW;
-  char stack[PRINTF_SPECIAL_BUFSIZE];
-  char *body = stack;
-  if (t.f.body_len > sizeof stack) {
-    body = static_cast<char *>(malloc(t.f.body_len));
-    if (body == nullptr) return ENOMEM;
-  }
-  block_owner owner(body, stack);
-  portkit::printf_special::write_body(t, body);
-  t.f.body = body;
-  return out.put(t.f, fit::nul);
+  const long double x = slots[dp.value_slot].a.a_longdouble;
+  if (portkit::float_bits::class_of(x) != portkit::float_bits::kind::nan)
+    return long_floating(dp, slots, x);
+  native::options op;
+  if (!float_options(dp, slots, op)) return EOVERFLOW;
+  op.flags &= ~(DF_PLUS | DF_SPACE);
+  return nonfinite(op, dp.conversion_char, false, true);
 }
 
 // A va_list as a function parameter has: the va_list itself, or the

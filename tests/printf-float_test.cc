@@ -168,6 +168,27 @@ TEST(PrintfFloat, RandomLongDoublesAgreeWithGlibc) {
   });
 }
 
+// Values of everyday size, 2^-80 to 2^80, where random bits rarely land:
+// a significand of every length (short ones are integers or exact short
+// fractions), so the digits of the common precisions come from the value's
+// integer part, its fraction or both.
+template <class T> T everyday(rng &r) {
+  const unsigned bits = 1 + r.below(64);
+  uint64_t m = r.next() >> (64 - bits);
+  m |= uint64_t{1} << (bits - 1);
+  const int e = static_cast<int>(r.below(161)) - 80 - static_cast<int>(bits);
+  const T x = ldexp(static_cast<T>(m), e); // m rounded to T, then exact
+  return r.below(2) == 0 ? -x : x;
+}
+
+TEST(PrintfFloat, EverydayMagnitudesAgreeWithGlibc) {
+  expect_agreement<double>(samples(6000), 0x2545F4914F6CDD1Du, "",
+                           [](rng &r) { return std::optional<double>(everyday<double>(r)); });
+  expect_agreement<long double>(samples(3000), 0x5851F42D4C957F2Du, "L", [](rng &r) {
+    return std::optional<long double>(everyday<long double>(r));
+  });
+}
+
 // Compares each directive of FORMATS for each value in every rounding mode
 // (C locale); returns the number of differences, the first few reported.
 template <class T>

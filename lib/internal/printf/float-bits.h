@@ -173,7 +173,7 @@ inline void decompose(long double x, hex &h) {
   h.negative = f.negative;
   h.what = class_of(x);
   h.lead = static_cast<unsigned>(f.significand >> 60);
-  h.e = (f.exponent == 0 ? 1 : static_cast<int>(f.exponent)) - 16383 - 3;
+  h.e = h.what == kind::zero ? 0 : (f.exponent == 0 ? 1 : static_cast<int>(f.exponent)) - 16383 - 3;
   set_fraction(h, 0, f.significand & ((uint64_t{1} << 60) - 1), 15);
 }
 

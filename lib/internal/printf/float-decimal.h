@@ -108,9 +108,7 @@ template <size_t Limbs> struct big {
   void mul_pow5(unsigned e) {
     static constexpr uint64_t kPow5_14 = 6103515625u;
     for (; e >= 14; e -= 14) mul_small(kPow5_14);
-    uint64_t m = 1;
-    for (; e != 0; --e) m *= 5;
-    if (m != 1) mul_small(m);
+    if (e != 0) mul_small(decimal::kDecimalPowers[e] >> e); // 5^e
   }
 
   // Decimal digits; 1 for zero, which prints as "0".
@@ -216,7 +214,7 @@ template <size_t Limbs> struct decimal_value {
   bool textual = false;
 
   // Takes text[FROM, TO) as k, its leading zeros dropped (FROM >= 1).
-  void in_text(size_t from, size_t to) {
+  __attribute__((noinline)) void in_text(size_t from, size_t to) {
     while (from < to && text[from] == '0') ++from;
     first = from;
     end = to;

@@ -60,8 +60,8 @@ __attribute__((noinline)) inline size_t separator_count(size_t digits, const num
 
 // Spreads the DIGITS digits that end at SRC_END to end at DST_END (not
 // before SRC_END), with the separators of the grouping between groups.
-__attribute__((noinline)) inline void spread_groups(char *dst_end, const char *src_end,
-                                                    size_t digits, const numeric &nm) {
+__attribute__((noinline, cold)) inline void spread_groups(char *dst_end, const char *src_end,
+                                                          size_t digits, const numeric &nm) {
   const char *g = nm.grouping;
   size_t group = static_cast<size_t>(*g);
   bool repeating = false, last = false;
@@ -94,14 +94,17 @@ public:
   // CONVERSION ('f', 'e', 'g' in either case) with OP: F's prefix and
   // padding, body_len. False when the text would pass the INT_MAX limit.
   template <size_t Words>
-  bool describe(const printf_width::resolved &op, char conversion, float_bits::binary<Words> &b,
-                rounding mode, const numeric &nm, printf_write::field &f) {
+  [[gnu::always_inline]] bool describe(const printf_width::resolved &op, char conversion,
+                                       float_bits::binary<Words> &b, rounding mode,
+                                       const numeric &nm, printf_write::field &f) {
     nm_ = &nm;
     upper_ = conversion >= 'A' && conversion <= 'Z';
     const char lower = static_cast<char>(conversion | 0x20);
     const bool alt = (op.flags & DF_ALT) != 0;
     const size_t p = op.has_precision ? op.precision : 6;
     negative_ = b.negative;
+    long before = 0;      // the exponent of the value before rounding
+    bool rounded = false; // the digits are the conversion's, rounded already
     if (b.what == float_bits::kind::zero) {
       s_ = 0;
     } else {
@@ -115,10 +118,16 @@ public:
         return layout_fixed(op, p, alt, f);
       }
       const size_t sig = p == 0 ? 1 : p;
-      if (b.e >= 0 || !leading_digits(b, lower == 'f', p, lower == 'e' ? p + 1 : sig)) load(b);
+      const size_t keep = lower == 'e' ? p + 1 : sig;
+      if (lower != 'f' && few_digits(b, keep, mode, before)) {
+        rounded = true;
+      } else if (b.e >= 0 || !leading_digits(b, lower == 'f', p, keep)) {
+        load(b);
+      }
     }
     v_.t = -s_;
     const long digits = static_cast<long>(v_.digits());
+    if (!rounded) before = v_.zero() ? 0 : digits - 1 - s_;
     switch (lower) {
     case 'f':
       v_.round_at(s_ - static_cast<long>(p), negative_, mode);
@@ -135,7 +144,6 @@ public:
     // rounds up to it stays in the exponent style with no fraction digit,
     // as the C library prints it ("%#.3g" of 999.996 is "1.e+03").
     const size_t sig = p == 0 ? 1 : p;
-    const long before = v_.zero() ? 0 : digits - 1 - s_;
     v_.round_at(digits - static_cast<long>(sig), negative_, mode);
     v_.renormalize(sig);
     const long x = v_.exponent();
@@ -206,13 +214,33 @@ private:
   // the new count.
   template <size_t Capacity>
   [[gnu::always_inline]] static size_t times_pow5(uint32_t *a, size_t n, unsigned e) {
+    // By up to 5^13 a step in 32-bit words, first, while the number is
+    // short: what is left of E when the steps of 5^27 have taken the rest.
 #if defined(__SIZEOF_INT128__)
-    if (e >= 27) { // by 5^27 a step, in 64-bit words
+    unsigned small = e % 27;
+#else
+    unsigned small = e;
+#endif
+    e -= small;
+    while (small != 0) {
+      const unsigned step = small < 13 ? small : 13;
+      const uint32_t m = static_cast<uint32_t>(decimal::kDecimalPowers[step] >> step); // 5^step
+      small -= step;
+      uint64_t c = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = uint64_t{a[i]} * m + c;
+        a[i] = static_cast<uint32_t>(v);
+        c = v >> 32;
+      }
+      if (c != 0) a[n++] = static_cast<uint32_t>(c);
+    }
+#if defined(__SIZEOF_INT128__)
+    if (e != 0) { // by 5^27 a step, in 64-bit words
       uint64_t w[Capacity / 2 + 1];
       size_t n64 = (n + 1) / 2;
       for (size_t i = 0; i < n64; ++i)
         w[i] = a[2 * i] | (2 * i + 1 < n ? uint64_t{a[2 * i + 1]} << 32 : 0);
-      for (; e >= 27; e -= 27) {
+      for (; e != 0; e -= 27) {
         static constexpr uint64_t kPow5_27 = 7450580596923828125u;
         uint64_t c = 0;
         for (size_t i = 0; i < n64; ++i) {
@@ -230,19 +258,6 @@ private:
       while (n > 0 && a[n - 1] == 0) --n;
     }
 #endif
-    while (e != 0) { // by up to 5^13 a step
-      const unsigned step = e < 13 ? e : 13;
-      uint32_t m = 1;
-      for (unsigned i = 0; i < step; ++i) m *= 5;
-      e -= step;
-      uint64_t c = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint64_t v = uint64_t{a[i]} * m + c;
-        a[i] = static_cast<uint32_t>(v);
-        c = v >> 32;
-      }
-      if (c != 0) a[n++] = static_cast<uint32_t>(c);
-    }
     return n;
   }
 
@@ -266,6 +281,106 @@ private:
       n = q + 1;
     }
     return d;
+  }
+
+  // Up to 17 significant digits of a value whose expansion to one digit
+  // past them needs nothing wider than 128 bits: an integer below 2^64, or
+  // a significand below 2^64 whose fraction, scaled below 1 by at most
+  // 10^19, has at most 124 bits. The digits are made in one integer and
+  // rounded there, exactly as the whole expansion would be; the KEEP of
+  // them are left as the text, and BEFORE is the exponent of the first
+  // digit before rounding. False (nothing done) for any other value.
+  template <size_t Words>
+  [[gnu::always_inline]] bool few_digits(const float_bits::binary<Words> &b, size_t keep,
+                                         rounding mode, long &before) {
+#if defined(__SIZEOF_INT128__)
+    using u128 = unsigned __int128;
+    const uint64_t *pow10 = decimal::kDecimalPowers;
+    if (keep > 17) return false;
+    for (size_t i = 2; i < b.nw; ++i)
+      if (b.w[i] != 0) return false; // m has more than 64 bits
+    const int top = b.top();
+    if (top > 64) return false;
+    const uint64_t m = b.w[0] | (b.nw > 1 ? uint64_t{b.w[1]} << 32 : 0);
+    const unsigned want = static_cast<unsigned>(keep) + 1; // and one to round by
+    uint64_t d;                                            // the digits made
+    unsigned nd;                                           // how many
+    long x;                                                // the exponent of the first
+    u128 f = 0; // the fraction not yet made into digits, over 2^sh
+    unsigned sh = 0;
+    bool rest = false; // a dropped digit of the integer part is not zero
+    if (top > 0) {
+      uint64_t whole = m;
+      if (b.e >= 0) {
+        whole <<= b.e;
+      } else { // below 2^64 with an integer part: sh < 64
+        sh = static_cast<unsigned>(-b.e);
+        whole >>= sh;
+        f = m & ((uint64_t{1} << sh) - 1);
+      }
+      nd = decimal::decimal_digits(whole);
+      x = static_cast<long>(nd) - 1;
+      d = whole;
+      if (nd > want) {
+        const uint64_t unit = pow10[nd - want];
+        d = whole / unit;
+        rest = whole % unit != 0;
+        nd = want;
+      }
+    } else {
+      // Scaled by 10^k = 5^k * 2^k below 1, and above 1/20: 10^k <= 2^-top,
+      // from a bound below log10(2) (78913 / 2^18).
+      const unsigned k = static_cast<unsigned>((static_cast<uint64_t>(-top) * 78913) >> 18);
+      if (k > 19 || static_cast<unsigned>(-b.e) - k > 124) return false;
+      sh = static_cast<unsigned>(-b.e) - k;
+      f = static_cast<u128>(m) * (pow10[k] >> k);
+      x = -static_cast<long>(k);
+      d = 0;
+      const u128 mask = (static_cast<u128>(1) << sh) - 1;
+      while (d == 0) { // a leading zero of the scaled value is skipped
+        f *= 10;
+        d = static_cast<uint64_t>(f >> sh);
+        f &= mask;
+        --x;
+      }
+      nd = 1;
+    }
+    if (sh < 64 && nd < want) { // the rest in one product: f * 10^18 < 2^128
+      const unsigned j = want - nd;
+      const u128 t = static_cast<u128>(static_cast<uint64_t>(f)) * pow10[j];
+      d = d * pow10[j] + static_cast<uint64_t>(t >> sh);
+      f = static_cast<uint64_t>(t) & ((uint64_t{1} << sh) - 1);
+      nd = want;
+    }
+    // f * 10^j stays below 2^128 while 10^j < 2^(128 - sh): j <= jmax.
+    const u128 mask = (static_cast<u128>(1) << sh) - 1;
+    const unsigned jmax = ((128 - sh) * 77) >> 8;
+    while (nd < want) {
+      const unsigned j = want - nd < jmax ? want - nd : jmax;
+      f *= pow10[j];
+      d = d * pow10[j] + static_cast<uint64_t>(f >> sh);
+      f &= mask;
+      nd += j;
+    }
+    rest = rest || f != 0;
+    const unsigned dropped = static_cast<unsigned>(d % 10);
+    d /= 10;
+    before = x;
+    if (float_decimal::rounds_up(dropped, rest, (d & 1) != 0, negative_, mode) &&
+        ++d == pow10[keep]) { // 99...9 rounded up: one digit more, dropped as a 0
+      d = pow10[keep - 1];
+      ++x;
+    }
+    decimal::put_decimal(v_.text + 1 + keep, d);
+    v_.first = 1; // no leading zero
+    v_.end = 1 + keep;
+    v_.textual = true;
+    s_ = static_cast<long>(keep) - 1 - x;
+    return true;
+#else
+    (void)b, (void)keep, (void)mode, (void)before;
+    return false;
+#endif
   }
 
   // The common precisions of a value with a fraction (e < 0), without the
@@ -444,6 +559,15 @@ private:
     return finish(op, 1 + (radix_ ? nm_->radix_len : 0) + fd + 2 + exp_digits_, f);
   }
 
+  // The radix character's R bytes at Q: most are one byte, too few for a
+  // library call.
+  void put_radix(char *q, size_t r) const {
+    if (r == 1)
+      *q = nm_->radix[0];
+    else if (r != 0)
+      memcpy(q, nm_->radix, r);
+  }
+
   // The digits of k and then zeros, LEN in all, at Q.
   __attribute__((noinline)) char *put_digits(char *q, size_t len) const {
     const size_t kd = v_.digits();
@@ -458,7 +582,7 @@ private:
     const size_t r = radix_ ? nm_->radix_len : 0;
     if (x_ < 0) {
       *q++ = '0';
-      memcpy(q, nm_->radix, r);
+      put_radix(q, r);
       q += r;
       const size_t lead = static_cast<size_t>(-x_ - 1) < fd_ ? static_cast<size_t>(-x_ - 1) : fd_;
       memset(q, '0', lead);
@@ -471,7 +595,7 @@ private:
     put_digits(q, int_digits_ + fd_);
     if (g + r != 0) {
       memmove(q + int_digits_ + g + r, q + int_digits_, fd_);
-      memcpy(q + int_digits_ + g, nm_->radix, r);
+      put_radix(q + int_digits_ + g, r);
     }
     if (g != 0) spread_groups(q + int_digits_ + g, q + int_digits_, int_digits_, *nm_);
   }
@@ -483,7 +607,7 @@ private:
     put_digits(q + r, 1 + fd_);
     if (r > 0) {
       q[0] = q[r];
-      memcpy(q + 1, nm_->radix, r);
+      put_radix(q + 1, r);
     }
     q += 1 + r + fd_;
     *q++ = upper_ ? 'E' : 'e';
@@ -520,7 +644,7 @@ public:
     nm_ = &nm;
     upper_ = conversion == 'A';
     h_ = h;
-    unsigned digits = h.used;
+    const unsigned digits = h.used;
     size_t p = digits;
     if (op.has_precision) {
       p = op.precision;
@@ -531,10 +655,8 @@ public:
         const bool more = (next & 7) != 0 || kept + 1 < digits;
         if (float_decimal::rounds_up(next >= 8 ? 5 : 0, more, (last & 1) != 0, h.negative, mode))
           carry(kept);
-        digits = kept;
       }
     }
-    shown_ = digits;
     fd_ = p;
     radix_ = p > 0 || (op.flags & DF_ALT) != 0;
     if (h.negative)
@@ -558,30 +680,59 @@ public:
   }
 
   void write(char *q) const {
-    const char *digits = upper_ ? printf_write::kUpperHex : printf_write::kLowerHex;
-    *q++ = digits[h_.lead];
-    if (radix_) {
-      memcpy(q, nm_->radix, nm_->radix_len);
-      q += nm_->radix_len;
+    // The 32 fraction digits of the encoding: 0s past the last digit that
+    // is not zero, and past a precision below that only digits the text
+    // leaves out.
+    char digits[32];
+    put_hex16(digits, h_.high, upper_);
+    if (h_.low != 0)
+      put_hex16(digits + 16, h_.low, upper_);
+    else // a double's, and a short long double's
+      memset(digits + 16, '0', 16);
+    const size_t r = radix_ ? nm_->radix_len : 0;
+    char *o = q;
+    *o++ = (upper_ ? printf_write::kUpperHex : printf_write::kLowerHex)[h_.lead];
+    if (r == 1)
+      *o++ = nm_->radix[0];
+    else
+      for (size_t i = 0; i < r; ++i) *o++ = nm_->radix[i];
+    // Eight digits a move while the body has room for them: what a move
+    // puts past the fraction, the exponent then overwrites.
+    const size_t n = fd_ < 32 ? fd_ : 32, room = fd_ + 2 + exp_digits_;
+    size_t i = 0;
+    for (; i < n && i + 8 <= room; i += 8) memcpy(o + i, digits + i, 8);
+    if (i < n) { // the last few
+      const size_t left = n - i;
+      if (left & 4) memcpy(o + i, digits + i, 4), i += 4;
+      if (left & 2) memcpy(o + i, digits + i, 2), i += 2;
+      if (left & 1) o[i] = digits[i];
     }
-    uint64_t w = h_.high;
-    for (unsigned i = 0; i < shown_; ++i) {
-      if (i == 16) w = h_.low;
-      *q++ = digits[w >> 60];
-      w <<= 4;
-    }
-    memset(q, '0', fd_ - shown_);
-    q += fd_ - shown_;
-    *q++ = upper_ ? 'P' : 'p';
-    *q++ = h_.e < 0 ? '-' : '+';
-    unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
-    for (unsigned i = exp_digits_; i-- > 0;) {
-      q[i] = static_cast<char>('0' + ae % 10);
-      ae /= 10;
-    }
+    if (fd_ > 32) memset(o + 32, '0', fd_ - 32);
+    o += fd_;
+    *o++ = upper_ ? 'P' : 'p';
+    *o++ = h_.e < 0 ? '-' : '+';
+    const unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);
+    decimal::put_below_10e8(o + exp_digits_, ae);
   }
 
 private:
+  // The 16 hexadecimal digits of W at Q, the first from its top four bits:
+  // each four bits spread to a byte and made a character, eight at a time.
+  static void put_hex16(char *q, uint64_t w, bool upper) {
+    for (int half = 0; half < 2; ++half) {
+      uint64_t v = half == 0 ? w >> 32 : w & 0xFFFFFFFFu;
+      v = (v | v << 16) & 0x0000FFFF0000FFFFu;
+      v = (v | v << 8) & 0x00FF00FF00FF00FFu;
+      v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Fu; // the last digit in the low byte
+      const uint64_t letters = ((v + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+      v += 0x3030303030303030u + letters * (upper ? 'A' - '9' - 1 : 'a' - '9' - 1);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      v = __builtin_bswap64(v); // the first digit at the lowest address
+#endif
+      memcpy(q + 8 * half, &v, 8);
+    }
+  }
+
   // Adds one unit in the place of the digit before fraction digit P. A
   // first digit of 15 that overflows becomes 1, four bits further up.
   // The digits from P on are dropped with it.
@@ -613,7 +764,6 @@ private:
 
   float_bits::hex h_;
   const numeric *nm_ = nullptr;
-  unsigned shown_ = 0; // fraction digits of h_ written; the rest of fd_ are zeros
   size_t fd_ = 0;
   unsigned exp_digits_ = 1;
   bool upper_ = false;
