@@ -693,7 +693,6 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
     for (size_t i = 0; i < kTargetAhead; ++i) aim(i);
 
   move_state m(dst, src);
-  hash_entry spare_target = {&spare_target, nullptr}, spare_cell = {nullptr, nullptr};
   for (size_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) {
       const hash_entry &ahead = buckets[i + kFetchAhead];
@@ -703,19 +702,7 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
     if (all) aim(i + kTargetAhead);
     hash_entry *bucket = buckets + i;
     if ((kReadsEntries || !kSelect) && bucket->data == nullptr) continue;
-    hash_entry *cell = bucket->next;
-    if constexpr (kSelect && !kReadsEntries) {
-      // Whether a bucket has an overflow cell is as good as random too:
-      // the first one moves without a branch on it, a bucket without one
-      // moving the spare cell into the spare target, which is in use, so
-      // that the move changes neither the tables nor the free list.
-      const bool has = cell != nullptr;
-      cell = pick(has, cell, &spare_cell);
-      hash_entry *const next = pick(has, cell->next, static_cast<hash_entry *>(nullptr));
-      move_cell<true>(m, cell, pick(has, target_of(cell->data), &spare_target));
-      cell = next;
-    }
-    while (cell != nullptr) {
+    for (hash_entry *cell = bucket->next; cell != nullptr;) {
       hash_entry *next = cell->next;
       move_cell<kSelect>(m, cell, target_of(cell->data));
       cell = next;
