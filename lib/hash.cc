@@ -552,32 +552,52 @@ template <class T> inline T *pick(bool c, T *a, T *b) {
                                (reinterpret_cast<uintptr_t>(b) & ~mask));
 }
 
+// What a transfer changes in the two tables' records besides the cells,
+// kept in locals while it runs: the records' free list and counts would
+// otherwise be stored and loaded again at every move (a store through a
+// cell's next may be a store to DST's free_cells, as far as the compiler
+// knows), a chain of store-to-load forwarding through the whole rehash.
+// The cells themselves are the same.
+struct move_state {
+  hash_entry *free_cells; // DST's
+  size_t dst_used, src_used;
+
+  move_state(const hash_table *dst, const hash_table *src)
+      : free_cells(dst->free_cells), dst_used(dst->n_buckets_used), src_used(src->n_buckets_used) {}
+  void store(hash_table *dst, hash_table *src) const {
+    dst->free_cells = free_cells;
+    dst->n_buckets_used = dst_used;
+    src->n_buckets_used = src_used;
+  }
+};
+
 // Moves an overflow cell into TARGET: it joins the chain when the bucket is
 // in use; otherwise its entry fills the bucket cell and the cell goes free.
-template <bool kSelect>
-inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
+template <bool kSelect> inline void move_cell(move_state &m, hash_entry *cell, hash_entry *target) {
   if (!kSelect) {
     if (target->data != nullptr) {
       cell->next = target->next;
       target->next = cell;
     } else {
       target->data = cell->data;
-      ++dst->n_buckets_used;
-      release_cell(dst, cell);
+      ++m.dst_used;
+      cell->data = nullptr;
+      cell->next = m.free_cells;
+      m.free_cells = cell;
     }
     return;
   }
   void *const entry = cell->data;
   void *const target_data = target->data;
   hash_entry *const target_next = target->next; // null when the bucket is empty
-  hash_entry *const free_head = dst->free_cells;
+  hash_entry *const free_head = m.free_cells;
   const bool used = target_data != nullptr;
   target->data = pick(used, target_data, entry);
   target->next = pick(used, cell, target_next);
   cell->data = pick<void>(used, entry, nullptr);
   cell->next = pick(used, target_next, free_head);
-  dst->free_cells = pick(used, free_head, cell);
-  dst->n_buckets_used += !used;
+  m.free_cells = pick(used, free_head, cell);
+  m.dst_used += !used;
 }
 
 // Moves the entry of the source bucket cell BUCKET, if it holds one, into
@@ -586,10 +606,10 @@ inline void move_cell(hash_table *dst, hash_entry *cell, hash_entry *target) {
 // the list empty, the general way, which may allocate. An empty BUCKET
 // changes nothing, also without a branch on it.
 template <bool kSelect>
-inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *bucket,
+inline bool move_bucket_entry(move_state &m, hash_table *dst, hash_entry *bucket,
                               hash_entry *target) {
   void *const entry = bucket->data;
-  hash_entry *const cell = dst->free_cells;
+  hash_entry *const cell = m.free_cells;
   if (kSelect && cell != nullptr) [[likely]] {
     void *const target_data = target->data;
     hash_entry *const target_next = target->next;
@@ -599,23 +619,32 @@ inline bool move_bucket_entry(hash_table *dst, hash_table *src, hash_entry *buck
     target->next = pick(link, cell, target_next);
     cell->data = pick<void>(link, entry, nullptr);
     cell->next = pick(link, target_next, cell_next);
-    dst->free_cells = pick(link, cell_next, cell);
-    dst->n_buckets_used += !used & has;
-    src->n_buckets_used -= has;
+    m.free_cells = pick(link, cell_next, cell);
+    m.dst_used += !used & has;
+    m.src_used -= has;
   } else if (entry == nullptr) {
     return true;
   } else {
     if (target->data != nullptr) {
-      hash_entry *fresh = take_cell(dst);
-      if (fresh == nullptr) return false;
+      hash_entry *fresh;
+      if (cell != nullptr) {
+        fresh = cell;
+        m.free_cells = cell->next;
+      } else {
+        // The pool's blocks, which only take_cell reads, once the free
+        // list (the local one) is empty.
+        dst->free_cells = nullptr;
+        fresh = take_cell(dst);
+        if (fresh == nullptr) return false;
+      }
       fresh->data = entry;
       fresh->next = target->next;
       target->next = fresh;
     } else {
       target->data = entry;
-      ++dst->n_buckets_used;
+      ++m.dst_used;
     }
-    --src->n_buckets_used;
+    --m.src_used;
   }
   bucket->data = nullptr;
   return true;
@@ -663,6 +692,7 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
   if (all)
     for (size_t i = 0; i < kTargetAhead; ++i) aim(i);
 
+  move_state m(dst, src);
   for (size_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) {
       const hash_entry &ahead = buckets[i + kFetchAhead];
@@ -674,12 +704,16 @@ bool transfer_with(hash_table *dst, hash_table *src, moving what, TargetOf targe
     if ((kReadsEntries || !kSelect) && bucket->data == nullptr) continue;
     for (hash_entry *cell = bucket->next; cell != nullptr;) {
       hash_entry *next = cell->next;
-      move_cell<kSelect>(dst, cell, target_of(cell->data));
+      move_cell<kSelect>(m, cell, target_of(cell->data));
       cell = next;
     }
     bucket->next = nullptr; // its overflow cells are gone
-    if (all && !move_bucket_entry<kSelect>(dst, src, bucket, targets[i % kRing])) return false;
+    if (all && !move_bucket_entry<kSelect>(m, dst, bucket, targets[i % kRing])) {
+      m.store(dst, src);
+      return false;
+    }
   }
+  m.store(dst, src);
   return true;
 }
 
