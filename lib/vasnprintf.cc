@@ -418,8 +418,15 @@ bool converter::bare(char conversion, const printf_arg_slot &s) {
 digits:
   switch (conversion) {
   case 'o': return bare_integer<'o'>(mag, false);
-  case 'x': return bare_integer<'x'>(mag, false);
-  case 'X': return bare_integer<'X'>(mag, false);
+  case 'x':
+  case 'X': { // one copy of the hex loop for both cases
+    namespace write = portkit::printf_write;
+    const size_t n = write::hex_digits(mag);
+    char *q = padded(n, 0, false);
+    if (q == nullptr) return false;
+    write::put_hex(q + n, mag, conversion == 'x' ? write::kLowerHex : write::kUpperHex);
+    return true;
+  }
   default: return bare_integer<'d'>(mag, negative); // 'd', 'i' and 'u'
   }
 }
