@@ -294,7 +294,8 @@ public:
   }
   // Whether DP has no flags, width or precision: bare() may write it.
   static bool plain(const printf_directive &dp) {
-    return dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr;
+    return dp.flag_bits == 0 && dp.width_text_start == nullptr &&
+           dp.precision_text_start == nullptr;
   }
 
   // An integer, narrow character or narrow string of CONVERSION with no
