@@ -280,8 +280,10 @@ class converter {
 public:
   converter(char *out_buf, size_t size) : out(out_buf, size) {}
 
-  // Produces DP, whose route is R, with its value S
-  // and its '*' arguments in SLOTS. Returns 0 or the errno.
+  // Produces DP, whose route is R, with its value S and its '*' arguments
+  // in SLOTS; a plain one through bare() first unless the caller has tried
+  // that (kTryBare false). Returns 0 or the errno.
+  template <bool kTryBare = true>
   __attribute__((always_inline)) int produce(const printf_directive &dp,
                                              const printf_arg_slot *slots, const printf_arg_slot &s,
                                              route r) {
@@ -289,7 +291,9 @@ public:
     case route::floating: return floating(dp, slots, s.a.a_double);
     case route::long_floating: return long_floating(dp, slots, s.a.a_longdouble);
     case route::special: return special(dp, slots);
-    default: return general(dp, slots, s, r);
+    default:
+      if (kTryBare && plain(dp) && bare(dp.conversion_char, s)) return 0;
+      return general(dp, slots, s, r);
     }
   }
   // Whether DP has no flags, width or precision: bare() may write it.
@@ -747,7 +751,7 @@ int engine::produce(const printf_directive &dp) {
     return 0;
   }
   const route r = portkit::printf_route::of(dp, s, conv_.env);
-  return conv_.produce(dp, args_.slots, s, r);
+  return conv_.produce<false>(dp, args_.slots, s, r); // not bare, or not room enough
 }
 
 char *engine::run(const char *format, va_list ap, size_t *out_len) {
@@ -1064,7 +1068,6 @@ outcome one_pass::run(const char *format) {
       if (!count(dp, p)) return outcome::restart;
       continue;
     }
-    if (converter::plain(dp) && conv_.bare(dp.conversion_char, s)) continue;
     const route r = portkit::printf_route::of(dp, s, conv_.env);
     if (int err = conv_.produce(dp, slots_, s, r)) return fail(err);
   }
