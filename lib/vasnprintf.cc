@@ -263,8 +263,10 @@ class converter {
 public:
   converter(char *out_buf, size_t size) : out(out_buf, size) {}
 
-  // Produces DP, whose route is R, with its value S
-  // and its '*' arguments in SLOTS. Returns 0 or the errno.
+  // Produces DP, whose route is R, with its value S and its '*' arguments
+  // in SLOTS; a plain one through bare() first unless the caller has tried
+  // that (kTryBare false). Returns 0 or the errno.
+  template <bool kTryBare = true>
   __attribute__((always_inline)) int produce(const printf_directive &dp,
                                              const printf_arg_slot *slots, const printf_arg_slot &s,
                                              route r) {
@@ -273,17 +275,21 @@ public:
     case route::long_floating: return long_floating(dp, slots, s.a.a_longdouble);
     case route::special: return special(dp, slots);
     default:
-      if (dp.flag_bits == 0 && dp.width_text_start == nullptr && dp.precision_text_start == nullptr)
-        if (bare(dp.conversion_char, s, r)) return 0;
+      if (kTryBare && plain(dp) && bare(dp.conversion_char, s)) return 0;
       return general(dp, slots, s, r);
     }
+  }
+  // Whether DP has no flags, width or precision: bare() may write it.
+  static bool plain(const printf_directive &dp) {
+    return dp.flag_bits == 0 && dp.width_text_start == nullptr &&
+           dp.precision_text_start == nullptr;
   }
 
   // An integer, narrow character or narrow string of CONVERSION with no
   // flags, width or precision: written in place when it fits with the
   // spare byte; false (nothing done) leaves it, growth included, to the
   // general path.
-  bool bare(char conversion, const printf_arg_slot &s, route r);
+  bool bare(char conversion, const printf_arg_slot &s);
   // The same for an integer of magnitude MAG in CONVERSION's base ('d' for
   // every decimal one), a string and a character, padded with blanks to
   // WIDTH (on the right when LEFT): the '-' flag and a width are all the
@@ -373,22 +379,43 @@ private:
 };
 
 // Most directives are a bare "%d", "%s" or "%c", whose text is the
-// value's alone.
-bool converter::bare(char conversion, const printf_arg_slot &s, route r) {
-  switch (r) {
-  case route::integer: {
-    uint64_t mag;
-    const bool negative = native::integer_value(s, mag);
-    switch (conversion) {
-    case 'o': return bare_integer<'o'>(mag, false);
-    case 'x': return bare_integer<'x'>(mag, false);
-    case 'X': return bare_integer<'X'>(mag, false);
-    default: return bare_integer<'d'>(mag, negative);
-    }
-  }
-  case route::string: return bare_string(s.a.a_string);
-  case route::character: return bare_character(s.a.a_char);
+// value's alone. The kind of the value tells its route: only 'd' and 'i'
+// take signed integers, only 's' a narrow string and only 'c' a narrow
+// character; an unsigned integer is 'o', 'u', 'x' or 'X'.
+bool converter::bare(char conversion, const printf_arg_slot &s) {
+  uint64_t mag;
+  int64_t v;
+  bool negative = false;
+  switch (s.kind) {
+  case SLOT_INT: v = s.a.a_int; break;
+  case SLOT_LONG: v = s.a.a_long; break;
+  case SLOT_LONG_LONG: v = s.a.a_longlong; break;
+  case SLOT_SIGNED_CHAR: v = s.a.a_schar; break;
+  case SLOT_SHORT: v = s.a.a_short; break;
+  case SLOT_STRING: return bare_string(s.a.a_string);
+  case SLOT_CHAR: return bare_character(s.a.a_char);
+  case SLOT_UNSIGNED_INT: mag = s.a.a_uint; goto digits;
+  case SLOT_UNSIGNED_LONG: mag = s.a.a_ulong; goto digits;
+  case SLOT_UNSIGNED_LONG_LONG: mag = s.a.a_ulonglong; goto digits;
+  case SLOT_UNSIGNED_CHAR: mag = s.a.a_uchar; goto digits;
+  case SLOT_UNSIGNED_SHORT: mag = s.a.a_ushort; goto digits;
   default: return false;
+  }
+  negative = v < 0;
+  mag = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+digits:
+  switch (conversion) {
+  case 'o': return bare_integer<'o'>(mag, false);
+  case 'x':
+  case 'X': { // one copy of the hex loop for both cases
+    namespace write = portkit::printf_write;
+    const size_t n = write::hex_digits(mag);
+    char *q = padded(n, 0, false);
+    if (q == nullptr) return false;
+    write::put_hex(q + n, mag, conversion == 'x' ? write::kLowerHex : write::kUpperHex);
+    return true;
+  }
+  default: return bare_integer<'d'>(mag, negative); // 'd', 'i' and 'u'
   }
 }
 
@@ -694,12 +721,14 @@ int engine::produce(const printf_directive &dp) {
   }
   if (dp.value_slot == NO_SLOT || dp.value_slot >= args_.n_slots) abort();
   const printf_arg_slot &s = slot(dp.value_slot);
+  // Most directives are bare, routed by their value's kind alone.
+  if (converter::plain(dp) && conv_.bare(dp.conversion_char, s)) return 0;
   if (dp.conversion_char == 'n') {
     store_count(s, conv_.out.length);
     return 0;
   }
   const route r = portkit::printf_route::of(dp, s, conv_.env);
-  return conv_.produce(dp, args_.slots, s, r);
+  return conv_.produce<false>(dp, args_.slots, s, r); // not bare, or not room enough
 }
 
 char *engine::run(const char *format, va_list ap, size_t *out_len) {
