@@ -60,7 +60,10 @@ function(portkit_locales)
   endif()
   # What this tree built goes to the shared directory for the next tree:
   # copied under a name of its own, then renamed, so that a tree configured
-  # at the same time finds either the whole locale or none of it.
+  # at the same time finds either the whole locale or none of it. A plain
+  # rename: it fails on a directory that is there already (a tree that got
+  # there first), while NO_REPLACE, which CMake does with a hard link,
+  # fails on every directory.
   if(_portkit_locale_share)
     foreach(dir IN LISTS built)
       if(EXISTS ${PORTKIT_LOCPATH}/${dir}/LC_CTYPE AND NOT EXISTS ${_portkit_locale_share}/${dir})
@@ -68,7 +71,7 @@ function(portkit_locales)
         set(partial ${_portkit_locale_share}/.${dir}.${tag})
         file(MAKE_DIRECTORY ${partial})
         file(COPY ${PORTKIT_LOCPATH}/${dir}/ DESTINATION ${partial} NO_SOURCE_PERMISSIONS)
-        file(RENAME ${partial} ${_portkit_locale_share}/${dir} RESULT moved NO_REPLACE)
+        file(RENAME ${partial} ${_portkit_locale_share}/${dir} RESULT moved)
         if(moved)
           file(REMOVE_RECURSE ${partial})
         endif()

@@ -9,7 +9,7 @@
 #                         Benchmark's --benchmark_filter)
 #   BENCH_ROUNDS=N        rounds per case (default 5)
 . "$(dirname "$0")/common.sh"
-build_preset release
+build_preset release -DPORTKIT_BENCH=ON
 out=build/release
 rounds=${BENCH_ROUNDS:-5}
 wanted=$(printf '%s' "${BENCH-}" | tr ',' ' ')

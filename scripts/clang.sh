@@ -51,10 +51,11 @@ if [ ! -e "$gtest/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
     { tail -n 30 "$log" >&2; die "clang: building GoogleTest failed (log: $log)"; }
 fi
 
-# The unit tests' own code at -O1, as in the release and shared builds: the
-# library and the checks keep the build type's options.
+# The unit tests' own code at -O0, as in the release and shared builds: the
+# library, the checks and the tests that compile internals keep the build
+# type's options.
 build_preset clang --target portkit_test_programs -DPORTKIT_WERROR=ON -DPORTKIT_TESTS=ON \
-  -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 -DGTest_DIR="$gtest/usr/lib/cmake/GTest"
+  -DPORTKIT_UNIT_TEST_OPTIMIZE=-O0 -DGTest_DIR="$gtest/usr/lib/cmake/GTest"
 status=0
 run_checks "$dir" "portkit host report (clang++ and libc++, uid $(id -u))" || status=1
 ctest --test-dir "$dir" -L '^(unit|c-api|example)$' -j "$(njobs)" --output-on-failure || status=1

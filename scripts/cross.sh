@@ -189,13 +189,21 @@ qemu_root() {
 configure() {
   c_t=$1 c_dir=$2; shift 2
   mkdir -p "$c_dir" || return 1
+  # With the locales shared between trees (PORTKIT_LOCALE_SHARE, make
+  # test), the targets of one byte order configure one at a time: the next
+  # copies the locales the first generated instead of generating them too.
+  c_lock=
+  [ -z "${PORTKIT_LOCALE_SHARE-}" ] || ! command -v flock >/dev/null 2>&1 || c_lock=$top/.configure-$(order_of "$c_t").lock
   # A root named in the cache (by an earlier cross.sh) would put its path
   # back into the emulator's words.
-  cmake -S . -B "$c_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -UPORTKIT_CROSS_QEMU_ROOT \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$(triple_of "$c_t").cmake" \
-    -DPORTKIT_CROSS_RUN_NATIVE="$(native_of "$c_t")" \
-    -DPORTKIT_CROSS_SYSROOT="$top/$c_t/sysroot" -DPORTKIT_WERROR=ON -DPORTKIT_CHECKS=ON -DPORTKIT_BENCH=OFF \
-    -DPORTKIT_EXAMPLES=OFF -DPORTKIT_INSTALL=OFF "$@" >"$c_dir/configure.log" 2>&1 ||
+  (
+    if [ -n "$c_lock" ]; then exec 9>"$c_lock" && flock 9; fi
+    cmake -S . -B "$c_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -UPORTKIT_CROSS_QEMU_ROOT \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$(triple_of "$c_t").cmake" \
+      -DPORTKIT_CROSS_RUN_NATIVE="$(native_of "$c_t")" \
+      -DPORTKIT_CROSS_SYSROOT="$top/$c_t/sysroot" -DPORTKIT_WERROR=ON -DPORTKIT_CHECKS=ON -DPORTKIT_BENCH=OFF \
+      -DPORTKIT_EXAMPLES=OFF -DPORTKIT_INSTALL=OFF "$@" >"$c_dir/configure.log" 2>&1
+  ) ||
     { show_failure "$c_dir/configure.log" 'CMake Error'; echo "cross: $c_t: configuring failed (log: $c_dir/configure.log)" >&2; return 1; }
 }
 

@@ -11,11 +11,19 @@ list=$(mktemp) || die "mktemp failed"
 trap 'rm -f "$list"' EXIT
 source_files '*.c' '*.cc' '*.h' >"$list"
 if [ "${1-}" = --check ]; then
-  # One clang-format per file, a batch of files per shell, the shells in
-  # parallel; a file whose formatting fails counts as differing.
-  # shellcheck disable=SC2016
-  differ=$(xargs -r -d '\n' -n 16 -P "$(njobs)" sh -c \
-    'for f; do clang-format --style=file "$f" | cmp -s - "$f" || echo "$f"; done' sh <"$list" | sort)
+  # clang-format reads a batch of files at a time, batches in parallel, and
+  # names each place that would change ("FILE:LINE:COL: error: code should
+  # be clang-formatted"). A batch that fails without naming a place (a
+  # file it cannot read or parse) fails the gate with what it said.
+  out=$(mktemp) || die "mktemp failed"
+  trap 'rm -f "$list" "$out"' EXIT
+  xargs -r -d '\n' -n 64 -P "$(njobs)" clang-format --dry-run -Werror --style=file <"$list" >"$out" 2>&1
+  rc=$?
+  differ=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' "$out" | sort -u)
+  if [ "$rc" != 0 ] && [ -z "$differ" ]; then
+    head -n 20 "$out" >&2
+    die "clang-format failed (exit status $rc)"
+  fi
   if [ -n "$differ" ]; then
     printf 'files that differ from .clang-format (make format fixes them):\n%s\n' "$differ" | sed '2,$s/^/  /'
     exit 1

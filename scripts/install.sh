@@ -45,10 +45,14 @@ mkdir -p "$stage" || die "cannot create $stage"
 stage=$(cd "$stage" && pwd)
 for preset in $presets; do
   dir=$(preset_dir "$preset") || exit 1
+  # A new tree is configured for the library alone: without the checks,
+  # tests and benchmarks it needs neither their packages nor the locales
+  # they run in, which configuring would otherwise generate. make check,
+  # make test and make bench turn on in it what each of them needs.
   if [ -f "$dir/CMakeCache.txt" ]; then
     build_preset "$preset" --target portkit
   else
-    build_preset "$preset" --target portkit -DPORTKIT_TESTS=OFF
+    build_preset "$preset" --target portkit -DPORTKIT_TESTS=OFF -DPORTKIT_CHECKS=OFF -DPORTKIT_BENCH=OFF
   fi
   DESTDIR=$stage cmake --install "$dir" --prefix "$prefix" >"$dir/install.log" 2>&1 || {
     tail -n 20 "$dir/install.log" >&2

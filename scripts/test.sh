@@ -33,13 +33,13 @@ format        |               | tool:clang-format | sh scripts/format.sh --check
 cross         |               |                   | sh scripts/cross.sh s390x armhf ppc64el | s390x, armhf, ppc64el (big-endian, 32-bit, the long double formats): release with the cross compilers, checks and unit tests under qemu-user (SKIP without the toolchains; make cross runs every target)
 deb           |               | root              | sh scripts/deb-test.sh | Debian packages: symbols file, lintian (when it installs cleanly), install, a C program built against them, removal
 journey       |               |                   | sh scripts/journey.sh | make install/uninstall as typed: the README's quick start in a private home (as uid 65534 under root), both pkg-config routes, find_package, a failed install, bad input, uninstall after make clean; as root, the default prefix in a DESTDIR
-release-build |               |                   | cached build_for_tests release -DPORTKIT_TESTS=ON -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | release build (-Werror), everything but the benchmarks
+release-build |               |                   | cached build_for_tests release -DPORTKIT_UNIT_TEST_OPTIMIZE=-O0 | release build (-Werror), everything but the benchmarks
 release       | release-build |                   | cached checks_and_tests release unit,c-api,example,install,structure | release checks with the host report; unit, C API, example, install and structure tests
 asan-build    |               |                   | build_for_tests asan | ASan+UBSan build (-Werror)
 large         | release-build |                   | ctest_labels release large | large-memory tests (they skip themselves when memory is short)
 asan          | asan-build    |                   | checks_and_tests asan unit,c-api,example | ASan+UBSan: checks; unit, C API and example tests
 clang         |               | tool:clang++      | sh scripts/clang.sh | clang++ with libc++ (-Werror): checks with the host report; unit, C API and example tests
-shared-build  |               |                   | umask 077 && cached build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O1 | shared-library build (-Werror) in a path with a space, umask 077
+shared-build  |               |                   | umask 077 && cached build_for_tests shared -DPORTKIT_UNIT_TEST_OPTIMIZE=-O0 | shared-library build (-Werror) in a path with a space, umask 077
 shared        | shared-build  |                   | ctest_labels shared unit,c-api,example,install,abi | shared library: unit, C API, example, install and ABI tests
 fuzz          |               | tool:clang++      | sh scripts/fuzz.sh | fuzz harnesses over their corpora, then a time budget each, in parallel across the cores
 tsan-build    |               |                   | build_preset tsan --target portkit_thread_tests -DPORTKIT_WERROR=ON | ThreadSanitizer build (-Werror) of the unit tests that start threads
@@ -95,10 +95,11 @@ ctest_labels() {
 }
 
 # build_for_tests PRESET [CMAKE ARGS...]: what make test runs in PRESET's
-# tree, warnings as errors.
+# tree, warnings as errors; the checks and the unit tests turned on, as a
+# tree that make check or make install set up may have them off.
 build_for_tests() {
   preset=$1; shift
-  build_preset "$preset" --target portkit_test_programs -DPORTKIT_WERROR=ON "$@"
+  build_preset "$preset" --target portkit_test_programs -DPORTKIT_WERROR=ON -DPORTKIT_CHECKS=ON -DPORTKIT_TESTS=ON "$@"
 }
 
 # checks_and_tests PRESET LABEL,...: the checks of PRESET's tree with their

@@ -11,5 +11,5 @@ case " $known" in
   *" $sub "*) [ -n "$sub" ] ;;
   *) false ;;
 esac || die "make unit needs SUB=SUBSYSTEM, one of: ${known% }"
-build_preset release --target "portkit_unit_$sub" --target portkit_checks -DPORTKIT_TESTS=ON
+build_preset release --target "portkit_unit_$sub" --target portkit_checks -DPORTKIT_TESTS=ON -DPORTKIT_CHECKS=ON
 ctest --test-dir build/release -L "^$sub\$" -j "$(njobs)" --output-on-failure

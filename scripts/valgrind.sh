@@ -55,7 +55,7 @@ if ! command -v valgrind >/dev/null 2>&1; then
   fi
 fi
 
-build_preset release
+build_preset release -DPORTKIT_CHECKS=ON -DPORTKIT_TESTS=ON
 build=$(cd build/release && pwd) || die "no build/release"
 work=$(pwd)/build/valgrind
 rm -rf "$work"
