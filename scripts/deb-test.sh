@@ -26,17 +26,22 @@ apt() { # apt LOG ARGS...: apt-get, waiting for other users of dpkg
 # lintian is installed only when that upgrades or removes nothing already
 # installed (it may want a newer perl than the host has); else its check is
 # skipped with the reason, and the symbols file is still checked by
-# dpkg-gensymbols in the package build.
+# dpkg-gensymbols in the package build. The simulation's own summary must
+# say "0 upgraded" and "0 to remove": a log that lacks it (cut short, or
+# another run's) installs nothing. Each run keeps its logs to itself.
 lintian=lintian
 if ! command -v lintian >/dev/null 2>&1; then
-  if ! apt-get -s install --no-install-recommends lintian >/tmp/portkit-apt-sim.log 2>&1; then
-    lintian=; echo "deb-test: lintian not run: apt-get cannot install it (log: /tmp/portkit-apt-sim.log)"
-  elif grep -q -E '^(Inst [^ ]+ \[|Remv )' /tmp/portkit-apt-sim.log; then
+  aptlog=$(mktemp -d /tmp/portkit-apt.XXXXXX) || die "mktemp failed"
+  sim=$aptlog/simulation.log
+  if ! apt-get -s install --no-install-recommends lintian >"$sim" 2>&1; then
+    lintian=; echo "deb-test: lintian not run: apt-get cannot install it (log: $sim)"
+  elif ! grep -q -E '^0 upgraded, [0-9]+ newly installed, 0 to remove' "$sim" ||
+       grep -q -E '^(Inst [^ ]+ \[|Remv )' "$sim"; then
     lintian=; echo "deb-test: lintian not run: installing it would upgrade or remove installed packages:" \
-      "$(grep -E '^(Inst [^ ]+ \[|Remv )' /tmp/portkit-apt-sim.log | cut -d' ' -f2 | tr '\n' ' ')"
+      "$(grep -E '^(Inst [^ ]+ \[|Remv )' "$sim" | cut -d' ' -f2 | tr '\n' ' ')"
   else
-    apt /tmp/portkit-apt.log install --no-install-recommends lintian ||
-      die "apt-get could not install lintian (log: /tmp/portkit-apt.log)"
+    apt "$aptlog/install.log" install --no-install-recommends lintian ||
+      die "apt-get could not install lintian (log: $aptlog/install.log)"
   fi
 fi
 

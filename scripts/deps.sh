@@ -39,11 +39,35 @@ if [ "${1-}" = bench ]; then
 fi
 [ -z "$pkgs" ] && exit 0
 
+# alone PACKAGES...: whether apt-get would install them upgrading and
+# removing nothing already installed (its summary says so); a host
+# package is never changed by this script.
+alone() {
+  apt-get -s install --no-install-recommends "$@" 2>&1 </dev/null |
+    grep -q -E '^0 upgraded, [0-9]+ newly installed, 0 to remove'
+}
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "portkit: installing$pkgs"
   export DEBIAN_FRONTEND=noninteractive
-  { apt-get update -q && apt-get install -y -q --no-install-recommends $pkgs; } </dev/null >/tmp/portkit-apt.log 2>&1 ||
-    die "apt-get could not install$pkgs (log: /tmp/portkit-apt.log)"
+  log=$(mktemp /tmp/portkit-apt.XXXXXX) || die "mktemp failed"
+  updated=yes
+  apt-get update -q </dev/null >"$log" 2>&1 || updated=
+  # The optional cache: only from fresh package lists, only alone.
+  case " $pkgs " in
+    *" ccache "*)
+      pkgs=$(echo "$pkgs" | sed 's/ ccache//')
+      if [ -n "$updated" ] && alone ccache; then
+        apt-get install -y -q --no-install-recommends ccache </dev/null >>"$log" 2>&1 ||
+          echo "portkit: ccache not installed (log: $log)"
+      else
+        echo "portkit: ccache not installed: no fresh package lists, or it would change installed packages"
+      fi ;;
+  esac
+  [ -z "$pkgs" ] && exit 0
+  [ -n "$updated" ] || die "apt-get update failed, so$pkgs cannot be installed (log: $log)"
+  alone $pkgs || die "installing$pkgs would upgrade or remove installed packages; install them by hand: apt-get install$pkgs"
+  echo "portkit: installing$pkgs"
+  apt-get install -y -q --no-install-recommends $pkgs </dev/null >>"$log" 2>&1 ||
+    die "apt-get could not install$pkgs (log: $log)"
   exit 0
 fi
 die "missing packages:$pkgs; install them with: sudo apt-get install$pkgs"
