@@ -301,33 +301,12 @@ entry_stops16(const unsigned char *p1, const unsigned char *p2) {
 // entry_stops16 over 32 bytes, with its constants read from memory: built
 // in registers, as the compiler builds them for AVX2, they would cost more
 // than the test.
-struct alignas(32) entry_constants {
-  unsigned char case_bit[32], shift[32], limit[32];
-};
-constexpr entry_constants kEntry = [] {
-  entry_constants k{};
-  for (int i = 0; i < 32; ++i) {
-    k.case_bit[i] = 0x20;
-    k.shift[i] = 0x80 - 'a';
-    k.limit[i] = static_cast<unsigned char>(-128 + 26);
-  }
-  return k;
-}();
-
 [[gnu::no_sanitize_address,
   gnu::no_sanitize_thread]] __attribute__((target("avx2"))) inline unsigned
 entry_stops32(const unsigned char *p1, const unsigned char *p2) {
-  const entry_constants *k = &kEntry;
-  __asm__("" : "+r"(k)); // read, not rebuilt
-  const auto *v = reinterpret_cast<const __m256i *>(k);
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i case_bit = _mm256_load_si256(v);
-  const __m256i letter =
-      _mm256_cmpgt_epi8(_mm256_load_si256(v + 2),
-                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(v + 1)));
   const __m256i residue =
-      _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
+      portkit::ascii_case::residue_with(portkit::ascii_case::case_constants_in_memory(), p1, p2);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i go = _mm256_and_si256(_mm256_cmpgt_epi8(a, zero), _mm256_cmpeq_epi8(residue, zero));
   return ~static_cast<unsigned>(_mm256_movemask_epi8(go));

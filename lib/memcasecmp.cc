@@ -135,33 +135,6 @@ __attribute__((target("avx2"))) inline __m256i residue32(const unsigned char *p1
   return _mm256_andnot_si256(case_bit, _mm256_xor_si256(a, b));
 }
 
-// The constants of residue32, read from memory: a call that runs the test
-// once or twice would spend more on building them in registers.
-struct alignas(32) residue_constants {
-  unsigned char case_bit[32], shift[32], limit[32];
-};
-constexpr residue_constants kResidue = [] {
-  residue_constants k{};
-  for (int i = 0; i < 32; ++i) {
-    k.case_bit[i] = 0x20;
-    k.shift[i] = 0x80 - 'a';
-    k.limit[i] = static_cast<unsigned char>(-128 + 26);
-  }
-  return k;
-}();
-
-// residue32 with the constants at K.
-__attribute__((target("avx2"))) inline __m256i
-residue32_with(const __m256i *k, const unsigned char *p1, const unsigned char *p2) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p1));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p2));
-  const __m256i case_bit = _mm256_load_si256(k);
-  const __m256i letter =
-      _mm256_cmpgt_epi8(_mm256_load_si256(k + 2),
-                        _mm256_add_epi8(_mm256_or_si256(a, case_bit), _mm256_load_si256(k + 1)));
-  return _mm256_andnot_si256(_mm256_and_si256(letter, case_bit), _mm256_xor_si256(a, b));
-}
-
 __attribute__((target("avx2"))) inline uint32_t differ32(const unsigned char *p1,
                                                          const unsigned char *p2) {
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(same32(p1, p2)));
@@ -239,19 +212,17 @@ __attribute__((target("avx2"))) int avx2_walk(const unsigned char *p1, const uns
 [[gnu::noinline]] __attribute__((target("avx2"))) int
 avx2_up_to_two_vectors(const unsigned char *p1, const unsigned char *p2, size_t n,
                        const int32_t *table) {
-  const residue_constants *k = &kResidue;
-  __asm__("" : "+r"(k)); // read, not rebuilt
-  const auto *v = reinterpret_cast<const __m256i *>(k);
+  const __m256i *v = portkit::ascii_case::case_constants_in_memory();
   const __m256i zero = _mm256_setzero_si256();
   const uint32_t bad = ~static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(residue32_with(v, p1, p2), zero)));
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(portkit::ascii_case::residue_with(v, p1, p2), zero)));
   if (bad != 0) {
     const size_t i = static_cast<size_t>(__builtin_ctz(bad));
     const unsigned char u1 = upper(table, p1[i]), u2 = upper(table, p2[i]);
     if (u1 != u2) return u1 - u2;
     return walk32(p1, p2, n, table, i + 1);
   }
-  const __m256i last = residue32_with(v, p1 + n - 32, p2 + n - 32);
+  const __m256i last = portkit::ascii_case::residue_with(v, p1 + n - 32, p2 + n - 32);
   if (_mm256_testz_si256(last, last)) return 0;
   return walk32(p1, p2, n, table, 32);
 }
