@@ -227,8 +227,9 @@ void store_count(const printf_arg_slot &s, size_t n) {
 // with the separators of NM's grouping between the groups.
 // The digits are made aside and copied a group at a time, each with moves
 // of fixed size: a group is a few bytes, too few for a library call.
-__attribute__((noinline)) void put_grouped(char *q, char conversion, uint64_t mag, size_t digits,
-                                           size_t len, const portkit::printf_float::numeric &nm) {
+PORTKIT_PRINTF_COMPACT __attribute__((noinline)) void
+put_grouped(char *q, char conversion, uint64_t mag, size_t digits, size_t len,
+            const portkit::printf_float::numeric &nm) {
   char buf[native::kIntegerBuffer];
   const char *src = buf + sizeof buf;
   native::put_digits(conversion, mag, buf + sizeof buf);
@@ -552,8 +553,8 @@ converter::localized_integer(const native::options &op, char conversion, const p
 // locale, written straight into the output. The precision counts the
 // separators' bytes, and neither its zeros nor the '0' flag's are grouped,
 // as in the C library.
-__attribute__((noinline)) int converter::grouped(const native::options &op, char conversion,
-                                                 const printf_arg_slot &s) {
+PORTKIT_PRINTF_COMPACT __attribute__((noinline)) int
+converter::grouped(const native::options &op, char conversion, const printf_arg_slot &s) {
   struct body {
     char conversion;
     uint64_t mag;

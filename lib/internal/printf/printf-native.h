@@ -18,6 +18,17 @@
 #include "printf-width.h"
 #include "printf-write.h"
 
+// A function on the engine's rarer paths (grouped integers, digits with a
+// precision or '#'), compiled at -O2 where the library is optimised
+// further: at -O3 it is up to twice the size, for no gain the benchmarks show,
+// and the engine's size is a goal of its own. GCC only; elsewhere, and in
+// unoptimised builds, such a function is compiled as the rest.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__) && !defined(__OPTIMIZE_SIZE__)
+#define PORTKIT_PRINTF_COMPACT __attribute__((optimize("O2")))
+#else
+#define PORTKIT_PRINTF_COMPACT
+#endif
+
 namespace portkit::printf_native {
 
 // Flags, width and precision with the '*' arguments applied.
@@ -59,8 +70,8 @@ inline void put_digits(char conversion, uint64_t mag, char *end) {
 
 // Unsigned digits of MAG in CONVERSION's base, with the precision, '#' and
 // '0' rules of glibc; the caller has put any sign in the prefix.
-inline void unsigned_field(const options &op, char conversion, uint64_t mag, char *buf_end,
-                           field &f) {
+PORTKIT_PRINTF_COMPACT inline void unsigned_field(const options &op, char conversion, uint64_t mag,
+                                                  char *buf_end, field &f) {
   unsigned n = digit_count(conversion, mag);
   put_digits(conversion, mag, buf_end);
   if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
