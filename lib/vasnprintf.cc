@@ -530,7 +530,7 @@ converter::localized_integer(const native::options &op, char conversion, const p
   uint64_t mag;
   const bool negative = native::integer_value(s, mag);
   field f;
-  if (conversion != 'u') native::sign(op, negative, f);
+  if (conversion != 'u') f.put_sign(negative, op.flags);
   size_t n = native::digit_count(conversion, mag);
   if (op.has_precision && op.precision == 0 && mag == 0) n = 0; // "%.0d" of 0 is empty
   const portkit::printf_float::numeric ungrouped;
@@ -568,7 +568,7 @@ converter::grouped(const native::options &op, char conversion, const printf_arg_
   b.conversion = conversion;
   const bool negative = native::integer_value(s, b.mag);
   field f;
-  if (conversion == 'd' || conversion == 'i') native::sign(op, negative, f);
+  if (conversion == 'd' || conversion == 'i') f.put_sign(negative, op.flags);
   b.digits = native::digit_count(conversion, b.mag);
   if (op.has_precision && op.precision == 0 && b.mag == 0) b.digits = 0; // "%.0d" of 0 is empty
   b.nm = &env.separators();

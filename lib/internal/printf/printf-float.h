@@ -503,15 +503,6 @@ private:
     }
   }
 
-  void sign(const printf_width::resolved &op, printf_write::field &f) const {
-    if (negative_)
-      f.prefix[f.prefix_len++] = '-';
-    else if (op.flags & DF_PLUS)
-      f.prefix[f.prefix_len++] = '+';
-    else if (op.flags & DF_SPACE)
-      f.prefix[f.prefix_len++] = ' ';
-  }
-
   // The C library counts the radix character and each separator as one
   // character of the width, however many bytes they have.
   bool finish(const printf_width::resolved &op, size_t body, printf_write::field &f) const {
@@ -537,7 +528,7 @@ private:
     x_ = v_.exponent();
     int_digits_ = x_ >= 0 ? static_cast<size_t>(x_) + 1 : 1;
     separators_ = (op.flags & DF_GROUPING) != 0 ? separator_count(int_digits_, *nm_) : 0;
-    sign(op, f);
+    f.put_sign(negative_, op.flags);
     size_t body = int_digits_ + separators_ * nm_->separator_len;
     if (radix_) body += nm_->radix_len;
     if (fd > static_cast<size_t>(INT_MAX)) return false;
@@ -554,7 +545,7 @@ private:
     const unsigned long ax =
         x_ < 0 ? static_cast<unsigned long>(-x_) : static_cast<unsigned long>(x_);
     exp_digits_ = ax < 10 ? 2 : decimal::decimal_digits(ax);
-    sign(op, f);
+    f.put_sign(negative_, op.flags);
     if (fd > static_cast<size_t>(INT_MAX)) return false;
     return finish(op, 1 + (radix_ ? nm_->radix_len : 0) + fd + 2 + exp_digits_, f);
   }
@@ -659,12 +650,7 @@ public:
     }
     fd_ = p;
     radix_ = p > 0 || (op.flags & DF_ALT) != 0;
-    if (h.negative)
-      f.prefix[f.prefix_len++] = '-';
-    else if (op.flags & DF_PLUS)
-      f.prefix[f.prefix_len++] = '+';
-    else if (op.flags & DF_SPACE)
-      f.prefix[f.prefix_len++] = ' ';
+    f.put_sign(h.negative, op.flags);
     f.prefix[f.prefix_len++] = '0';
     f.prefix[f.prefix_len++] = upper_ ? 'X' : 'x';
     const unsigned ae = h_.e < 0 ? 0u - static_cast<unsigned>(h_.e) : static_cast<unsigned>(h_.e);

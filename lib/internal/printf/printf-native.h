@@ -90,15 +90,6 @@ PORTKIT_PRINTF_COMPACT inline void unsigned_field(const options &op, char conver
   f.widen(op.width, !f.left && !op.has_precision && (op.flags & DF_ZERO) != 0);
 }
 
-inline void sign(const options &op, bool negative, field &f) {
-  if (negative)
-    f.prefix[f.prefix_len++] = '-';
-  else if (op.flags & DF_PLUS)
-    f.prefix[f.prefix_len++] = '+';
-  else if (op.flags & DF_SPACE)
-    f.prefix[f.prefix_len++] = ' ';
-}
-
 // The value of an integer slot as a magnitude; true when it is negative.
 // Only 'd' and 'i' have signed kinds, and only they show a sign.
 inline bool integer_value(const printf_arg_slot &s, uint64_t &mag) {
@@ -124,7 +115,7 @@ inline void integer_field(const options &op, char conversion, const printf_arg_s
                           char *buf_end, field &f) {
   uint64_t mag;
   const bool negative = integer_value(s, mag);
-  if (conversion == 'd' || conversion == 'i') sign(op, negative, f); // '+' and ' ' too
+  if (conversion == 'd' || conversion == 'i') f.put_sign(negative, op.flags); // '+' and ' ' too
   unsigned_field(op, conversion, mag, buf_end, f);
 }
 
@@ -138,7 +129,7 @@ inline void pointer_field(const options &op, const void *p, char *buf_end, field
     f.widen(op.width, false);
     return;
   }
-  sign(op, false, f);
+  f.put_sign(false, op.flags);
   options hex = op;
   hex.flags |= DF_ALT;
   unsigned_field(hex, 'x', reinterpret_cast<uintptr_t>(p), buf_end, f);
@@ -175,7 +166,7 @@ inline bool floating_overflows(const options &op, char conversion) {
 // with zeros.
 inline void nonfinite_field(const options &op, char conversion, bool negative, bool nan, field &f) {
   const bool upper = conversion >= 'A' && conversion <= 'Z';
-  sign(op, negative, f);
+  f.put_sign(negative, op.flags);
   f.left = (op.flags & DF_LEFT) != 0;
   f.body = nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
   f.body_len = 3;

@@ -11,6 +11,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <portkit/printf-parse.h>
 #include "decimal-digits.h"
 #include "fill-bytes.h"
 
@@ -84,6 +85,17 @@ struct field {
       pad = width - used;
   }
   size_t length() const { return pad + prefix_len + zeros + body_len; }
+
+  // The sign a signed conversion shows: '-' for a NEGATIVE value, else
+  // '+' or ' ' as FLAGS ask.
+  void put_sign(bool negative, int flags) {
+    if (negative)
+      prefix[prefix_len++] = '-';
+    else if (flags & DF_PLUS)
+      prefix[prefix_len++] = '+';
+    else if (flags & DF_SPACE)
+      prefix[prefix_len++] = ' ';
+  }
 
   // Bytes before the body: left padding, prefix, zeros.
   size_t head_length() const { return (left ? 0 : pad) + prefix_len + zeros; }
